@@ -1,0 +1,251 @@
+#pragma once
+// The one stream type of the program: a producer on a worker thread yields whole-text
+// elements into an unbounded buffer and ends exactly once, normally or with one typed error.
+// The consumer either pulls (next) on a worker thread or is pushed events through an
+// executor (the main thread). A consumer that cancels, or drops its Stream, requests stop on
+// the producer's stop token so the producer's work (a transfer, a child process) ends.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <utility>
+#include <variant>
+
+#include "ToneCore/MainThread.h"
+
+namespace tone {
+
+/// The normal end of a stream.
+struct StreamFinished {
+    bool operator==(const StreamFinished&) const = default;
+};
+
+/// One event seen by the consumer: an element, the normal end, or the failure that ended it.
+template <class T, class E>
+using StreamEvent = std::variant<T, StreamFinished, E>;
+
+namespace detail {
+
+template <class T, class E>
+struct StreamState {
+    using Event = StreamEvent<T, E>;
+    using Handler = std::function<void(Event)>;
+
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::deque<T> buffer;
+    std::optional<std::variant<StreamFinished, E>> end;
+    bool endDelivered = false;
+    bool cancelled = false;
+    bool drainScheduled = false;
+    std::stop_source stop;
+    Handler handler;
+    Executor executor;
+
+    // Takes the next event under the lock; nullopt when nothing is ready.
+    std::optional<Event> popLocked() {
+        if (!buffer.empty()) {
+            Event e{std::in_place_index<0>, std::move(buffer.front())};
+            buffer.pop_front();
+            return e;
+        }
+        if (end && !endDelivered) {
+            endDelivered = true;
+            if (std::holds_alternative<StreamFinished>(*end)) return Event{StreamFinished{}};
+            return Event{std::in_place_index<2>, std::get<E>(*end)};
+        }
+        return std::nullopt;
+    }
+};
+
+// Runs on the executor: hands every ready event to the handler, outside the lock.
+template <class T, class E>
+void drain(const std::shared_ptr<StreamState<T, E>>& state) {
+    for (;;) {
+        std::optional<StreamEvent<T, E>> event;
+        typename StreamState<T, E>::Handler handler;
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->cancelled) return;
+            event = state->popLocked();
+            if (!event) {
+                state->drainScheduled = false;
+                return;
+            }
+            handler = state->handler;
+        }
+        handler(std::move(*event));
+    }
+}
+
+// Called with the lock held after something was added. Answers the executor to post a
+// drain to, which the caller must call only after releasing the lock (an executor may run
+// work inline).
+template <class T, class E>
+Executor notifyLocked(const std::shared_ptr<StreamState<T, E>>& state) {
+    state->changed.notify_all();
+    if (!state->handler || state->drainScheduled || state->cancelled) return nullptr;
+    state->drainScheduled = true;
+    return state->executor;
+}
+
+template <class T, class E>
+void scheduleDrain(const std::shared_ptr<StreamState<T, E>>& state, const Executor& executor) {
+    if (!executor) return;
+    std::weak_ptr<StreamState<T, E>> weak = state;
+    executor([weak] {
+        if (auto strong = weak.lock()) drain(strong);
+    });
+}
+
+}  // namespace detail
+
+/// The producing side. Copyable; every copy feeds the same stream.
+template <class T, class E>
+class StreamProducer {
+public:
+    explicit StreamProducer(std::shared_ptr<detail::StreamState<T, E>> state)
+        : state_(std::move(state)) {}
+
+    /// Adds an element. False once the stream has ended or the consumer cancelled.
+    bool yield(T element) {
+        Executor post;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->end || state_->cancelled) return false;
+            state_->buffer.push_back(std::move(element));
+            post = detail::notifyLocked(state_);
+        }
+        detail::scheduleDrain(state_, post);
+        return true;
+    }
+
+    /// Ends normally. Only the first end counts; later ones are ignored.
+    void finish() { end(StreamFinished{}); }
+
+    /// Ends with an error. Only the first end counts.
+    void fail(E error) { end(std::move(error)); }
+
+    /// Stop is requested when the consumer cancels or drops the stream.
+    std::stop_token stopToken() const { return state_->stop.get_token(); }
+    bool isCancelled() const { return state_->stop.stop_requested(); }
+
+    /// Whether the stream has already ended (by finish, fail or cancellation).
+    bool hasEnded() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->end.has_value() || state_->cancelled;
+    }
+
+private:
+    void end(std::variant<StreamFinished, E> value) {
+        Executor post;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->end || state_->cancelled) return;
+            state_->end = std::move(value);
+            post = detail::notifyLocked(state_);
+        }
+        detail::scheduleDrain(state_, post);
+    }
+
+    std::shared_ptr<detail::StreamState<T, E>> state_;
+};
+
+/// The consuming side. Move-only; dropping it cancels the producer.
+template <class T, class E>
+class Stream {
+public:
+    using Event = StreamEvent<T, E>;
+    using Producer = StreamProducer<T, E>;
+
+    /// A connected pair: hand the producer to the worker, keep the stream.
+    static std::pair<Stream, Producer> make() {
+        auto state = std::make_shared<detail::StreamState<T, E>>();
+        return {Stream(state), Producer(state)};
+    }
+
+    /// Runs body(producer) on a new background thread and returns the stream it feeds.
+    /// A body that returns without ending the stream ends it normally.
+    template <class Body>
+    static Stream run(Body body) {
+        auto [stream, producer] = make();
+        std::thread([producer, body = std::move(body)]() mutable {
+            body(producer);
+            producer.finish();
+        }).detach();
+        return std::move(stream);
+    }
+
+    Stream(Stream&&) noexcept = default;
+    Stream& operator=(Stream&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() { cancel(); }
+
+    /// Blocks until the next event. After the end has been delivered (or after cancel) it
+    /// answers StreamFinished. Stop on `waiter` cancels the stream and returns StreamFinished.
+    Event next(std::stop_token waiter = {}) {
+        std::unique_lock lock(state_->mutex);
+        for (;;) {
+            if (state_->cancelled) return StreamFinished{};
+            if (auto event = state_->popLocked()) return std::move(*event);
+            if (state_->endDelivered) return StreamFinished{};
+            if (!state_->changed.wait(lock, waiter, [&] { return ready(); })) {
+                lock.unlock();
+                cancel();
+                return StreamFinished{};
+            }
+        }
+    }
+
+    /// Push mode: every event is handed to `handler` on `executor`, in order, the end last.
+    /// No call happens after cancel(). Use either next() or onEvent(), not both.
+    void onEvent(Executor executor, std::function<void(Event)> handler) {
+        Executor post;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->executor = std::move(executor);
+            state_->handler = std::move(handler);
+            if (!state_->buffer.empty() || (state_->end && !state_->endDelivered))
+                post = detail::notifyLocked(state_);
+        }
+        detail::scheduleDrain(state_, post);
+    }
+
+    /// Stops listening: the producer's stop token is requested and no further event arrives.
+    void cancel() {
+        if (!state_) return;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->cancelled) return;
+            state_->cancelled = true;
+            state_->buffer.clear();
+            state_->handler = nullptr;
+            state_->changed.notify_all();
+        }
+        state_->stop.request_stop();
+    }
+
+private:
+    explicit Stream(std::shared_ptr<detail::StreamState<T, E>> state) : state_(std::move(state)) {}
+
+    bool ready() const {
+        return state_->cancelled || !state_->buffer.empty() ||
+               (state_->end && !state_->endDelivered);
+    }
+
+    std::shared_ptr<detail::StreamState<T, E>> state_;
+};
+
+}  // namespace tone
