@@ -17,10 +17,10 @@ constexpr detail::RawValueTable<FilterDecision, 4> kDecisions{
 
 Result<FilteredApp, JsonError> readApp(const nlohmann::json& json, std::string_view where) {
     if (auto problem = detail::objectProblem(json,
-                                    {{"bundleID", JsonKind::string},
-                                     {"name", JsonKind::string},
-                                     {"isEnabled", JsonKind::boolean}},
-                                    where)) {
+                                             {{"bundleID", JsonKind::string},
+                                              {"name", JsonKind::string},
+                                              {"isEnabled", JsonKind::boolean}},
+                                             where)) {
         return Failure{JsonError{*problem}};
     }
     return FilteredApp{json.at("bundleID").get<std::string>(), json.at("name").get<std::string>(),
@@ -37,7 +37,9 @@ Result<FilteredApp, JsonError> FilteredApp::fromJson(const nlohmann::json& json)
     return readApp(json, "");
 }
 
-std::string_view rawValue(FilterDecision decision) { return kDecisions.raw(decision); }
+std::string_view rawValue(FilterDecision decision) {
+    return kDecisions.raw(decision);
+}
 
 std::optional<FilterDecision> filterDecisionFromRawValue(std::string_view raw) {
     return kDecisions.find(raw);
@@ -48,7 +50,9 @@ AppFilter::AppFilter(std::vector<FilteredApp> apps, bool othersEnabled, bool ski
 
 AppFilter::AppFilter(std::vector<FilteredApp> apps) : AppFilter(std::move(apps), false, true) {}
 
-AppFilter AppFilter::defaultFilter() { return AppFilter(); }
+AppFilter AppFilter::defaultFilter() {
+    return AppFilter();
+}
 
 FilterDecision AppFilter::decision(std::optional<std::string_view> bundleID, FieldKind field,
                                    bool explicitRequest) const {
@@ -87,7 +91,8 @@ AppFilter AppFilter::seeded(const std::vector<SeedApp>& seeds,
                             const std::function<bool(const std::string&)>& isInstalled) {
     std::vector<FilteredApp> entries;
     for (const auto& seed : seeds) {
-        if (isInstalled(seed.bundleID)) entries.push_back(FilteredApp{seed.bundleID, seed.name, true});
+        if (isInstalled(seed.bundleID))
+            entries.push_back(FilteredApp{seed.bundleID, seed.name, true});
     }
     if (entries.empty()) return defaultFilter();
     return AppFilter(std::move(entries));
@@ -103,10 +108,10 @@ nlohmann::json AppFilter::toJson() const {
 
 Result<AppFilter, JsonError> AppFilter::fromJson(const nlohmann::json& json) {
     if (auto problem = detail::objectProblem(json,
-                                    {{"apps", JsonKind::array},
-                                     {"othersEnabled", JsonKind::boolean},
-                                     {"skipsSearchFields", JsonKind::boolean}},
-                                    "")) {
+                                             {{"apps", JsonKind::array},
+                                              {"othersEnabled", JsonKind::boolean},
+                                              {"skipsSearchFields", JsonKind::boolean}},
+                                             "")) {
         return Failure{JsonError{*problem}};
     }
     std::vector<FilteredApp> apps;

@@ -1,6 +1,6 @@
 #include <fstream>
-#include <limits>
 #include <iterator>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +27,8 @@ Result<SeedApp, AppSeedError> readSeed(const nlohmann::json& json, const std::st
     }
     auto category = kCategories.decode(json.at("category"));
     if (!category) {
-        return Failure{AppSeedError::decodingFailed(where + ".category: " +
-                                                    category.error().description)};
+        return Failure{
+            AppSeedError::decodingFailed(where + ".category: " + category.error().description)};
     }
     return SeedApp{json.at("bundleID").get<std::string>(), json.at("name").get<std::string>(),
                    category.value()};
@@ -76,7 +76,9 @@ Result<std::vector<SeedApp>, AppSeedError> decodeSeeds(const nlohmann::json& jso
 
 }  // namespace
 
-std::string_view rawValue(SeedApp::Category category) { return kCategories.raw(category); }
+std::string_view rawValue(SeedApp::Category category) {
+    return kCategories.raw(category);
+}
 
 std::optional<SeedApp::Category> seedAppCategoryFromRawValue(std::string_view raw) {
     return kCategories.find(raw);
@@ -90,7 +92,9 @@ AppSeedError AppSeedError::unsupportedSchemaVersion(long long version) {
     return AppSeedError{Kind::unsupportedSchemaVersion, "", version};
 }
 
-AppSeedError AppSeedError::resourceMissing() { return AppSeedError{Kind::resourceMissing, "", 0}; }
+AppSeedError AppSeedError::resourceMissing() {
+    return AppSeedError{Kind::resourceMissing, "", 0};
+}
 
 Result<std::vector<SeedApp>, AppSeedError> AppSeed::builtIn() {
     return load(coreBundle() / std::string(resourceFileName));
@@ -108,6 +112,8 @@ Result<std::vector<SeedApp>, AppSeedError> AppSeed::load(const std::filesystem::
     return decodeSeeds(json);
 }
 
-std::vector<SeedApp> AppSeed::loadBuiltIn() { return builtIn().valueOr({}); }
+std::vector<SeedApp> AppSeed::loadBuiltIn() {
+    return builtIn().valueOr({});
+}
 
 }  // namespace tone

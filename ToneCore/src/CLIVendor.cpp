@@ -12,11 +12,17 @@ constexpr detail::RawValueTable<CLIVendor, 2> kTable{"CLIVendor", {"claudeCode",
 
 }  // namespace
 
-std::string_view rawValue(CLIVendor vendor) { return kTable.raw(vendor); }
+std::string_view rawValue(CLIVendor vendor) {
+    return kTable.raw(vendor);
+}
 
-std::optional<CLIVendor> cliVendorFromRawValue(std::string_view raw) { return kTable.find(raw); }
+std::optional<CLIVendor> cliVendorFromRawValue(std::string_view raw) {
+    return kTable.find(raw);
+}
 
-nlohmann::json toJson(CLIVendor vendor) { return kTable.encode(vendor); }
+nlohmann::json toJson(CLIVendor vendor) {
+    return kTable.encode(vendor);
+}
 
 Result<CLIVendor, JsonError> cliVendorFromJson(const nlohmann::json& json) {
     return kTable.decode(json);
@@ -47,9 +53,9 @@ std::string_view signInHint(CLIVendor vendor) {
 
 std::vector<std::filesystem::path> searchDirectories(CLIVendor vendor,
                                                      const std::filesystem::path& home) {
-    std::vector<std::filesystem::path> folders{
-        home / ".local/bin", home / ".claude/local", "/opt/homebrew/bin",
-        "/usr/local/bin",    home / ".bun/bin",      home / ".volta/bin"};
+    std::vector<std::filesystem::path> folders{home / ".local/bin", home / ".claude/local",
+                                               "/opt/homebrew/bin", "/usr/local/bin",
+                                               home / ".bun/bin",   home / ".volta/bin"};
     if (vendor == CLIVendor::codex) folders.insert(folders.begin() + 1, home / ".codex/bin");
     return folders;
 }
@@ -73,7 +79,9 @@ void CLIPaths::set(CLIVendor vendor, std::optional<std::string> path) {
     }
 }
 
-nlohmann::json CLIPaths::toJson() const { return detail::encodeStringDictionary(byVendor); }
+nlohmann::json CLIPaths::toJson() const {
+    return detail::encodeStringDictionary(byVendor);
+}
 
 Result<CLIPaths, JsonError> CLIPaths::fromJson(const nlohmann::json& json) {
     auto entries = detail::decodeStringDictionary(json);

@@ -47,25 +47,43 @@ std::optional<CloudVendor> vendorClaiming(std::string_view key) {
 
 }  // namespace
 
-std::string_view rawValue(CloudVendor vendor) { return kVendors.raw(vendor); }
+std::string_view rawValue(CloudVendor vendor) {
+    return kVendors.raw(vendor);
+}
 
 std::optional<CloudVendor> cloudVendorFromRawValue(std::string_view raw) {
     return kVendors.find(raw);
 }
 
-nlohmann::json toJson(CloudVendor vendor) { return kVendors.encode(vendor); }
+nlohmann::json toJson(CloudVendor vendor) {
+    return kVendors.encode(vendor);
+}
 
 Result<CloudVendor, JsonError> cloudVendorFromJson(const nlohmann::json& json) {
     return kVendors.decode(json);
 }
 
-std::string_view displayName(CloudVendor vendor) { return row(vendor).displayName; }
-std::string_view account(CloudVendor vendor) { return row(vendor).account; }
-std::string_view defaultModel(CloudVendor vendor) { return row(vendor).defaultModel; }
-std::string_view fastModel(CloudVendor vendor) { return row(vendor).fastModel; }
-std::string_view keyPlaceholder(CloudVendor) { return "Paste your key"; }
-std::string_view keyHelp(CloudVendor vendor) { return row(vendor).keyHelp; }
-std::string_view keyPrefix(CloudVendor vendor) { return row(vendor).keyPrefix; }
+std::string_view displayName(CloudVendor vendor) {
+    return row(vendor).displayName;
+}
+std::string_view account(CloudVendor vendor) {
+    return row(vendor).account;
+}
+std::string_view defaultModel(CloudVendor vendor) {
+    return row(vendor).defaultModel;
+}
+std::string_view fastModel(CloudVendor vendor) {
+    return row(vendor).fastModel;
+}
+std::string_view keyPlaceholder(CloudVendor) {
+    return "Paste your key";
+}
+std::string_view keyHelp(CloudVendor vendor) {
+    return row(vendor).keyHelp;
+}
+std::string_view keyPrefix(CloudVendor vendor) {
+    return row(vendor).keyPrefix;
+}
 
 bool isPlausibleKey(CloudVendor vendor, std::string_view key) {
     const std::string trimmedKey = text::trimmed(key);

@@ -7,12 +7,13 @@ namespace {
 
 constexpr detail::RawValueTable<ContextDecision, 5> kDecisions{
     "ContextDecision",
-    {"capture", "disabledBySetting", "blockedByApp", "screenRecordingDenied",
-     "noModelConfigured"}};
+    {"capture", "disabledBySetting", "blockedByApp", "screenRecordingDenied", "noModelConfigured"}};
 
 }  // namespace
 
-std::string_view rawValue(ContextDecision decision) { return kDecisions.raw(decision); }
+std::string_view rawValue(ContextDecision decision) {
+    return kDecisions.raw(decision);
+}
 
 std::optional<ContextDecision> contextDecisionFromRawValue(std::string_view raw) {
     return kDecisions.find(raw);

@@ -1,7 +1,7 @@
 #include "ToneCore/Diagnostics.h"
 
-#include <systemd/sd-journal.h>
 #include <sys/uio.h>
+#include <systemd/sd-journal.h>
 
 #include <array>
 #include <charconv>
@@ -18,16 +18,20 @@ struct SinkSlot {
     std::shared_ptr<LogSink> sink;
 };
 
+// Never destroyed, so a line written by a thread that outlives static destruction still finds
+// its sink.
 SinkSlot& slot() {
-    static SinkSlot instance;
-    return instance;
+    static auto* instance = new SinkSlot;
+    return *instance;
 }
 
 std::string_view orQuestionMark(std::optional<std::string_view> bundleID) {
     return bundleID ? *bundleID : "?";
 }
 
-std::string_view orDash(std::optional<std::string_view> value) { return value ? *value : "-"; }
+std::string_view orDash(std::optional<std::string_view> value) {
+    return value ? *value : "-";
+}
 
 template <class... Parts>
 std::string join(const Parts&... parts) {
@@ -48,7 +52,9 @@ std::string fixedSix(double value) {
 
 }  // namespace
 
-std::string_view rawValue(LogLevel level) { return level == LogLevel::info ? "info" : "error"; }
+std::string_view rawValue(LogLevel level) {
+    return level == LogLevel::info ? "info" : "error";
+}
 
 std::vector<std::string> JournaldSink::fields(std::string_view category, LogLevel level,
                                               std::string_view message) {
@@ -144,11 +150,13 @@ std::string localTooShort(long long characters, long long minimum) {
                 std::to_string(minimum), ")");
 }
 
-std::string cacheHit(std::string_view level) { return join("detection: cache hit, level ", level); }
+std::string cacheHit(std::string_view level) {
+    return join("detection: cache hit, level ", level);
+}
 
 std::string cloudAnswered(std::string_view level, double score, long long signals) {
-    return join("detection: cloud answered level ", level, " score ", fixedSix(score),
-                " signals ", std::to_string(signals));
+    return join("detection: cloud answered level ", level, " score ", fixedSix(score), " signals ",
+                std::to_string(signals));
 }
 
 std::string cloudFailed(std::string_view description) {

@@ -12,19 +12,25 @@ constexpr detail::RawValueTable<FieldKind, 4> kKinds{
 
 }  // namespace
 
-std::string_view rawValue(FieldKind kind) { return kKinds.raw(kind); }
+std::string_view rawValue(FieldKind kind) {
+    return kKinds.raw(kind);
+}
 
-std::optional<FieldKind> fieldKindFromRawValue(std::string_view raw) { return kKinds.find(raw); }
+std::optional<FieldKind> fieldKindFromRawValue(std::string_view raw) {
+    return kKinds.find(raw);
+}
 
-nlohmann::json toJson(FieldKind kind) { return kKinds.encode(kind); }
+nlohmann::json toJson(FieldKind kind) {
+    return kKinds.encode(kind);
+}
 
 Result<FieldKind, JsonError> fieldKindFromJson(const nlohmann::json& json) {
     return kKinds.decode(json);
 }
 
 const std::set<std::string, std::less<>>& FieldKindMapper::ordinaryRoles() {
-    static const std::set<std::string, std::less<>> roles{"AXTextField", "AXTextArea",
-                                                          "AXComboBox", "AXStaticText"};
+    static const std::set<std::string, std::less<>> roles{"AXTextField", "AXTextArea", "AXComboBox",
+                                                          "AXStaticText"};
     return roles;
 }
 

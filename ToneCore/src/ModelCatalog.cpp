@@ -32,10 +32,14 @@ const std::vector<ModelOption>& catalogue(ModelSource source) {
         {"haiku", "Haiku", "Fastest. Fine for short, straightforward rewrites."},
     };
     switch (source) {
-        case ModelSource::anthropic: return anthropic;
-        case ModelSource::openAI: return openAI;
-        case ModelSource::claudeCode: return claudeCode;
-        default: return empty;
+        case ModelSource::anthropic:
+            return anthropic;
+        case ModelSource::openAI:
+            return openAI;
+        case ModelSource::claudeCode:
+            return claudeCode;
+        default:
+            return empty;
     }
 }
 

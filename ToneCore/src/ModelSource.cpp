@@ -26,48 +26,74 @@ constexpr std::array<SourceRow, 5> kSourceRows{{
     {"Codex", "", ""},
 }};
 
-const SourceRow& row(ModelSource source) { return kSourceRows.at(static_cast<std::size_t>(source)); }
+const SourceRow& row(ModelSource source) {
+    return kSourceRows.at(static_cast<std::size_t>(source));
+}
 
 }  // namespace
 
-std::string_view rawValue(ModelSource source) { return kSources.raw(source); }
+std::string_view rawValue(ModelSource source) {
+    return kSources.raw(source);
+}
 
 std::optional<ModelSource> modelSourceFromRawValue(std::string_view raw) {
     return kSources.find(raw);
 }
 
-nlohmann::json toJson(ModelSource source) { return kSources.encode(source); }
+nlohmann::json toJson(ModelSource source) {
+    return kSources.encode(source);
+}
 
 Result<ModelSource, JsonError> modelSourceFromJson(const nlohmann::json& json) {
     return kSources.decode(json);
 }
 
-std::string_view displayName(ModelSource source) { return row(source).displayName; }
-std::string_view defaultModel(ModelSource source) { return row(source).defaultModel; }
-std::string_view defaultDetectionModel(ModelSource source) { return row(source).detectionModel; }
-std::string_view defaultContextModel(ModelSource source) { return row(source).detectionModel; }
+std::string_view displayName(ModelSource source) {
+    return row(source).displayName;
+}
+std::string_view defaultModel(ModelSource source) {
+    return row(source).defaultModel;
+}
+std::string_view defaultDetectionModel(ModelSource source) {
+    return row(source).detectionModel;
+}
+std::string_view defaultContextModel(ModelSource source) {
+    return row(source).detectionModel;
+}
 
 std::optional<CloudVendor> cloudVendor(ModelSource source) {
     switch (source) {
-        case ModelSource::anthropic: return CloudVendor::anthropic;
-        case ModelSource::openAI: return CloudVendor::openAI;
-        default: return std::nullopt;
+        case ModelSource::anthropic:
+            return CloudVendor::anthropic;
+        case ModelSource::openAI:
+            return CloudVendor::openAI;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<CLIVendor> cliVendor(ModelSource source) {
     switch (source) {
-        case ModelSource::claudeCode: return CLIVendor::claudeCode;
-        case ModelSource::codex: return CLIVendor::codex;
-        default: return std::nullopt;
+        case ModelSource::claudeCode:
+            return CLIVendor::claudeCode;
+        case ModelSource::codex:
+            return CLIVendor::codex;
+        default:
+            return std::nullopt;
     }
 }
 
-std::span<const ModelSource> selectableModelSources() { return allModelSources; }
+std::span<const ModelSource> selectableModelSources() {
+    return allModelSources;
+}
 
-bool isOffDevice(ModelSource source) { return source != ModelSource::onDevice; }
+bool isOffDevice(ModelSource source) {
+    return source != ModelSource::onDevice;
+}
 
-bool supportsConversationContext(ModelSource source) { return source == ModelSource::anthropic; }
+bool supportsConversationContext(ModelSource source) {
+    return source == ModelSource::anthropic;
+}
 
 ModelSource modelSource(CloudVendor vendor) {
     return vendor == CloudVendor::anthropic ? ModelSource::anthropic : ModelSource::openAI;
@@ -101,7 +127,9 @@ std::optional<std::string> SourceModels::contextModel(ModelSource source) const 
     return (*this)[ModelSource::anthropic];
 }
 
-nlohmann::json SourceModels::toJson() const { return detail::encodeStringDictionary(bySource); }
+nlohmann::json SourceModels::toJson() const {
+    return detail::encodeStringDictionary(bySource);
+}
 
 Result<SourceModels, JsonError> SourceModels::fromJson(const nlohmann::json& json) {
     auto entries = detail::decodeStringDictionary(json);

@@ -32,8 +32,8 @@ struct RawValueTable {
 
     Result<E, JsonError> decode(const nlohmann::json& json) const {
         if (!json.is_string()) {
-            return Failure{JsonError{"expected a string for " + std::string(typeName) +
-                                     ", found " + json.type_name()}};
+            return Failure{JsonError{"expected a string for " + std::string(typeName) + ", found " +
+                                     json.type_name()}};
         }
         const auto& text = json.get_ref<const std::string&>();
         if (auto value = find(text)) return *value;

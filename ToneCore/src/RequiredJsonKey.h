@@ -16,22 +16,32 @@ enum class JsonKind { string, boolean, integer, array, object };
 
 inline std::string_view jsonKindName(JsonKind kind) {
     switch (kind) {
-        case JsonKind::string: return "a string";
-        case JsonKind::boolean: return "a boolean";
-        case JsonKind::integer: return "an integer";
-        case JsonKind::array: return "an array";
-        case JsonKind::object: return "an object";
+        case JsonKind::string:
+            return "a string";
+        case JsonKind::boolean:
+            return "a boolean";
+        case JsonKind::integer:
+            return "an integer";
+        case JsonKind::array:
+            return "an array";
+        case JsonKind::object:
+            return "an object";
     }
     return "a value";
 }
 
 inline bool hasKind(const nlohmann::json& value, JsonKind kind) {
     switch (kind) {
-        case JsonKind::string: return value.is_string();
-        case JsonKind::boolean: return value.is_boolean();
-        case JsonKind::integer: return value.is_number_integer();
-        case JsonKind::array: return value.is_array();
-        case JsonKind::object: return value.is_object();
+        case JsonKind::string:
+            return value.is_string();
+        case JsonKind::boolean:
+            return value.is_boolean();
+        case JsonKind::integer:
+            return value.is_number_integer();
+        case JsonKind::array:
+            return value.is_array();
+        case JsonKind::object:
+            return value.is_object();
     }
     return false;
 }

@@ -35,18 +35,23 @@ TEST(AppFilter, DecisionTable) {
         FilterDecision decision;
     };
     const Case cases[] = {
-        {"ordinary field, app on", list, "org.mozilla.firefox", FieldKind::ordinary, false, allowed},
-        {"unknown field like ordinary", list, "org.mozilla.firefox", FieldKind::unknown, false, allowed},
+        {"ordinary field, app on", list, "org.mozilla.firefox", FieldKind::ordinary, false,
+         allowed},
+        {"unknown field like ordinary", list, "org.mozilla.firefox", FieldKind::unknown, false,
+         allowed},
         {"secure field, app on", list, "org.mozilla.firefox", FieldKind::secure, false, bySecure},
         {"secure field, explicit", list, "org.mozilla.firefox", FieldKind::secure, true, bySecure},
         {"secure field, app off", list, "slack", FieldKind::secure, false, bySecure},
         {"app off", list, "slack", FieldKind::ordinary, true, byApp},
         {"app off beats search field", list, "slack", FieldKind::searchOrAddress, false, byApp},
-        {"search field skipped", list, "org.mozilla.firefox", FieldKind::searchOrAddress, false, byKind},
-        {"search field, explicit", list, "org.mozilla.firefox", FieldKind::searchOrAddress, true, allowed},
+        {"search field skipped", list, "org.mozilla.firefox", FieldKind::searchOrAddress, false,
+         byKind},
+        {"search field, explicit", list, "org.mozilla.firefox", FieldKind::searchOrAddress, true,
+         allowed},
         {"unlisted app takes others", list, "discord", FieldKind::ordinary, false, byApp},
         {"unknown app takes others", list, std::nullopt, FieldKind::ordinary, false, byApp},
-        {"case differs: another app", list, "org.mozilla.Firefox", FieldKind::ordinary, false, byApp},
+        {"case differs: another app", list, "org.mozilla.Firefox", FieldKind::ordinary, false,
+         byApp},
         {"first duplicate decides", list, "twice", FieldKind::ordinary, false, allowed},
         {"search fields not skipped", open, "discord", FieldKind::searchOrAddress, false, allowed},
         {"unknown app, others on", open, std::nullopt, FieldKind::ordinary, false, allowed},
@@ -58,6 +63,13 @@ TEST(AppFilter, DecisionTable) {
         EXPECT_EQ(c.filter.allows(c.bundleID, c.field, c.explicitRequest), c.decision == allowed)
             << c.label;
     }
+}
+
+TEST(AppFilter, DecidesOnASelectionOrigin) {
+    const SelectionOrigin origin{"slack", FieldKind::searchOrAddress};
+    EXPECT_EQ(allowList().decision(origin.bundleID, origin.field, false), byApp);
+    const SelectionOrigin unknownApp{std::nullopt, FieldKind::ordinary};
+    EXPECT_TRUE(AppFilter().allows(unknownApp.bundleID, unknownApp.field, false));
 }
 
 TEST(AppFilter, Constructors) {

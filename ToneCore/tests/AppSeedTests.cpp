@@ -43,11 +43,10 @@ TEST_F(SeedFile, ReadsEntriesInOrderAndIgnoresUnknownKeys) {
         {"bundleID": "firefox", "name": "Firefox", "category": "browser"},
         {"bundleID": "firefox", "name": "Firefox", "category": "browser"}]})"));
     ASSERT_TRUE(seeds.ok());
-    EXPECT_EQ(seeds.value(),
-              (std::vector<SeedApp>{
-                  {"org.telegram.desktop", "Telegram", SeedApp::Category::messenger},
-                  {"firefox", "Firefox", SeedApp::Category::browser},
-                  {"firefox", "Firefox", SeedApp::Category::browser}}));
+    EXPECT_EQ(seeds.value(), (std::vector<SeedApp>{
+                                 {"org.telegram.desktop", "Telegram", SeedApp::Category::messenger},
+                                 {"firefox", "Firefox", SeedApp::Category::browser},
+                                 {"firefox", "Firefox", SeedApp::Category::browser}}));
     EXPECT_TRUE(AppSeed::load(write(file("1", ""))).value().empty());
 }
 
@@ -105,12 +104,26 @@ TEST(BuiltInSeeds, NameTheDesktopMessengersMailAndBrowsers) {
         EXPECT_TRUE(ids.insert(seed.bundleID).second) << "listed twice: " << seed.bundleID;
         categories.insert(seed.category);
     }
-    for (const char* id : {"firefox", "firefox-esr", "org.mozilla.firefox", "chromium",
-                           "org.chromium.Chromium", "google-chrome", "brave-browser",
-                           "com.brave.Browser", "thunderbird", "org.mozilla.Thunderbird",
-                           "org.gnome.Evolution", "org.gnome.Geary", "org.telegram.desktop",
-                           "signal-desktop", "org.signal.Signal", "element-desktop",
-                           "im.riot.Riot", "slack", "com.slack.Slack", "discord",
+    for (const char* id : {"firefox",
+                           "firefox-esr",
+                           "org.mozilla.firefox",
+                           "chromium",
+                           "org.chromium.Chromium",
+                           "google-chrome",
+                           "brave-browser",
+                           "com.brave.Browser",
+                           "thunderbird",
+                           "org.mozilla.Thunderbird",
+                           "org.gnome.Evolution",
+                           "org.gnome.Geary",
+                           "org.telegram.desktop",
+                           "signal-desktop",
+                           "org.signal.Signal",
+                           "element-desktop",
+                           "im.riot.Riot",
+                           "slack",
+                           "com.slack.Slack",
+                           "discord",
                            "com.discordapp.Discord"}) {
         EXPECT_TRUE(ids.contains(id)) << id;
     }

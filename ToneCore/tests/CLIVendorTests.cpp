@@ -68,8 +68,8 @@ TEST(CLIPaths, JsonKeepsUnknownKeysAndRejectsNonStrings) {
     EXPECT_EQ(paths.value().toJson(), stored);
     EXPECT_EQ(CLIPaths().toJson(), json::object());
 
-    for (const char* bad : {R"({"codex": true})", R"({"codex": ["/bin/codex"]})", R"(null)",
-                            R"("/bin/codex")"}) {
+    for (const char* bad :
+         {R"({"codex": true})", R"({"codex": ["/bin/codex"]})", R"(null)", R"("/bin/codex")"}) {
         auto result = CLIPaths::fromJson(json::parse(bad));
         EXPECT_FALSE(result.ok()) << bad;
     }

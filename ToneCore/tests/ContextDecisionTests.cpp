@@ -42,8 +42,8 @@ TEST(ContextDecision, FirstFailingTestWins) {
 }
 
 TEST(ContextDecision, RawValues) {
-    const char* names[] = {"capture", "disabledBySetting", "blockedByApp",
-                           "screenRecordingDenied", "noModelConfigured"};
+    const char* names[] = {"capture", "disabledBySetting", "blockedByApp", "screenRecordingDenied",
+                           "noModelConfigured"};
     for (std::size_t i = 0; i < allContextDecisions.size(); ++i) {
         EXPECT_EQ(rawValue(allContextDecisions[i]), names[i]);
         EXPECT_EQ(contextDecisionFromRawValue(names[i]), allContextDecisions[i]);

@@ -88,10 +88,10 @@ TEST(DiagnosticsMessages, Texts) {
 }
 
 TEST(DiagnosticsJournal, FieldsCarryIdentifierCategoryAndPriority) {
-    EXPECT_EQ(JournaldSink::fields("capture", LogLevel::info, "observing slack"),
-              (std::vector<std::string>{"MESSAGE=observing slack", "PRIORITY=6",
-                                        "SYSLOG_IDENTIFIER=vq.Quorvel",
-                                        "QUORVEL_CATEGORY=capture"}));
+    EXPECT_EQ(
+        JournaldSink::fields("capture", LogLevel::info, "observing slack"),
+        (std::vector<std::string>{"MESSAGE=observing slack", "PRIORITY=6",
+                                  "SYSLOG_IDENTIFIER=vq.Quorvel", "QUORVEL_CATEGORY=capture"}));
     EXPECT_EQ(JournaldSink::fields("engine", LogLevel::error, "x")[1], "PRIORITY=3");
     // A message with printf directives is written as it stands.
     EXPECT_EQ(JournaldSink::fields("engine", LogLevel::info, "100%s done")[0],

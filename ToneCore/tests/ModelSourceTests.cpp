@@ -35,11 +35,26 @@ TEST(ModelSource, RowsOfTheSourceTable) {
     };
     const Row rows[] = {
         {ModelSource::onDevice, "onDevice", "On-device (local model)", "", "", {}, {}},
-        {ModelSource::anthropic, "anthropic", "Anthropic API", "claude-opus-5", "claude-haiku-4-5",
-         CloudVendor::anthropic, {}},
-        {ModelSource::openAI, "openAI", "OpenAI API", "gpt-5.5", "gpt-5.1-mini",
-         CloudVendor::openAI, {}},
-        {ModelSource::claudeCode, "claudeCode", "Claude Code", "opus", "haiku", {},
+        {ModelSource::anthropic,
+         "anthropic",
+         "Anthropic API",
+         "claude-opus-5",
+         "claude-haiku-4-5",
+         CloudVendor::anthropic,
+         {}},
+        {ModelSource::openAI,
+         "openAI",
+         "OpenAI API",
+         "gpt-5.5",
+         "gpt-5.1-mini",
+         CloudVendor::openAI,
+         {}},
+        {ModelSource::claudeCode,
+         "claudeCode",
+         "Claude Code",
+         "opus",
+         "haiku",
+         {},
          CLIVendor::claudeCode},
         {ModelSource::codex, "codex", "Codex", "", "", {}, CLIVendor::codex},
     };
@@ -111,22 +126,19 @@ TEST(CloudVendor, KeyPlausibility) {
         {"19 characters", anthropic, keyOfLength("sk-ant-", 19), false},
         {"500 characters", anthropic, keyOfLength("sk-ant-", 500), true},
         {"501 characters", anthropic, keyOfLength("sk-ant-", 501), false},
-        {"counted in characters, not bytes", anthropic,
-         keyOfLength("sk-ant-", 500, decomposedE), true},
-        {"19 characters of many bytes", anthropic, keyOfLength("sk-ant-", 19, decomposedE),
-         false},
-        {"surrounding spaces and line break", anthropic,
-         "  " + keyOfLength("sk-ant-", 40) + " \n", true},
-        {"trimmed before counting", anthropic, "   " + keyOfLength("sk-ant-", 19) + "   ",
-         false},
+        {"counted in characters, not bytes", anthropic, keyOfLength("sk-ant-", 500, decomposedE),
+         true},
+        {"19 characters of many bytes", anthropic, keyOfLength("sk-ant-", 19, decomposedE), false},
+        {"surrounding spaces and line break", anthropic, "  " + keyOfLength("sk-ant-", 40) + " \n",
+         true},
+        {"trimmed before counting", anthropic, "   " + keyOfLength("sk-ant-", 19) + "   ", false},
         {"space inside", anthropic, "sk-ant-abcdefghij klmnopqrst", false},
         {"tab inside", anthropic, "sk-ant-abcdefghij\tklmnopqrst", false},
         {"line break inside", anthropic, "sk-ant-abcdefghij\nklmnopqrst", false},
         {"no-break space inside", anthropic, "sk-ant-abcdefghij\xC2\xA0klmnopqrst", false},
         {"empty", anthropic, "", false},
         {"white space only", anthropic, " \n\t ", false},
-        {"pasted twice", anthropic, keyOfLength("sk-ant-", 30) + keyOfLength("sk-ant-", 30),
-         false},
+        {"pasted twice", anthropic, keyOfLength("sk-ant-", 30) + keyOfLength("sk-ant-", 30), false},
         {"prefix again later", anthropic, "sk-ant-abcsk-ant-defghijklmnop", false},
         {"prefix in other case", anthropic, keyOfLength("SK-ANT-", 40), false},
         {"prefix not at the start", anthropic, "x" + keyOfLength("sk-ant-", 40), false},
@@ -136,8 +148,7 @@ TEST(CloudVendor, KeyPlausibility) {
         {"20 characters", openAI, keyOfLength("sk-", 20), true},
         {"19 characters", openAI, keyOfLength("sk-", 19), false},
         {"501 characters", openAI, keyOfLength("sk-", 501), false},
-        {"pasted twice", openAI, keyOfLength("sk-proj-", 40) + keyOfLength("sk-proj-", 40),
-         false},
+        {"pasted twice", openAI, keyOfLength("sk-proj-", 40) + keyOfLength("sk-proj-", 40), false},
         {"Anthropic key", openAI, keyOfLength("sk-ant-", 100), false},
         {"no prefix", openAI, repeat("a", 40), false},
     };
@@ -176,7 +187,11 @@ TEST(ModelCatalog, LookupIsPerSourceAndExact) {
     EXPECT_FALSE(ModelCatalog::contains("GPT-5.5", ModelSource::openAI));
     EXPECT_TRUE(ModelCatalog::contains("gpt-5.5", ModelSource::openAI));
 
-    struct Case { const char* id; ModelSource source; const char* picked; };
+    struct Case {
+        const char* id;
+        ModelSource source;
+        const char* picked;
+    };
     const Case cases[] = {
         {"gpt-5.5", ModelSource::anthropic, "claude-opus-5"},
         {"claude-haiku-4-5", ModelSource::anthropic, "claude-haiku-4-5"},
@@ -186,13 +201,15 @@ TEST(ModelCatalog, LookupIsPerSourceAndExact) {
         {"anything", ModelSource::onDevice, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ModelPicker::model(c.id, c.source), c.picked) << c.id << " " << rawValue(c.source);
+        EXPECT_EQ(ModelPicker::model(c.id, c.source), c.picked)
+            << c.id << " " << rawValue(c.source);
     }
 }
 
 TEST(SourceModels, SubscriptStoresUnderRawValues) {
     SourceModels models({{ModelSource::anthropic, "claude-sonnet-5"}});
-    EXPECT_EQ(models.bySource, (std::map<std::string, std::string>{{"anthropic", "claude-sonnet-5"}}));
+    EXPECT_EQ(models.bySource,
+              (std::map<std::string, std::string>{{"anthropic", "claude-sonnet-5"}}));
     models.set(ModelSource::claudeCode, "haiku");
     EXPECT_EQ(models[ModelSource::claudeCode], "haiku");
     EXPECT_EQ(models[ModelSource::openAI], std::nullopt);

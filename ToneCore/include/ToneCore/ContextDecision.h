@@ -29,7 +29,6 @@ std::optional<ContextDecision> contextDecisionFromRawValue(std::string_view raw)
 /// request), the Screen Recording grant, a stored key, then a non-empty context model.
 ContextDecision evaluateContextDecision(bool contextEnabled, FilterDecision filter,
                                         bool screenRecordingGranted,
-                                        std::optional<std::string_view> model,
-                                        bool hasCredentials);
+                                        std::optional<std::string_view> model, bool hasCredentials);
 
 }  // namespace tone
