@@ -7,8 +7,12 @@
 #include <charconv>
 #include <mutex>
 
+#include "RawValueTable.h"
+
 namespace tone {
 namespace {
+
+constexpr detail::RawValueTable<LogLevel, 2> kLevels{"LogLevel", {"info", "error"}};
 
 constexpr int kInfoPriority = 6;   // LOG_INFO
 constexpr int kErrorPriority = 3;  // LOG_ERR
@@ -53,7 +57,11 @@ std::string fixedSix(double value) {
 }  // namespace
 
 std::string_view rawValue(LogLevel level) {
-    return level == LogLevel::info ? "info" : "error";
+    return kLevels.raw(level);
+}
+
+std::optional<LogLevel> logLevelFromRawValue(std::string_view raw) {
+    return kLevels.find(raw);
 }
 
 std::vector<std::string> JournaldSink::fields(std::string_view category, LogLevel level,

@@ -16,6 +16,7 @@ namespace tone {
 enum class LogLevel { info, error };
 
 std::string_view rawValue(LogLevel level);
+std::optional<LogLevel> logLevelFromRawValue(std::string_view raw);
 
 /// Where log lines go. Implementations must be safe to call from any thread.
 class LogSink {
