@@ -7,7 +7,7 @@ namespace tone::catalog {
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> handle(std::fopen(file.c_str(), "rb"),
-                                                          &std::fclose);
+                                                           &std::fclose);
     if (!handle) return std::nullopt;
     std::string bytes;
     char buffer[16384];

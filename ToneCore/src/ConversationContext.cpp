@@ -77,14 +77,17 @@ ContextTurn readContextTurn(const nlohmann::json& json) {
     expectObject(json, "a turn object");
     Speaker speaker = nested("speaker", [&] { return readSpeaker(required(json, "speaker")); });
     std::string text = stringAt(json, "text");
-    return ContextTurn::unclamped(std::move(speaker), std::move(text), numberAt(json, "confidence"));
+    return ContextTurn::unclamped(std::move(speaker), std::move(text),
+                                  numberAt(json, "confidence"));
 }
 
 }  // namespace jsonread
 
 namespace {
 
-bool isBlank(const std::string& text) { return text::trimmed(text).empty(); }
+bool isBlank(const std::string& text) {
+    return text::trimmed(text).empty();
+}
 
 }  // namespace
 
@@ -109,6 +112,8 @@ ContextAttribution ContextAttribution::unattributed(std::vector<ContextTurn> tur
     return ContextAttribution(Kind::unattributed, std::move(turns));
 }
 
-ContextAttribution ContextAttribution::none() { return ContextAttribution(Kind::none, {}); }
+ContextAttribution ContextAttribution::none() {
+    return ContextAttribution(Kind::none, {});
+}
 
 }  // namespace tone

@@ -12,7 +12,9 @@ namespace {
 
 }  // namespace
 
-void fail(std::string message) { throw DecodeFailure{std::move(message), {}}; }
+void fail(std::string message) {
+    throw DecodeFailure{std::move(message), {}};
+}
 
 void expectObject(const json& value, std::string_view expected) {
     if (!value.is_object()) mismatch(expected, value);

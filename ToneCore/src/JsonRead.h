@@ -54,7 +54,8 @@ auto nested(std::string_view piece, Read&& read) -> decltype(read()) {
         return read();
     } catch (DecodeFailure& failure) {
         const bool index = !failure.path.empty() && failure.path.front() == '[';
-        failure.path = std::string(piece) + (failure.path.empty() || index ? "" : ".") + failure.path;
+        failure.path =
+            std::string(piece) + (failure.path.empty() || index ? "" : ".") + failure.path;
         throw;
     }
 }
@@ -63,7 +64,8 @@ auto nested(std::string_view piece, Read&& read) -> decltype(read()) {
 template <class ReadElement>
 auto arrayOf(const json& value, ReadElement&& readElement) {
     using Element = decltype(readElement(value));
-    if (!value.is_array()) fail(std::string("Expected an array but found ") + value.type_name() + ".");
+    if (!value.is_array())
+        fail(std::string("Expected an array but found ") + value.type_name() + ".");
     std::vector<Element> out;
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i)

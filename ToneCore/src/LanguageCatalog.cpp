@@ -31,9 +31,8 @@ std::vector<LanguageCode> makeCatalogue() {
         named.push_back({std::move(code), std::move(englishName)});
     }
     // UTF-8 byte order is Unicode scalar order, and std::string compares bytes as unsigned.
-    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
-        return a.englishName < b.englishName;
-    });
+    std::stable_sort(named.begin(), named.end(),
+                     [](const Named& a, const Named& b) { return a.englishName < b.englishName; });
     std::vector<LanguageCode> codes;
     codes.reserve(named.size());
     for (auto& entry : named) codes.push_back(std::move(entry.code));

@@ -50,7 +50,9 @@ const LanguageCode& LanguageCode::english() {
     return code;
 }
 
-nlohmann::json LanguageCode::toJson() const { return rawValue_; }
+nlohmann::json LanguageCode::toJson() const {
+    return rawValue_;
+}
 
 Result<LanguageCode, JsonError> LanguageCode::fromJson(const nlohmann::json& json) {
     return jsonread::decodeStrict<LanguageCode>(

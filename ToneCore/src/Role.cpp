@@ -12,8 +12,10 @@ namespace tone {
 
 std::string_view rawValue(RoleOrigin origin) {
     switch (origin) {
-        case RoleOrigin::builtIn: return "builtIn";
-        case RoleOrigin::custom: return "custom";
+        case RoleOrigin::builtIn:
+            return "builtIn";
+        case RoleOrigin::custom:
+            return "custom";
     }
     return "custom";
 }
@@ -65,15 +67,19 @@ RoleCatalogError RoleCatalogError::unsupportedSchemaVersion(std::int64_t version
     return {Kind::unsupportedSchemaVersion, {}, version};
 }
 
-RoleCatalogError RoleCatalogError::resourceMissing() { return {Kind::resourceMissing, {}, 0}; }
+RoleCatalogError RoleCatalogError::resourceMissing() {
+    return {Kind::resourceMissing, {}, 0};
+}
 
 std::string RoleCatalogError::message() const {
     switch (kind) {
         case Kind::unsupportedSchemaVersion:
             return "Quorvel's role catalogue is version " + std::to_string(version) +
                    ", which this build doesn't understand.";
-        case Kind::resourceMissing: return "Quorvel couldn't find its built-in roles.";
-        case Kind::decodingFailed: break;
+        case Kind::resourceMissing:
+            return "Quorvel couldn't find its built-in roles.";
+        case Kind::decodingFailed:
+            break;
     }
     return "Quorvel couldn't read its built-in roles.";
 }

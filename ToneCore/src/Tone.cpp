@@ -7,8 +7,10 @@ namespace tone {
 
 std::string_view rawValue(ToneOrigin origin) {
     switch (origin) {
-        case ToneOrigin::builtIn: return "builtIn";
-        case ToneOrigin::custom: return "custom";
+        case ToneOrigin::builtIn:
+            return "builtIn";
+        case ToneOrigin::custom:
+            return "custom";
     }
     return "custom";
 }
@@ -24,9 +26,12 @@ Result<ToneID, JsonError> ToneID::fromJson(const nlohmann::json& json) {
 }
 
 nlohmann::json Tone::toJson() const {
-    return {{"id", id.rawValue},           {"emoji", emoji},
-            {"title", title},              {"instruction", instruction},
-            {"origin", rawValue(origin)},  {"needsTargetLanguage", needsTargetLanguage}};
+    return {{"id", id.rawValue},
+            {"emoji", emoji},
+            {"title", title},
+            {"instruction", instruction},
+            {"origin", rawValue(origin)},
+            {"needsTargetLanguage", needsTargetLanguage}};
 }
 
 Result<Tone, JsonError> Tone::fromJson(const nlohmann::json& json) {
@@ -35,7 +40,9 @@ Result<Tone, JsonError> Tone::fromJson(const nlohmann::json& json) {
 
 namespace jsonread {
 
-ToneID readToneID(const nlohmann::json& json) { return ToneID{string(json)}; }
+ToneID readToneID(const nlohmann::json& json) {
+    return ToneID{string(json)};
+}
 
 Tone readTone(const nlohmann::json& json) {
     expectObject(json, "a tone object");
@@ -63,15 +70,19 @@ ToneCatalogError ToneCatalogError::unsupportedSchemaVersion(std::int64_t version
     return {Kind::unsupportedSchemaVersion, {}, version};
 }
 
-ToneCatalogError ToneCatalogError::resourceMissing() { return {Kind::resourceMissing, {}, 0}; }
+ToneCatalogError ToneCatalogError::resourceMissing() {
+    return {Kind::resourceMissing, {}, 0};
+}
 
 std::string ToneCatalogError::message() const {
     switch (kind) {
         case Kind::unsupportedSchemaVersion:
             return "Quorvel's tone catalog is version " + std::to_string(version) +
                    ", which this build doesn't understand.";
-        case Kind::resourceMissing: return "Quorvel couldn't find its built-in tones.";
-        case Kind::decodingFailed: break;
+        case Kind::resourceMissing:
+            return "Quorvel couldn't find its built-in tones.";
+        case Kind::decodingFailed:
+            break;
     }
     return "Quorvel couldn't read its built-in tones.";
 }

@@ -42,7 +42,8 @@ protected:
     int count_ = 0;
 };
 
-const char* const entryA = R"({"id": "a", "emoji": "🅰️", "title": "A", "instruction": "Do A."})";
+const char* const entryA =
+    R"({"id": "a", "emoji": "🅰️", "title": "A", "instruction": "Do A."})";
 
 }  // namespace
 
@@ -57,7 +58,9 @@ TEST_F(CatalogFiles, ToneCatalogueOutcomes) {
     const Case cases[] = {
         {"empty list", R"({"schemaVersion": 1, "tones": []})", {}, 0},
         {"extra members ignored",
-         std::string(R"({"schemaVersion": 1, "extra": true, "tones": [)") + entryA + "]}", {}, 1},
+         std::string(R"({"schemaVersion": 1, "extra": true, "tones": [)") + entryA + "]}",
+         {},
+         1},
         {"version 2", std::string(R"({"schemaVersion": 2, "tones": [)") + entryA + "]}",
          Kind::unsupportedSchemaVersion, 0},
         {"no version", std::string(R"({"tones": [)") + entryA + "]}", Kind::decodingFailed, 0},
@@ -114,7 +117,11 @@ TEST_F(CatalogFiles, UnreadableToneFileIsResourceMissing) {
 }
 
 TEST(ToneCatalogError, AlertTexts) {
-    struct Case { ToneCatalogError error; const char* message; const char* suggestion; };
+    struct Case {
+        ToneCatalogError error;
+        const char* message;
+        const char* suggestion;
+    };
     const Case cases[] = {
         {ToneCatalogError::unsupportedSchemaVersion(2),
          "Quorvel's tone catalog is version 2, which this build doesn't understand.",
@@ -164,9 +171,11 @@ TEST_F(CatalogFiles, RoleCatalogueOutcomes) {
     };
     const Case cases[] = {
         {"empty list", R"({"schemaVersion": 1, "roles": []})", {}},
-        {"version 2", R"({"schemaVersion": 2, "roles": [{"id": "a", "title": "A", "instruction": ""}]})",
+        {"version 2",
+         R"({"schemaVersion": 2, "roles": [{"id": "a", "title": "A", "instruction": ""}]})",
          RoleKind::unsupportedSchemaVersion},
-        {"version 2 without title", R"({"schemaVersion": 2, "roles": [{"id": "a", "instruction": ""}]})",
+        {"version 2 without title",
+         R"({"schemaVersion": 2, "roles": [{"id": "a", "instruction": ""}]})",
          RoleKind::decodingFailed},
         {"no version", R"({"roles": []})", RoleKind::decodingFailed},
         {"instruction not text",
@@ -198,14 +207,19 @@ TEST_F(CatalogFiles, RoleEntriesKeepTheirIdsExactly) {
 }
 
 TEST(RoleCatalogError, Texts) {
-    struct Case { RoleCatalogError error; const char* message; const char* suggestion; };
+    struct Case {
+        RoleCatalogError error;
+        const char* message;
+        const char* suggestion;
+    };
     const char* reinstall =
         "Reinstall Quorvel. Your own roles are unaffected, and rewrites still work without one.";
     const Case cases[] = {
         {RoleCatalogError::unsupportedSchemaVersion(2),
          "Quorvel's role catalogue is version 2, which this build doesn't understand.",
          "Update Quorvel. Your own roles are unaffected."},
-        {RoleCatalogError::resourceMissing(), "Quorvel couldn't find its built-in roles.", reinstall},
+        {RoleCatalogError::resourceMissing(), "Quorvel couldn't find its built-in roles.",
+         reinstall},
         {RoleCatalogError::decodingFailed("x"), "Quorvel couldn't read its built-in roles.",
          reinstall},
     };
@@ -219,9 +233,9 @@ TEST(RoleCatalog, ShippedCatalogueHasTheDefaultFavourites) {
     const auto loaded = tone::RoleCatalog::loadBuiltIn();
     ASSERT_FALSE(loaded.error) << loaded.error->description;
     for (const char* id : {"colleague", "manager", "client"})
-        EXPECT_TRUE(std::any_of(loaded.roles.begin(), loaded.roles.end(),
-                                [&](const Role& r) { return r.id.rawValue == id; }))
-            << id;
+        EXPECT_TRUE(std::any_of(loaded.roles.begin(), loaded.roles.end(), [&](const Role& r) {
+            return r.id.rawValue == id;
+        })) << id;
     for (const auto& role : loaded.roles) {
         EXPECT_EQ(role.origin, RoleOrigin::builtIn);
         EXPECT_FALSE(role.title.empty() || role.instruction.empty());
@@ -229,7 +243,8 @@ TEST(RoleCatalog, ShippedCatalogueHasTheDefaultFavourites) {
 }
 
 TEST(Role, JsonFormRequiresEveryKey) {
-    const Role role{RoleID{"Mentor"}, "Mentor", "Someone who guides the author.", RoleOrigin::custom};
+    const Role role{RoleID{"Mentor"}, "Mentor", "Someone who guides the author.",
+                    RoleOrigin::custom};
     EXPECT_EQ(Role::fromJson(role.toJson()).value(), role);
     EXPECT_EQ(role.toJson()["origin"], "custom");
 

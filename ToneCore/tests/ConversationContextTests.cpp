@@ -10,7 +10,10 @@ using namespace tone;
 using nlohmann::json;
 
 TEST(Speaker, JsonForms) {
-    struct Case { Speaker speaker; const char* json; };
+    struct Case {
+        Speaker speaker;
+        const char* json;
+    };
     const Case cases[] = {
         {Speaker::me(), R"({"me": {}})"},
         {Speaker::other(), R"({"other": {}})"},
@@ -33,18 +36,21 @@ TEST(Speaker, ReadingFailures) {
         ASSERT_FALSE(decoded.ok()) << text;
         EXPECT_EQ(decoded.error().description, "Invalid number of keys found, expected one.");
     }
-    for (const char* text : {R"({"me": true})", R"({"other": "Ana"})", R"({"other": {"name": 3}})",
-                             R"("me")"})
+    for (const char* text :
+         {R"({"me": true})", R"({"other": "Ana"})", R"({"other": {"name": 3}})", R"("me")"})
         EXPECT_FALSE(Speaker::fromJson(json::parse(text)).ok()) << text;
 }
 
 TEST(ContextTurn, ConstructorClampsButReadingDoesNot) {
-    struct Case { double given; double stored; };
+    struct Case {
+        double given;
+        double stored;
+    };
     const Case cases[] = {{-0.3, 0}, {0, 0}, {0.4, 0.4}, {1, 1}, {1.7, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(ContextTurn(Speaker::me(), "hi", c.given).confidence(), c.stored) << c.given;
-        const json stored = {{"speaker", {{"me", json::object()}}}, {"text", "hi"},
-                             {"confidence", c.given}};
+        const json stored = {
+            {"speaker", {{"me", json::object()}}}, {"text", "hi"}, {"confidence", c.given}};
         EXPECT_EQ(ContextTurn::fromJson(stored).value().confidence(), c.given) << c.given;
     }
     EXPECT_TRUE(std::isnan(
@@ -84,7 +90,10 @@ TEST(ContextAttribution, DecidesOnTheNonBlankTurns) {
         {"all blank", {turn("  ", 0.9), turn("\n\t", 0.9)}, Kind::none, 0},
         {"0.75 counts as sure", {turn("a", 0.75), turn("b", 0.9)}, Kind::attributed, 2},
         {"0.74 is doubtful", {turn("a", 0.74), turn("b", 0.9)}, Kind::unattributed, 2},
-        {"blank doubtful turn dropped first", {turn(" ", 0.1), turn("b", 0.9)}, Kind::attributed, 1},
+        {"blank doubtful turn dropped first",
+         {turn(" ", 0.1), turn("b", 0.9)},
+         Kind::attributed,
+         1},
         {"not a number is doubtful", {turn("a", nan), turn("b", 1)}, Kind::unattributed, 2},
     };
     for (const auto& c : cases) {
@@ -99,7 +108,10 @@ TEST(ContextAttribution, DecidesOnTheNonBlankTurns) {
 
 TEST(TransformRequest, EqualityCoversEveryField) {
     const Tone tone{ToneID{"softer"}, "", "Softer", "Be kind.", ToneOrigin::builtIn, false};
-    const TransformRequest a{"draft", tone, std::nullopt, std::nullopt,
+    const TransformRequest a{"draft",
+                             tone,
+                             std::nullopt,
+                             std::nullopt,
                              CaptureContext{"Mail", "org.gnome.Evolution"},
                              ConversationContext{{ContextTurn(Speaker::me(), "hi", 1)}}};
     TransformRequest b = a;

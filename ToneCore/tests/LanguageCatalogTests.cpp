@@ -114,13 +114,16 @@ TEST(LanguageCatalog, QueryGroupsExactThenPrefixThenContains) {
 }
 
 TEST(LanguageCatalog, FoldingIgnoresCaseAndAccents) {
-    struct Case { const char* query; const char* code; };
+    struct Case {
+        const char* query;
+        const char* code;
+    };
     const Case cases[] = {
-        {"FRANCAIS", "fr"},                      // native "français"
-        {"espanol", "es"},                       // native "español"
-        {" portugues\t", "pt"},                  // trimmed, native "português"
-        {"deu", "de"},                           // native "Deutsch"
-        {"\xC3\x89NGLISH", "en"},                // "ÉNGLISH"
+        {"FRANCAIS", "fr"},        // native "français"
+        {"espanol", "es"},         // native "español"
+        {" portugues\t", "pt"},    // trimmed, native "português"
+        {"deu", "de"},             // native "Deutsch"
+        {"\xC3\x89NGLISH", "en"},  // "ÉNGLISH"
     };
     for (const auto& c : cases) {
         const auto result = LanguageCatalog::search(c.query, {}, {});

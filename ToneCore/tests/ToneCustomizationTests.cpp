@@ -39,12 +39,19 @@ TEST(ToneCatalogMerger, HidingAndOrdering) {
         {"hiding an unknown id", {}, {}, {ToneID{"zzz"}}, {"a", "b", "c"}},
         {"hiding removes built-in and custom copies", {custom("b")}, {}, {ToneID{"b"}}, {"a", "c"}},
         {"shared id without order keeps both", {custom("b")}, {}, {}, {"a", "b", "c", "b*"}},
-        {"shared id named in order: last copy once", {custom("b")}, {ToneID{"b"}}, {},
+        {"shared id named in order: last copy once",
+         {custom("b")},
+         {ToneID{"b"}},
+         {},
          {"b*", "a", "c"}},
         {"one ordered tone goes first", {custom("x")}, {ToneID{"c"}}, {}, {"c", "a", "b", "x*"}},
         {"ordered hidden id skipped", {}, {ToneID{"b"}, ToneID{"a"}}, {ToneID{"b"}}, {"a", "c"}},
         {"unknown ordered id skipped", {}, {ToneID{"q"}, ToneID{"b"}}, {}, {"b", "a", "c"}},
-        {"id ordered twice appears twice", {}, {ToneID{"c"}, ToneID{"c"}}, {}, {"c", "c", "a", "b"}},
+        {"id ordered twice appears twice",
+         {},
+         {ToneID{"c"}, ToneID{"c"}},
+         {},
+         {"c", "c", "a", "b"}},
         {"ids compare case-sensitively", {}, {ToneID{"C"}}, {ToneID{"A"}}, {"a", "b", "c"}},
     };
     for (const auto& c : cases) {
@@ -71,8 +78,8 @@ TEST(ToneCatalogMerger, OverridesReplaceOnlyPresentFields) {
     const auto merged = ToneCatalogMerger::merge(base, customization);
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0], (Tone{ToneID{"a"}, "e", "Gentle", "i", ToneOrigin::builtIn, false}));
-    EXPECT_EQ(merged[1], (Tone{ToneID{"t"}, "", "Translate", "Into French.", ToneOrigin::builtIn,
-                               true}));
+    EXPECT_EQ(merged[1],
+              (Tone{ToneID{"t"}, "", "Translate", "Into French.", ToneOrigin::builtIn, true}));
     EXPECT_EQ(merged[2], (Tone{ToneID{"x"}, "🙂", "X", "ci", ToneOrigin::custom, false}));
 }
 
@@ -95,7 +102,8 @@ TEST(ToneOverride, JsonLeavesAbsentFieldsOut) {
 TEST(ToneCustomization, JsonRoundTrip) {
     ToneCustomization customization;
     customization.customTones = {custom("mine", "Mine")};
-    customization.overrides = {{ToneID{"softer"}, ToneOverride{std::nullopt, "Kind", std::nullopt}}};
+    customization.overrides = {
+        {ToneID{"softer"}, ToneOverride{std::nullopt, "Kind", std::nullopt}}};
     customization.order = {ToneID{"mine"}, ToneID{"softer"}};
     customization.hidden = {ToneID{"shorter"}};
     const json encoded = customization.toJson();

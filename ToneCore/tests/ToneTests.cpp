@@ -4,11 +4,11 @@
 
 #include <map>
 
+using nlohmann::json;
 using tone::LanguageCode;
 using tone::Tone;
 using tone::ToneID;
 using tone::ToneOrigin;
-using nlohmann::json;
 
 TEST(LanguageCode, LowerCasesOnEveryWayIn) {
     EXPECT_EQ(LanguageCode("PT-BR").rawValue(), "pt-br");
@@ -21,24 +21,33 @@ TEST(LanguageCode, LowerCasesOnEveryWayIn) {
 }
 
 TEST(LanguageCode, BaseIsThePartBeforeTheFirstSeparator) {
-    struct Case { const char* code; const char* base; };
+    struct Case {
+        const char* code;
+        const char* base;
+    };
     const Case cases[] = {
-        {"pt-br", "pt"}, {"zh_hant", "zh"}, {"yue", "yue"}, {"SR-Latn_RS", "sr"}, {"-x", ""},
-        {"_", ""}, {"", ""},
+        {"pt-br", "pt"}, {"zh_hant", "zh"}, {"yue", "yue"}, {"SR-Latn_RS", "sr"},
+        {"-x", ""},      {"_", ""},         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(LanguageCode(c.code).base(), c.base) << c.code;
 }
 
 TEST(LanguageCode, NamesComeFromLocaleDataAndFallBack) {
-    struct Case { const char* code; const char* english; const char* native; };
+    struct Case {
+        const char* code;
+        const char* english;
+        const char* native;
+    };
     const Case cases[] = {
         {"de", "German", "Deutsch"},
-        {"fr", "French", "fran\xC3\xA7" "ais"},
+        {"fr", "French",
+         "fran\xC3\xA7"
+         "ais"},
         {"pt-br", "Portuguese", "portugu\xC3\xAAs"},
         {"en", "English", "English"},
-        {"zzz", "zzz", "zzz"},                 // no locale knows it: the code itself
-        {"-x", "-x", "-x"},                    // no language part at all
-        {"jbo", "Lojban", "Lojban"},           // named in English only: native falls back
+        {"zzz", "zzz", "zzz"},        // no locale knows it: the code itself
+        {"-x", "-x", "-x"},           // no language part at all
+        {"jbo", "Lojban", "Lojban"},  // named in English only: native falls back
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LanguageCode(c.code).englishName(), c.english) << c.code;
@@ -91,8 +100,8 @@ json toneJson() {
 }  // namespace
 
 TEST(Tone, JsonRoundTripsWithAllSixKeys) {
-    const Tone tone{ToneID{"translate"}, "🌐", "Translate", "Translate it.", ToneOrigin::custom,
-                    true};
+    const Tone tone{ToneID{"translate"}, "🌐", "Translate", "Translate it.",
+                    ToneOrigin::custom,  true};
     const json encoded = tone.toJson();
     EXPECT_EQ(encoded.size(), 6u);
     EXPECT_EQ(encoded["origin"], "custom");
@@ -102,11 +111,15 @@ TEST(Tone, JsonRoundTripsWithAllSixKeys) {
 }
 
 TEST(Tone, StrictDecodingFailsTheWholeValue) {
-    struct Case { const char* key; json value; bool remove; };
+    struct Case {
+        const char* key;
+        json value;
+        bool remove;
+    };
     const Case cases[] = {
         {"origin", nullptr, true},
         {"needsTargetLanguage", nullptr, true},
-        {"needsTargetLanguage", nullptr, false},   // null is not a Boolean here
+        {"needsTargetLanguage", nullptr, false},  // null is not a Boolean here
         {"needsTargetLanguage", 1, false},
         {"origin", "system", false},
         {"id", 7, false},
@@ -114,8 +127,10 @@ TEST(Tone, StrictDecodingFailsTheWholeValue) {
     };
     for (const auto& c : cases) {
         json document = toneJson();
-        if (c.remove) document.erase(c.key);
-        else document[c.key] = c.value;
+        if (c.remove)
+            document.erase(c.key);
+        else
+            document[c.key] = c.value;
         const auto decoded = Tone::fromJson(document);
         ASSERT_FALSE(decoded.ok()) << document.dump();
         EXPECT_NE(decoded.error().description.find(c.key), std::string::npos)

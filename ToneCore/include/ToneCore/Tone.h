@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tone {
@@ -144,11 +145,16 @@ Result<V, JsonError> decodeValue(const nlohmann::json& json) {
         return V::fromJson(json);
     } else {
         const bool typeMatches = [&] {
-            if constexpr (std::is_same_v<V, bool>) return json.is_boolean();
-            else if constexpr (std::is_integral_v<V>) return json.is_number_integer();
-            else if constexpr (std::is_floating_point_v<V>) return json.is_number();
-            else if constexpr (std::is_convertible_v<V, std::string>) return json.is_string();
-            else return true;
+            if constexpr (std::is_same_v<V, bool>)
+                return json.is_boolean();
+            else if constexpr (std::is_integral_v<V>)
+                return json.is_number_integer();
+            else if constexpr (std::is_floating_point_v<V>)
+                return json.is_number();
+            else if constexpr (std::is_convertible_v<V, std::string>)
+                return json.is_string();
+            else
+                return true;
         }();
         if (!typeMatches)
             return Failure{JsonError{std::string("Unexpected ") + json.type_name() + " value."}};

@@ -37,7 +37,8 @@ struct CaptureError {
 
     /// Same case and, for systemFailure, the same text.
     bool operator==(const CaptureError& other) const {
-        return kind == other.kind && (kind != Kind::systemFailure || description == other.description);
+        return kind == other.kind &&
+               (kind != Kind::systemFailure || description == other.description);
     }
 };
 
