@@ -1,0 +1,16 @@
+#pragma once
+// Standard base64 (RFC 4648, with padding), strict on decoding: any character outside the
+// alphabet or a wrong length gives none.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tone::base64 {
+
+std::string encode(const std::vector<std::uint8_t>& bytes);
+std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
+
+}  // namespace tone::base64

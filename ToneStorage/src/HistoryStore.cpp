@@ -1,0 +1,116 @@
+#include "ToneStorage/HistoryStore.h"
+
+#include "StorageLog.h"
+#include "ToneStorage/PrivateFile.h"
+#include "ToneStorage/StoragePaths.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tone {
+namespace {
+
+void sortNewestFirst(std::vector<HistoryEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const HistoryEntry& a, const HistoryEntry& b) { return a.date > b.date; });
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(std::filesystem::path directory, LimitFunction limit, QObject* parent)
+    : QObject(parent), directory_(std::move(directory)), limit_(std::move(limit)) {
+    reload();
+}
+
+HistoryStore::HistoryStore(std::filesystem::path directory, int limit, QObject* parent)
+    : HistoryStore(std::move(directory), [limit] { return limit; }, parent) {}
+
+std::filesystem::path HistoryStore::defaultDirectory() {
+    return storagepaths::dataHome() / storagepaths::programFolder;
+}
+
+void HistoryStore::record(HistoryEntry entry) {
+    std::vector<HistoryEntry> list;
+    list.reserve(entries_.size() + 1);
+    list.push_back(std::move(entry));
+    list.insert(list.end(), entries_.begin(), entries_.end());
+    sortNewestFirst(list);
+    const auto keep = static_cast<std::size_t>(std::max(1, limit_ ? limit_() : 1));
+    if (list.size() > keep) list.resize(keep);
+    assign(std::move(list));
+    (void)save();
+}
+
+Result<Ok, StorageError> HistoryStore::clear() {
+    const auto path = file();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return Failure{StorageError{"remove", path.string(), {errno, std::generic_category()}}};
+    }
+    // The damaged copy kept aside holds old rewrites too: clearing the history removes it.
+    ::unlink(privatefile::asidePath(path).c_str());
+    damagedFile_ = false;
+    assign({});
+    return Ok{};
+}
+
+void HistoryStore::reload() {
+    const auto read = privatefile::readWhole(file());
+    damagedFile_ = false;
+    if (read.status == privatefile::ReadStatus::missing) return assign({});
+    if (read.status == privatefile::ReadStatus::read) {
+        auto decoded = decode(read.content);
+        if (decoded) {
+            sortNewestFirst(decoded.value());
+            return assign(std::move(decoded.value()));
+        }
+    }
+    damagedFile_ = true;
+    storagelog::problem("History file " + file().string() +
+                        " could not be read; starting empty and keeping it as " +
+                        privatefile::asidePath(file()).string());
+    assign({});
+}
+
+Result<Ok, StorageError> HistoryStore::save() {
+    if (damagedFile_) {
+        auto aside = privatefile::setAside(file());
+        if (!aside) {
+            storagelog::problem("History not saved: " + aside.error().description());
+            return aside;
+        }
+        damagedFile_ = false;
+    }
+    auto written = privatefile::writeAtomically(file(), encode(entries_));
+    if (!written) storagelog::problem("History not saved: " + written.error().description());
+    return written;
+}
+
+std::string HistoryStore::encode(const std::vector<HistoryEntry>& entries) {
+    auto array = nlohmann::ordered_json::array();
+    for (const auto& entry : entries) array.push_back(entry.toJson());
+    return array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+Result<std::vector<HistoryEntry>, JsonError> HistoryStore::decode(std::string_view text) {
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) return Failure{JsonError{"history file is not JSON"}};
+    if (!parsed.is_array()) return Failure{JsonError{"history file is not an array"}};
+    std::vector<HistoryEntry> entries;
+    entries.reserve(parsed.size());
+    for (const auto& element : parsed) {
+        auto entry = HistoryEntry::fromJson(element);
+        if (!entry) return Failure{entry.error()};
+        entries.push_back(std::move(entry.value()));
+    }
+    return entries;
+}
+
+void HistoryStore::assign(std::vector<HistoryEntry> entries) {
+    if (entries == entries_) return;
+    entries_ = std::move(entries);
+    Q_EMIT entriesChanged();
+}
+
+}  // namespace tone
