@@ -1,6 +1,6 @@
 #include "ToneStorageTesting/MemoryDefaults.h"
 
-namespace tone::testing {
+namespace tone::testdoubles {
 
 std::optional<DefaultsValue> MemoryDefaults::object(std::string_view key) const {
     auto found = values_.find(key);
@@ -19,4 +19,4 @@ int MemoryDefaults::writeCount(std::string_view key) const {
     return found == writes_.end() ? 0 : found->second;
 }
 
-}  // namespace tone::testing
+}  // namespace tone::testdoubles

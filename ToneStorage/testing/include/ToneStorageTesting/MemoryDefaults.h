@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace tone::testing {
+namespace tone::testdoubles {
 
 class MemoryDefaults final : public UserDefaults {
 public:
@@ -24,4 +24,4 @@ private:
     std::map<std::string, int, std::less<>> writes_;
 };
 
-}  // namespace tone::testing
+}  // namespace tone::testdoubles

@@ -1,0 +1,67 @@
+#pragma once
+// The user's API keys for the two model APIs. Keys live only in the Secret Service (see
+// KeychainAPIKeyStore); this interface is how the rest of the program reads, saves and
+// deletes them. Keys are never logged and never part of an error text.
+
+#include "ToneCore/ModelSource.h"
+#include "ToneCore/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tone {
+
+/// One stored key: the API key of a vendor.
+struct CredentialSlot {
+    CloudVendor vendor = CloudVendor::anthropic;
+
+    static CredentialSlot vendorKey(CloudVendor vendor) { return CredentialSlot{vendor}; }
+    /// The keyring account: "anthropic" / "openai" (lower case, unlike the vendor's raw value).
+    std::string_view account() const { return tone::account(vendor); }
+
+    bool operator==(const CredentialSlot&) const = default;
+};
+
+/// A failed keyring call, with its status number (-25308 locked, -25291 no Secret Service…).
+struct APIKeyStoreError {
+    std::int32_t status = 0;
+
+    static APIKeyStoreError keychainFailure(std::int32_t status) { return APIKeyStoreError{status}; }
+    /// "keychainFailure(-25308)".
+    std::string description() const;
+
+    bool operator==(const APIKeyStoreError&) const = default;
+};
+
+/// What a read gives: the key, none when nothing usable is stored, or the failure.
+using APIKeyRead = Result<std::optional<std::string>, APIKeyStoreError>;
+
+class APIKeyStoring {
+public:
+    virtual ~APIKeyStoring() = default;
+
+    /// The stored key; none when there is no item or its bytes are empty or not UTF-8 text.
+    virtual APIKeyRead read(const CredentialSlot& slot) const = 0;
+    /// Stores the key exactly as given (not trimmed), replacing any earlier one; the empty
+    /// text deletes the item instead.
+    virtual Result<Ok, APIKeyStoreError> save(std::string_view key, const CredentialSlot& slot) = 0;
+    /// Removes the item; a missing item is no error.
+    virtual Result<Ok, APIKeyStoreError> remove(const CredentialSlot& slot) = 0;
+
+    /// read(), with a failure taken as none.
+    std::optional<std::string> storedKey(const CredentialSlot& slot) const;
+    /// For the two API sources: whether a non-empty key is stored (not trimmed); else false.
+    bool hasKey(ModelSource source) const;
+};
+
+}  // namespace tone
+
+template <>
+struct std::hash<tone::CredentialSlot> {
+    std::size_t operator()(const tone::CredentialSlot& slot) const noexcept {
+        return std::hash<int>{}(static_cast<int>(slot.vendor));
+    }
+};
