@@ -1,5 +1,6 @@
 #include "ToneStorage/HistoryStore.h"
 
+#include "JsonWriter.h"
 #include "StorageLog.h"
 #include "ToneStorage/PrivateFile.h"
 #include "ToneStorage/StoragePaths.h"
@@ -15,6 +16,25 @@ namespace {
 void sortNewestFirst(std::vector<HistoryEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const HistoryEntry& a, const HistoryEntry& b) { return a.date > b.date; });
+}
+
+/// The members of HistoryEntry::toJson, in its order, written directly.
+void appendEntry(std::string& out, const HistoryEntry& entry) {
+    out += R"({"id":")";
+    out += entry.id.string();
+    out += R"(","date":)";
+    jsonwriter::appendNumber(out, entry.date.secondsSince2001);
+    out += R"(,"toneID":)";
+    jsonwriter::appendString(out, entry.toneID.rawValue);
+    out += R"(,"original":)";
+    jsonwriter::appendString(out, entry.original);
+    out += R"(,"rewritten":)";
+    jsonwriter::appendString(out, entry.rewritten);
+    if (entry.appName) {
+        out += R"(,"appName":)";
+        jsonwriter::appendString(out, *entry.appName);
+    }
+    out += '}';
 }
 
 }  // namespace
@@ -88,9 +108,13 @@ Result<Ok, StorageError> HistoryStore::save() {
 }
 
 std::string HistoryStore::encode(const std::vector<HistoryEntry>& entries) {
-    auto array = nlohmann::ordered_json::array();
-    for (const auto& entry : entries) array.push_back(entry.toJson());
-    return array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string out = "[";
+    for (const auto& entry : entries) {
+        if (out.size() > 1) out += ',';
+        appendEntry(out, entry);
+    }
+    out += ']';
+    return out;
 }
 
 Result<std::vector<HistoryEntry>, JsonError> HistoryStore::decode(std::string_view text) {

@@ -27,14 +27,6 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-/// Flushes the folder entry so that a completed rename survives a power loss.
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 Result<Ok, StorageError> ensureFolder(const std::filesystem::path& folder) {
@@ -61,7 +53,11 @@ Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std:
     std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mkostemp creates the file 0600
     if (fd < 0) return failure("create temporary file", temp, lastError());
-    const bool complete = writeAll(fd, content) && ::fsync(fd) == 0;
+    // The data reach the disk before the rename, so after a crash or power loss the name
+    // points at the old or the new complete file. The folder itself is not synced: losing
+    // the rename then only means keeping the old version, and a folder sync costs several
+    // milliseconds on every set.
+    const bool complete = writeAll(fd, content) && ::fdatasync(fd) == 0;
     const auto writeError = lastError();
     ::close(fd);
     if (!complete) {
@@ -73,7 +69,6 @@ Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std:
         ::unlink(temp.c_str());
         return failure("rename", file, renameError);
     }
-    syncFolder(folder);
     return Ok{};
 }
 

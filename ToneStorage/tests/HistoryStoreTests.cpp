@@ -58,6 +58,27 @@ TEST(HistoryFile, DatesCountFrom2001AndIdsAreUpperCase) {
     EXPECT_NE(fresh.id, HistoryEntry::make(ToneID{"t"}, "o", "r", std::nullopt).id);
 }
 
+TEST(HistoryFile, DirectWriterMatchesTheJsonLibrary) {
+    std::vector<HistoryEntry> entries;
+    const std::vector<std::string> texts = {"", "plain", "quote \" backslash \\ slash /", "\b\f\n\r\t\x01\x1f\x7f",
+                                            "Grüße 🦁 日本語", std::string("nul\0inside", 10)};
+    const std::vector<double> dates = {0, 90, -1.5, 787654321.25, 787654321.123456789, 1e-3, 0.1 + 0.2};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        entries.push_back(HistoryEntry{Uuid::random(), HistoryDate{dates[i % dates.size()]}, ToneID{texts[i]}, texts[i],
+                                       texts[(i + 1) % texts.size()], i % 2 ? std::optional<std::string>(texts[i]) : std::nullopt});
+    }
+    auto array = nlohmann::ordered_json::array();
+    for (const auto& e : entries) array.push_back(e.toJson());
+    EXPECT_EQ(HistoryStore::encode(entries), array.dump());
+
+    // Invalid UTF-8 never makes the file unreadable.
+    auto broken = entries.front();
+    broken.original = "bad \xff\xfe bytes";
+    auto decoded = HistoryStore::decode(HistoryStore::encode({broken}));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.value().front().rewritten, broken.rewritten);
+}
+
 TEST(HistoryFile, DecodingIsAllOrNothing) {
     const std::string good = R"({"id":"0F4E1B6A-2C3D-4E5F-8A9B-0C1D2E3F4A5B","date":1,"toneID":"t","original":"o","rewritten":"r")";
     struct Case {
