@@ -65,6 +65,11 @@ std::int64_t integer(const json& value) {
     mismatch("an integer", value);
 }
 
+std::int64_t exactInteger(const json& value) {
+    if (!value.is_number_integer()) mismatch("an integer", value);
+    return integer(value);
+}
+
 std::string stringAt(const json& object, std::string_view key) {
     const json& member = required(object, key);
     return nested(key, [&] { return string(member); });
@@ -85,6 +90,11 @@ std::int64_t integerAt(const json& object, std::string_view key) {
     return nested(key, [&] { return integer(member); });
 }
 
+std::int64_t exactIntegerAt(const json& object, std::string_view key) {
+    const json& member = required(object, key);
+    return nested(key, [&] { return exactInteger(member); });
+}
+
 std::optional<std::string> optionalStringAt(const json& object, std::string_view key) {
     const json* member = optional(object, key);
     if (!member) return std::nullopt;
@@ -95,6 +105,20 @@ std::optional<bool> optionalBooleanAt(const json& object, std::string_view key) 
     const json* member = optional(object, key);
     if (!member) return std::nullopt;
     return nested(key, [&] { return boolean(*member); });
+}
+
+std::map<std::string, std::string> stringDictionary(const json& value) {
+    expectObject(value, "an object");
+    std::map<std::string, std::string> entries;
+    for (const auto& [key, member] : value.items())
+        entries.emplace(key, nested(key, [&] { return string(member); }));
+    return entries;
+}
+
+json stringDictionaryJson(const std::map<std::string, std::string>& entries) {
+    auto object = json::object();
+    for (const auto& [key, value] : entries) object[key] = value;
+    return object;
 }
 
 std::string describe(const DecodeFailure& failure) {

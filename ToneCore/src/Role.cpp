@@ -10,20 +10,18 @@
 
 namespace tone {
 
+namespace {
+
+constexpr jsonread::RawValueTable<RoleOrigin, 2> kOrigins{"RoleOrigin", {"builtIn", "custom"}};
+
+}  // namespace
+
 std::string_view rawValue(RoleOrigin origin) {
-    switch (origin) {
-        case RoleOrigin::builtIn:
-            return "builtIn";
-        case RoleOrigin::custom:
-            return "custom";
-    }
-    return "custom";
+    return kOrigins.raw(origin);
 }
 
 std::optional<RoleOrigin> roleOriginFromRawValue(std::string_view raw) {
-    if (raw == "builtIn") return RoleOrigin::builtIn;
-    if (raw == "custom") return RoleOrigin::custom;
-    return std::nullopt;
+    return kOrigins.find(raw);
 }
 
 Result<RoleID, JsonError> RoleID::fromJson(const nlohmann::json& json) {
@@ -49,11 +47,7 @@ Role readRole(const nlohmann::json& json) {
     role.id = RoleID{stringAt(json, "id")};
     role.title = stringAt(json, "title");
     role.instruction = stringAt(json, "instruction");
-    const std::string origin = stringAt(json, "origin");
-    const auto parsedOrigin = roleOriginFromRawValue(origin);
-    if (!parsedOrigin)
-        nested("origin", [&] { fail("Cannot read a role origin from \"" + origin + "\"."); });
-    role.origin = *parsedOrigin;
+    role.origin = kOrigins.readAt(json, "origin");
     return role;
 }
 
