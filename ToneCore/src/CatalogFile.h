@@ -9,10 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tone::catalog {
@@ -51,6 +53,20 @@ auto load(const std::filesystem::path& file, std::string_view listKey, ReadEntry
     if (document.value().schemaVersion != supportedSchemaVersion)
         return Failure{Error::unsupportedSchemaVersion(document.value().schemaVersion)};
     return std::move(document).value().items;
+}
+
+/// Runs a bundled catalogue's `builtIn` without failing: its entries, or none and the error.
+/// `Outcome` is the catalogue's {entries, optional error} pair.
+template <class Outcome, class BuiltIn>
+Outcome loadWithoutFailing(BuiltIn builtIn) {
+    using Error = typename decltype(std::declval<Outcome>().error)::value_type;
+    try {
+        auto items = builtIn();
+        if (!items.ok()) return {{}, items.error()};
+        return {std::move(items).value(), std::nullopt};
+    } catch (const std::exception& error) {
+        return {{}, Error::decodingFailed(error.what())};
+    }
 }
 
 }  // namespace tone::catalog

@@ -6,8 +6,6 @@
 #include "CoreReaders.h"
 #include "JsonRead.h"
 
-#include <exception>
-
 namespace tone {
 
 namespace {
@@ -41,12 +39,17 @@ Result<Role, JsonError> Role::fromJson(const nlohmann::json& json) {
 
 namespace jsonread {
 
-Role readRole(const nlohmann::json& json) {
-    expectObject(json, "a role object");
+Role readRoleText(const nlohmann::json& json) {
     Role role;
     role.id = RoleID{stringAt(json, "id")};
     role.title = stringAt(json, "title");
     role.instruction = stringAt(json, "instruction");
+    return role;
+}
+
+Role readRole(const nlohmann::json& json) {
+    expectObject(json, "a role object");
+    Role role = readRoleText(json);
     role.origin = kOrigins.readAt(json, "origin");
     return role;
 }
@@ -91,10 +94,7 @@ namespace {
 Role readEntry(const nlohmann::json& json) {
     using namespace jsonread;
     expectObject(json, "a role entry");
-    Role role;
-    role.id = RoleID{stringAt(json, "id")};
-    role.title = stringAt(json, "title");
-    role.instruction = stringAt(json, "instruction");
+    Role role = readRoleText(json);
     role.origin = RoleOrigin::builtIn;
     return role;
 }
@@ -106,20 +106,11 @@ Result<std::vector<Role>, RoleCatalogError> load(const std::filesystem::path& fi
 }
 
 Result<std::vector<Role>, RoleCatalogError> builtIn() {
-    const auto file = coreBundle() / "BuiltInRoles.json";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return Failure{RoleCatalogError::resourceMissing()};
-    return load(file);
+    return load(coreBundle() / "BuiltInRoles.json");
 }
 
 RoleCatalogLoad loadBuiltIn() {
-    try {
-        auto roles = builtIn();
-        if (!roles.ok()) return {{}, roles.error()};
-        return {std::move(roles).value(), std::nullopt};
-    } catch (const std::exception& error) {
-        return {{}, RoleCatalogError::decodingFailed(error.what())};
-    }
+    return catalog::loadWithoutFailing<RoleCatalogLoad>([] { return builtIn(); });
 }
 
 }  // namespace RoleCatalog

@@ -42,13 +42,18 @@ ToneID readToneID(const nlohmann::json& json) {
     return ToneID{string(json)};
 }
 
-Tone readTone(const nlohmann::json& json) {
-    expectObject(json, "a tone object");
+Tone readToneText(const nlohmann::json& json) {
     Tone tone;
     tone.id = ToneID{stringAt(json, "id")};
     tone.emoji = stringAt(json, "emoji");
     tone.title = stringAt(json, "title");
     tone.instruction = stringAt(json, "instruction");
+    return tone;
+}
+
+Tone readTone(const nlohmann::json& json) {
+    expectObject(json, "a tone object");
+    Tone tone = readToneText(json);
     tone.origin = kOrigins.readAt(json, "origin");
     tone.needsTargetLanguage = booleanAt(json, "needsTargetLanguage");
     return tone;
