@@ -44,9 +44,7 @@ auto load(const std::filesystem::path& file, std::string_view listKey, ReadEntry
     auto document = jsonread::decodeStrict<Document>([&] {
         const auto json = nlohmann::json::parse(*bytes);
         jsonread::expectObject(json, "a catalogue object");
-        const auto& versionMember = jsonread::required(json, "schemaVersion");
-        const auto version =
-            jsonread::nested("schemaVersion", [&] { return readVersion(versionMember); });
+        const auto version = jsonread::memberAt(json, "schemaVersion", readVersion);
         return Document{version, jsonread::arrayAt(json, listKey, readEntry)};
     });
     if (!document.ok()) return Failure{Error::decodingFailed(document.error().description)};

@@ -67,6 +67,22 @@ auto nested(std::string_view piece, Read&& read) -> decltype(read()) {
     }
 }
 
+/// The member `key`, read with `read`; a failure names the key in its path.
+template <class Read>
+auto memberAt(const json& object, std::string_view key, Read&& read) {
+    const json& member = required(object, key);
+    return nested(key, [&] { return read(member); });
+}
+
+/// The member `key` read with `read`, or nothing when it is missing or null.
+template <class Read>
+auto optionalMemberAt(const json& object, std::string_view key, Read&& read)
+    -> std::optional<decltype(read(object))> {
+    const json* member = optional(object, key);
+    if (!member) return std::nullopt;
+    return nested(key, [&] { return read(*member); });
+}
+
 /// Reads every element of an array with `readElement`, in order.
 template <class ReadElement>
 auto arrayOf(const json& value, ReadElement&& readElement) {
@@ -83,8 +99,7 @@ auto arrayOf(const json& value, ReadElement&& readElement) {
 /// The member `key`, read as an array with `readElement`.
 template <class ReadElement>
 auto arrayAt(const json& object, std::string_view key, ReadElement&& readElement) {
-    const json& member = required(object, key);
-    return nested(key, [&] { return arrayOf(member, readElement); });
+    return memberAt(object, key, [&](const json& member) { return arrayOf(member, readElement); });
 }
 
 /// A bare object whose values are all strings, as the per-source model and agent path tables
@@ -133,8 +148,7 @@ struct RawValueTable {
     }
 
     E readAt(const json& object, std::string_view key) const {
-        const json& member = required(object, key);
-        return nested(key, [&] { return read(member); });
+        return memberAt(object, key, [this](const json& member) { return read(member); });
     }
 
     Result<E, JsonError> decode(const json& value) const {
