@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ToneCore/Diagnostics.h"
 #include "ToneStorage/FileDefaults.h"
 #include "ToneStorage/PrivateFile.h"
 
@@ -23,6 +24,13 @@ constexpr const char* handWritten = R"({
   "other": {"x": 1},
   "nothing": null
 })";
+
+struct RecordingSink final : LogSink {
+    std::vector<std::string> lines;
+    void write(std::string_view category, LogLevel, std::string_view message) override {
+        lines.push_back(std::string(category) + ": " + std::string(message));
+    }
+};
 
 struct TypedReadCase {
     const char* key;
@@ -108,7 +116,14 @@ TEST(FileDefaults, DamagedFileStartsFromDefaultsAndIsKeptAsideBeforeTheFirstWrit
         ScratchFolder folder;
         const auto file = folder / "settings.json";
         testsupport::writeFile(file, damaged);
+        const auto previousSink = Diagnostics::sink();
+        const auto sink = std::make_shared<RecordingSink>();
+        Diagnostics::setSink(sink);
         FileDefaults defaults(file);
+        Diagnostics::setSink(previousSink);
+        ASSERT_EQ(sink->lines.size(), 1u);
+        EXPECT_EQ(sink->lines[0], "storage: Settings file " + file.string() +
+                                      " could not be read; starting from defaults and keeping it as " + file.string() + ".bad");
         EXPECT_TRUE(defaults.holdsDamagedFile());
         EXPECT_FALSE(defaults.object("flag").has_value());
         EXPECT_EQ(testsupport::readFile(file), damaged);  // loading changes nothing on disk

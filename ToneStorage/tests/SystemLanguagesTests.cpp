@@ -73,3 +73,20 @@ TEST(SystemLanguages, MergedListIsNeverEmpty) {
     EXPECT_EQ(LanguageSeed::languages({"en_US", "de_DE"}, keyboard("us,ua")),
               (std::vector<LanguageCode>{LanguageCode("en"), LanguageCode("de"), LanguageCode("uk")}));
 }
+
+// Inside scripts/xkb-tests.sh: a private Xvfb with the layouts us, ru (phonetic), de (nodeadkeys).
+TEST(X11KeyboardLayouts, ReadsTheSessionLayouts) {
+    if (!std::getenv("QUORVEL_XKB_TEST")) GTEST_SKIP() << "runs inside scripts/xkb-tests.sh";
+    const auto names = X11KeyboardLayouts{}.ruleNames();
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(names->layouts, "us,ru,de");
+    EXPECT_EQ(names->variants, ",phonetic,nodeadkeys");
+    EXPECT_EQ(SystemLanguages::keyboardLanguages(), (std::vector<std::string>{"en", "ru", "de"}));
+}
+
+TEST(X11KeyboardLayouts, NoDisplayGivesNothing) {
+    if (std::getenv("QUORVEL_XKB_TEST")) GTEST_SKIP() << "needs a process without a display";
+    ::unsetenv("DISPLAY");
+    EXPECT_EQ(X11KeyboardLayouts{}.ruleNames(), std::nullopt);
+    EXPECT_EQ(SystemLanguages::keyboardLanguages(), std::vector<std::string>{});
+}
