@@ -34,22 +34,25 @@ struct ObjectUnref {
 template <class T>
 using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
 
+/// The status number of an error the Secret Service itself sent back.
+std::int32_t remoteStatus(const GError* error) {
+    gchar* remote = g_dbus_error_get_remote_error(error);
+    const std::string name = remote ? remote : "";
+    g_free(remote);
+    if (name == "org.freedesktop.Secret.Error.IsLocked") return interactionNotAllowed;
+    if (name == "org.freedesktop.Secret.Error.NoSuchObject") return itemNotFound;
+    if (name.starts_with("org.freedesktop.DBus.Error.")) return notAvailable;  // e.g. ServiceUnknown
+    return internalFailure;
+}
+
 /// The status number of a libsecret or D-Bus failure.
 std::int32_t statusOf(const GError* error) {
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) return interactionNotAllowed;
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT)) return itemNotFound;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return interactionNotAllowed;
-    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR) {
-        if (g_dbus_error_is_remote_error(error)) {
-            gchar* remote = g_dbus_error_get_remote_error(error);
-            const std::string remoteName = remote ? remote : "";
-            g_free(remote);
-            if (remoteName == "org.freedesktop.Secret.Error.IsLocked") return interactionNotAllowed;
-            if (remoteName.starts_with("org.freedesktop.DBus.Error.")) return notAvailable;
-            return internalFailure;
-        }
-        return notAvailable;  // no bus, no service, the service did not answer
-    }
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return interactionNotAllowed;  // prompt dismissed
+    if (g_dbus_error_is_remote_error(error)) return remoteStatus(error);
+    // No session bus, no service owning the name, or no answer in time.
+    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR) return notAvailable;
     return internalFailure;
 }
 

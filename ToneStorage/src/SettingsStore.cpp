@@ -79,34 +79,52 @@ const std::vector<RoleID>& SettingsStore::defaultFavoriteRoleIDs() {
 SettingsStore::SettingsStore(UserDefaults& defaults, std::vector<LanguageCode> systemLanguages,
                              AppFilter defaultAppFilter, QObject* parent)
     : QObject(parent), defaults_(defaults), systemLanguages_(std::move(systemLanguages)) {
-    showsAdvancedSettings_ = readBool(defaults, keys::showsAdvancedSettings, false);
-    opensStudioDirectly_ = readBool(defaults, keys::opensStudioDirectly, false);
-    const auto roleIDs = readTexts(defaults, keys::favoriteRoleIDs);
-    favoriteRoleIDs_ = roleIDs ? identifiers<RoleID>(*roleIDs) : defaultFavoriteRoleIDs();
-    const auto sources = readEngineSources(defaults);
+    loadFlags();
+    loadEngines();
+    loadLists();
+    loadRecords(std::move(defaultAppFilter));
+}
+
+void SettingsStore::loadFlags() {
+    showsAdvancedSettings_ = readBool(defaults_, keys::showsAdvancedSettings, false);
+    opensStudioDirectly_ = readBool(defaults_, keys::opensStudioDirectly, false);
+    bubbleEnabled_ = readBool(defaults_, keys::bubbleEnabled, true);
+    contextEnabled_ = readBool(defaults_, keys::contextEnabled, false);
+    hasSeenIntroduction_ = readBool(defaults_, keys::hasSeenIntroduction, false);
+    historyEnabled_ = readBool(defaults_, keys::historyEnabled, true);
+    storedHistoryLimit_ = readClampedInteger(defaults_, keys::historyLimit, historyLimitDefault, historyLimitMinimum,
+                                             historyLimitMaximum);
+    const auto mode = defaults_.string(keys::toneDetection);
+    toneDetection_ = mode ? toneDetectionModeFromRawValue(*mode).value_or(ToneDetectionMode::local)
+                          : ToneDetectionMode::local;
+}
+
+void SettingsStore::loadEngines() {
+    const auto sources = readEngineSources(defaults_);
     primarySource_ = sources.primary;
     fallbackSource_ = sources.fallback;
-    const auto vendor = defaults.string(keys::cloudVendor);
+    const auto vendor = defaults_.string(keys::cloudVendor);
     cloudVendor_ = vendor ? cloudVendorFromRawValue(*vendor).value_or(CloudVendor::anthropic) : CloudVendor::anthropic;
-    cliPaths_ = readDecoded<CLIPaths>(defaults, keys::cliPaths, CLIPaths::fromJson).value_or(CLIPaths{});
-    sourceModels_ = readModels(defaults, keys::sourceModels, keys::legacyCloudModel);
-    detectionModels_ = readModels(defaults, keys::detectionModels, keys::legacyDetectionModel);
-    const auto mode = defaults.string(keys::toneDetection);
-    toneDetection_ = mode ? toneDetectionModeFromRawValue(*mode).value_or(ToneDetectionMode::local) : ToneDetectionMode::local;
-    bubbleEnabled_ = readBool(defaults, keys::bubbleEnabled, true);
-    contextEnabled_ = readBool(defaults, keys::contextEnabled, false);
-    contextModels_ = readDecoded<SourceModels>(defaults, keys::contextModels, SourceModels::fromJson).value_or(SourceModels{});
-    hasSeenIntroduction_ = readBool(defaults, keys::hasSeenIntroduction, false);
-    historyEnabled_ = readBool(defaults, keys::historyEnabled, true);
-    storedHistoryLimit_ = readClampedInteger(defaults, keys::historyLimit, historyLimitDefault, historyLimitMinimum,
-                                             historyLimitMaximum);
-    favoriteLanguages_ = readFavoriteLanguages(defaults, systemLanguages_);
-    const auto toneIDs = readTexts(defaults, keys::favoriteToneIDs);
+    cliPaths_ = readDecoded<CLIPaths>(defaults_, keys::cliPaths, CLIPaths::fromJson).value_or(CLIPaths{});
+    sourceModels_ = readModels(defaults_, keys::sourceModels, keys::legacyCloudModel);
+    detectionModels_ = readModels(defaults_, keys::detectionModels, keys::legacyDetectionModel);
+    contextModels_ = readDecoded<SourceModels>(defaults_, keys::contextModels, SourceModels::fromJson)
+                         .value_or(SourceModels{});
+}
+
+void SettingsStore::loadLists() {
+    const auto roleIDs = readTexts(defaults_, keys::favoriteRoleIDs);
+    favoriteRoleIDs_ = roleIDs ? identifiers<RoleID>(*roleIDs) : defaultFavoriteRoleIDs();
+    const auto toneIDs = readTexts(defaults_, keys::favoriteToneIDs);
     favoriteToneIDs_ = toneIDs ? identifiers<ToneID>(*toneIDs) : defaultFavoriteToneIDs();
-    toneCustomization_ = readDecoded<ToneCustomization>(defaults, keys::toneCustomization, ToneCustomization::fromJson)
+    favoriteLanguages_ = readFavoriteLanguages(defaults_, systemLanguages_);
+}
+
+void SettingsStore::loadRecords(AppFilter defaultAppFilter) {
+    toneCustomization_ = readDecoded<ToneCustomization>(defaults_, keys::toneCustomization, ToneCustomization::fromJson)
                              .value_or(ToneCustomization::empty());
-    customRoles_ = readDecoded<std::vector<Role>>(defaults, keys::customRoles, decodeRoles).value_or(std::vector<Role>{});
-    appFilter_ = readDecoded<AppFilter>(defaults, keys::appFilter, AppFilter::fromJson).value_or(std::move(defaultAppFilter));
+    customRoles_ = readDecoded<std::vector<Role>>(defaults_, keys::customRoles, decodeRoles).value_or(std::vector<Role>{});
+    appFilter_ = readDecoded<AppFilter>(defaults_, keys::appFilter, AppFilter::fromJson).value_or(std::move(defaultAppFilter));
 }
 
 template <class T>

@@ -152,6 +152,10 @@ Q_SIGNALS:
 
 private:
     using Signal = void (SettingsStore::*)();
+    void loadFlags();
+    void loadEngines();
+    void loadLists();
+    void loadRecords(AppFilter defaultAppFilter);
     template <class T>
     void assign(T& field, T value, Signal changed);
     void writeSources();
