@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <system_error>
 
 namespace tone {
@@ -50,6 +50,14 @@ Result<TermSet, JsonError> termSet(const json& object, const char* key) {
     auto set = TermSet::fromJson(*it);
     if (!set) return jsonFailure(std::string("\"") + key + "\": " + set.error().description);
     return set;
+}
+
+std::optional<std::string> readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }
 
 LexiconError lexiconError(LexiconError::Kind kind, std::string description) {
@@ -123,11 +131,10 @@ Result<Lexicon, LexiconError> LexiconFolder::readFile(const std::filesystem::pat
     if (size > maximumFileSize)
         return Failure{lexiconError(LexiconError::Kind::tooLarge,
                                     file.string() + " holds " + std::to_string(size) + " bytes")};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf()))
+    const auto bytes = readBytes(file);
+    if (!bytes)
         return Failure{lexiconError(LexiconError::Kind::unreadable, "cannot read " + file.string())};
-    const json parsed = json::parse(bytes.str(), nullptr, /*allow_exceptions=*/false);
+    const json parsed = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded())
         return Failure{lexiconError(LexiconError::Kind::undecodable, file.string() + " is not JSON")};
     auto lexicon = Lexicon::fromJson(parsed);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -149,9 +149,10 @@ std::vector<ValenceList> ValenceSentimentScorer::readFolder(const std::filesyste
             it->file_size(ec) > LexiconFolder::maximumFileSize)
             continue;
         std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        if (!in || !(bytes << in.rdbuf())) continue;
-        const json parsed = json::parse(bytes.str(), nullptr, false);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) continue;
+        const json parsed = json::parse(bytes, nullptr, false);
         if (auto list = ValenceList::fromJson(parsed)) out.push_back(std::move(list).value());
     }
     std::sort(out.begin(), out.end(),
