@@ -4,8 +4,6 @@
 #include "TextScan.h"
 #include "ToneCore/Text.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -74,7 +72,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
         for (auto& match : index->firstMatches(words))
             collected.push_back({match.kind, weightOf(match.kind), std::move(match.evidence)});
     for (auto signal : {shoutingSignal(trimmed), punctuationSignal(trimmed),
-                        sentimentSignal(trimmed, language)})
+                        sentimentSignal(trimmed, words, language)})
         if (signal) collected.push_back(std::move(*signal));
 
     ToneVerdict verdict;
@@ -91,14 +89,11 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
 
 std::optional<ToneSignal> LexiconToneAnalyzer::shoutingSignal(std::string_view text) {
     std::size_t letters = 0, upper = 0;
-    const auto clusters = analysis::graphemes(text);
-    for (const auto& g : clusters) {
-        if (!analysis::isLetter(g.first)) continue;
+    analysis::eachGrapheme(text, [&](const analysis::Grapheme& g) {
+        if (!analysis::isLetter(g.first)) return;
         ++letters;
-        const std::string_view cluster = text.substr(g.begin, g.end - g.begin);
-        const bool single = std::size_t(U8_LENGTH(g.first)) == cluster.size();
-        if (analysis::isUppercaseGrapheme(cluster, g.first, single)) ++upper;
-    }
+        if (analysis::isUppercaseGrapheme(text.substr(g.begin, g.end - g.begin), g.first)) ++upper;
+    });
     if (letters < shoutingMinimumLetters) return std::nullopt;
     if (double(upper) / double(letters) < shoutingShare) return std::nullopt;
     return ToneSignal{Kind::shouting, Weights::shouting, std::nullopt};
@@ -112,10 +107,10 @@ std::optional<ToneSignal> LexiconToneAnalyzer::punctuationSignal(std::string_vie
     return std::nullopt;
 }
 
-std::optional<ToneSignal> LexiconToneAnalyzer::sentimentSignal(std::string_view text,
-                                                               std::string_view language) const {
+std::optional<ToneSignal> LexiconToneAnalyzer::sentimentSignal(
+    std::string_view text, const analysis::TokenList& words, std::string_view language) const {
     if (!sentiment_) return std::nullopt;
-    const auto score = sentiment_->firstParagraphScore(text, language);
+    const auto score = sentiment_->firstParagraphScore(text, words, language);
     if (!score || !std::isfinite(*score) || *score > negativeSentimentBound) return std::nullopt;
     return ToneSignal{Kind::negativeSentiment,
                       std::min(std::abs(*score), 1.0) * Weights::negativeSentiment, std::nullopt};

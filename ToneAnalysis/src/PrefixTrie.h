@@ -2,6 +2,7 @@
 // A byte trie of word beginnings, each carrying the numbers of the entries it stands for.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,10 @@ public:
                 continue;
             }
             const auto next = std::uint32_t(nodes_.size());
-            nodes_[node].children.emplace_back(byte, next);
+            if (node == 0)
+                rootChildren_[std::uint8_t(byte)] = next;
+            else
+                nodes_[node].children.emplace_back(byte, next);
             nodes_.emplace_back();
             node = next;
         }
@@ -44,8 +48,10 @@ private:
         std::vector<std::uint32_t> values;
     };
 
-    // The child reached by `byte`, or 0 (the root is never a child).
+    // The child reached by `byte`, or 0 (the root is never a child). The root, where most
+    // words leave the trie, answers from a table.
     std::uint32_t child(std::uint32_t node, char byte) const {
+        if (node == 0) return rootChildren_[std::uint8_t(byte)];
         const auto& children = nodes_[node].children;
         const auto it = std::find_if(children.begin(), children.end(),
                                      [byte](const auto& c) { return c.first == byte; });
@@ -53,6 +59,7 @@ private:
     }
 
     std::vector<Node> nodes_{1};
+    std::array<std::uint32_t, 256> rootChildren_{};
 };
 
 }  // namespace tone::analysis

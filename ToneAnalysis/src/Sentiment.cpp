@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
-#include <unordered_set>
+#include <limits>
 
 namespace tone {
 namespace {
@@ -56,8 +56,9 @@ struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
+// A word's valence, or (as NaN) that it is a negator; one map so each word is looked up once.
 using WordMap = std::unordered_map<std::string, double, Hash, std::equal_to<>>;
-using WordSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
+constexpr double negatorMark = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
@@ -66,7 +67,6 @@ struct ValenceSentimentScorer::Table {
     WordMap words;
     std::vector<double> stemValues;
     analysis::PrefixTrie stems;
-    WordSet negators;
 
     void add(const ValenceList& list) {
         for (const auto& [entry, value] : list.words)
@@ -77,10 +77,10 @@ struct ValenceSentimentScorer::Table {
                 stemValues.push_back(value);
             }
         for (const auto& entry : list.negators)
-            if (auto word = singleWord(entry)) negators.insert(*word);
+            if (auto word = singleWord(entry)) words.emplace(*word, negatorMark);
     }
 
-    // A word's valence: the whole word, else its longest listed beginning.
+    // A word's valence (NaN for a negator): the whole word, else its longest listed beginning.
     std::optional<double> valence(const analysis::TokenList& text, std::size_t at) const {
         const std::string_view word = text.word(at);
         if (const auto it = words.find(word); it != words.end()) return it->second;
@@ -91,17 +91,18 @@ struct ValenceSentimentScorer::Table {
         return found;
     }
 
-    double score(const analysis::TokenList& text) const {
+    // The score of the first `count` words.
+    double score(const analysis::TokenList& text, std::size_t count) const {
         double sum = 0;
         std::size_t sinceNegator = negationReach + 1;
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            if (negators.find(text.word(at)) != negators.end()) {
+        for (std::size_t at = 0; at < count; ++at) {
+            const auto value = valence(text, at);
+            if (value && std::isnan(*value)) {
                 sinceNegator = 0;
                 continue;
             }
             ++sinceNegator;
-            if (auto value = valence(text, at))
-                sum += sinceNegator <= negationReach ? *value * negatedFactor : *value;
+            if (value) sum += sinceNegator <= negationReach ? *value * negatedFactor : *value;
         }
         return sum / std::sqrt(sum * sum + squash);
     }
@@ -166,11 +167,26 @@ std::shared_ptr<const ValenceSentimentScorer> ValenceSentimentScorer::bundled() 
     return scorer;
 }
 
+const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
+    std::string_view languageHint) const {
+    const auto it = byLanguage_.find(languageHint);
+    return it != byLanguage_.end() ? *it->second : *combined_;
+}
+
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(
     std::string_view text, std::string_view languageHint) const {
-    const auto it = byLanguage_.find(languageHint);
-    const Table& table = it != byLanguage_.end() ? *it->second : *combined_;
-    return table.score(analysis::tokenize(firstParagraph(text)));
+    const auto words = analysis::tokenize(firstParagraph(text));
+    return tableFor(languageHint).score(words, words.size());
+}
+
+std::optional<double> ValenceSentimentScorer::firstParagraphScore(
+    std::string_view, const analysis::TokenList& words, std::string_view languageHint) const {
+    // Lower-casing and normalising keep line breaks, so the paragraph ends at the same break
+    // in the analyzer's text; its words are those that begin before it.
+    const std::size_t end = firstParagraph(words.text).size();
+    std::size_t count = 0;
+    while (count < words.size() && words.spans[count].begin < end) ++count;
+    return tableFor(languageHint).score(words, count);
 }
 
 std::string_view firstParagraph(std::string_view text) {

@@ -56,6 +56,7 @@ public:
     static std::optional<ToneSignal> shoutingSignal(std::string_view text);
     static std::optional<ToneSignal> punctuationSignal(std::string_view text);
     std::optional<ToneSignal> sentimentSignal(std::string_view text,
+                                              const analysis::TokenList& words,
                                               std::string_view language) const;
 
     /// The level of a score: heated from 0.55, neutral from 0.25, calm below.

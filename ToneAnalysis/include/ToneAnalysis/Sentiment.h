@@ -18,6 +18,10 @@
 
 namespace tone {
 
+namespace analysis {
+struct TokenList;
+}
+
 class SentimentScoring {
 public:
     virtual ~SentimentScoring() = default;
@@ -27,6 +31,15 @@ public:
     /// the caller knows it, empty otherwise.
     virtual std::optional<double> firstParagraphScore(std::string_view text,
                                                       std::string_view languageHint) const = 0;
+
+    /// The same for a text that the analyzer has already split into words (`words` holds the
+    /// words of `text`); scorers that split text themselves keep this default.
+    virtual std::optional<double> firstParagraphScore(std::string_view text,
+                                                      const analysis::TokenList& words,
+                                                      std::string_view languageHint) const {
+        (void)words;
+        return firstParagraphScore(text, languageHint);
+    }
 };
 
 /// The valence words of one language. JSON form: {"language": "en", "words": {"good": 0.5},
@@ -69,9 +82,15 @@ public:
     /// first list in language order wins for a word that several lists carry).
     std::optional<double> firstParagraphScore(std::string_view text,
                                               std::string_view languageHint) const override;
+    /// Reuses the analyzer's words: those before the first line break.
+    std::optional<double> firstParagraphScore(std::string_view text,
+                                              const analysis::TokenList& words,
+                                              std::string_view languageHint) const override;
 
 private:
     struct Table;
+    const Table& tableFor(std::string_view languageHint) const;
+
     std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
     std::unique_ptr<Table> combined_;
 };
