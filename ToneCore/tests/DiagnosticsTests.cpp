@@ -1,0 +1,115 @@
+#include "ToneCore/Diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+using namespace tone;
+
+namespace {
+
+struct Line {
+    std::string category;
+    LogLevel level;
+    std::string message;
+    bool operator==(const Line&) const = default;
+};
+
+class FakeSink final : public LogSink {
+public:
+    void write(std::string_view category, LogLevel level, std::string_view message) override {
+        std::lock_guard lock(mutex_);
+        lines_.push_back({std::string(category), level, std::string(message)});
+    }
+    std::vector<Line> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Line> lines_;
+};
+
+class DiagnosticsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Diagnostics::setSink(sink_); }
+    void TearDown() override { Diagnostics::setSink(std::make_shared<JournaldSink>()); }
+
+    std::shared_ptr<FakeSink> sink_ = std::make_shared<FakeSink>();
+};
+
+}  // namespace
+
+TEST_F(DiagnosticsTest, ChannelsWriteTheirCategoryAndLevel) {
+    EXPECT_EQ(Diagnostics::subsystem, "vq.Quorvel");
+    Diagnostics::capture.info(captureLog::selectionChanged(true));
+    Diagnostics::engine.error(engineLog::cloudFailed("timed out"));
+    Diagnostics::engine.info(engineLog::localModeOff);
+    EXPECT_EQ(sink_->lines(),
+              (std::vector<Line>{
+                  {"capture", LogLevel::info, "selection changed: text"},
+                  {"engine", LogLevel::error,
+                   "detection: cloud failed, falling back to local \xE2\x80\x94 timed out"},
+                  {"engine", LogLevel::info, "detection: local (LLM mode off)"}}));
+    EXPECT_EQ(Diagnostics::ui.category(), "ui");
+}
+
+TEST(DiagnosticsMessages, Texts) {
+    const std::pair<std::string, std::string> cases[] = {
+        {captureLog::observing("org.gnome.Geary"), "observing org.gnome.Geary"},
+        {captureLog::observing(std::nullopt), "observing ?"},
+        {captureLog::observerCreateFailed(std::nullopt, -25204),
+         "AXObserverCreate failed for ?: -25204"},
+        {captureLog::addNotificationRefused("slack", -25205),
+         "AXObserverAddNotification refused for slack: -25205"},
+        {captureLog::selectionChanged(false), "selection changed: empty"},
+        {captureLog::readingSelectionFailed("no text interface"),
+         "reading the selection failed: no text interface"},
+        {captureLog::givingUpObservingPid(4242), "giving up observing pid 4242"},
+        {captureLog::fieldSignature("AXTextField", std::nullopt, "url"),
+         "field signature: role=AXTextField subrole=- id=url"},
+        {captureLog::fieldSignature(std::nullopt, std::nullopt, std::nullopt),
+         "field signature: role=- subrole=- id=-"},
+        {captureLog::readingFieldSignatureFailed("gone"),
+         "reading the field signature failed: gone"},
+        {captureLog::resetSucceeded("Accessibility"), "tccutil reset Accessibility succeeded"},
+        {captureLog::resetFailed("Accessibility", 1), "tccutil reset Accessibility failed: 1"},
+        {engineLog::localTooShort(3, 4), "detection: local (3 chars, floor is 4)"},
+        {engineLog::cacheHit("heated"), "detection: cache hit, level heated"},
+        {std::string(engineLog::askingCloudJudge), "detection: asking the cloud judge"},
+        {engineLog::cloudAnswered("calm", 0.25, 2),
+         "detection: cloud answered level calm score 0.250000 signals 2"},
+        {engineLog::cloudAnswered("heated", 1, 0),
+         "detection: cloud answered level heated score 1.000000 signals 0"},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+TEST(DiagnosticsJournal, FieldsCarryIdentifierCategoryAndPriority) {
+    EXPECT_EQ(
+        JournaldSink::fields("capture", LogLevel::info, "observing slack"),
+        (std::vector<std::string>{"MESSAGE=observing slack", "PRIORITY=6",
+                                  "SYSLOG_IDENTIFIER=vq.Quorvel", "QUORVEL_CATEGORY=capture"}));
+    EXPECT_EQ(JournaldSink::fields("engine", LogLevel::error, "x")[1], "PRIORITY=3");
+    // A message with printf directives is written as it stands.
+    EXPECT_EQ(JournaldSink::fields("engine", LogLevel::info, "100%s done")[0],
+              "MESSAGE=100%s done");
+}
+
+TEST_F(DiagnosticsTest, WritesFromManyThreadsWhileTheSinkIsReplaced) {
+    auto second = std::make_shared<FakeSink>();
+    constexpr int kThreads = 6;
+    constexpr int kLines = 200;
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([] {
+            for (int i = 0; i < kLines; ++i) Diagnostics::engine.info(engineLog::askingCloudJudge);
+        });
+    }
+    Diagnostics::setSink(second);
+    writers.clear();
+    EXPECT_EQ(sink_->lines().size() + second->lines().size(),
+              static_cast<std::size_t>(kThreads * kLines));
+}

@@ -1,0 +1,146 @@
+#include "ToneCore/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TestError {
+    std::string text;
+    bool operator==(const TestError&) const = default;
+};
+using TextStream = tone::Stream<std::string, TestError>;
+
+// A queue standing in for the main thread's event loop.
+struct ManualExecutor {
+    std::deque<std::function<void()>> queue;
+    tone::Executor executor() {
+        return [this](std::function<void()> work) { queue.push_back(std::move(work)); };
+    }
+    void runAll() {
+        while (!queue.empty()) {
+            auto work = std::move(queue.front());
+            queue.pop_front();
+            work();
+        }
+    }
+};
+
+std::vector<std::string> drainElements(TextStream& stream, TextStream::Event* last) {
+    std::vector<std::string> elements;
+    for (;;) {
+        auto event = stream.next();
+        if (auto* text = std::get_if<std::string>(&event)) {
+            elements.push_back(*text);
+            continue;
+        }
+        *last = event;
+        return elements;
+    }
+}
+
+}  // namespace
+
+TEST(Stream, DeliversElementsThenTheNormalEnd) {
+    auto [stream, producer] = TextStream::make();
+    EXPECT_TRUE(producer.yield("He"));
+    EXPECT_TRUE(producer.yield("Hello"));
+    producer.finish();
+    TextStream::Event last;
+    EXPECT_EQ(drainElements(stream, &last), (std::vector<std::string>{"He", "Hello"}));
+    EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(last));
+}
+
+TEST(Stream, EndsExactlyOnceAndTheFirstEndWins) {
+    auto [stream, producer] = TextStream::make();
+    producer.yield("a");
+    producer.fail(TestError{"boom"});
+    producer.finish();
+    producer.fail(TestError{"later"});
+    EXPECT_FALSE(producer.yield("b"));
+    TextStream::Event last;
+    EXPECT_EQ(drainElements(stream, &last), std::vector<std::string>{"a"});
+    ASSERT_TRUE(std::holds_alternative<TestError>(last));
+    EXPECT_EQ(std::get<TestError>(last).text, "boom");
+    // Asking again after the end answers the plain end, never a second error.
+    EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(stream.next()));
+}
+
+TEST(Stream, DroppingTheStreamStopsTheProducer) {
+    std::atomic<bool> producerSawStop{false};
+    {
+        auto stream = TextStream::run([&](TextStream::Producer producer) {
+            while (!producer.isCancelled()) {
+                producer.yield("tick");
+                std::this_thread::sleep_for(1ms);
+            }
+            producerSawStop = true;
+        });
+        EXPECT_TRUE(std::holds_alternative<std::string>(stream.next()));
+    }
+    for (int i = 0; i < 2000 && !producerSawStop; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(producerSawStop);
+}
+
+TEST(Stream, StoppingTheWaiterCancelsTheStream) {
+    auto [stream, producer] = TextStream::make();
+    std::stop_source waiter;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(20ms);
+        waiter.request_stop();
+    });
+    auto event = stream.next(waiter.get_token());
+    stopper.join();
+    EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(event));
+    EXPECT_TRUE(producer.isCancelled());
+    EXPECT_FALSE(producer.yield("late"));
+}
+
+TEST(Stream, PushModeDeliversInOrderOnTheExecutor) {
+    ManualExecutor loop;
+    auto [stream, producer] = TextStream::make();
+    producer.yield("one");
+    std::vector<std::string> seen;
+    stream.onEvent(loop.executor(), [&](TextStream::Event event) {
+        if (auto* text = std::get_if<std::string>(&event)) seen.push_back(*text);
+        else if (std::holds_alternative<TestError>(event)) seen.push_back("error");
+        else seen.push_back("end");
+    });
+    EXPECT_TRUE(seen.empty());  // nothing runs until the loop turns
+    producer.yield("two");
+    producer.fail(TestError{"x"});
+    loop.runAll();
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "error"}));
+}
+
+TEST(Stream, NoPushAfterCancel) {
+    ManualExecutor loop;
+    auto [stream, producer] = TextStream::make();
+    int calls = 0;
+    stream.onEvent(loop.executor(), [&](TextStream::Event) { ++calls; });
+    producer.yield("queued before cancel");
+    stream.cancel();
+    loop.runAll();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(producer.isCancelled());
+}
+
+TEST(Stream, InlineExecutorDoesNotDeadlock) {
+    auto [stream, producer] = TextStream::make();
+    std::vector<std::string> seen;
+    stream.onEvent([](std::function<void()> work) { work(); }, [&](TextStream::Event event) {
+        if (auto* text = std::get_if<std::string>(&event)) seen.push_back(*text);
+    });
+    producer.yield("a");
+    producer.yield("b");
+    producer.finish();
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+}
