@@ -10,10 +10,9 @@
 #include <string_view>
 
 #include "ToneCore/Stream.h"
+#include "ToneCore/TransformRequest.h"
 
 namespace tone {
-
-struct TransformRequest;
 
 /// The identity of a rewrite back end.
 enum class ProviderID { foundationModels, anthropic, openAI, claudeCodeCLI, codexCLI };
