@@ -1,6 +1,7 @@
 #include "ToneEngine/AnthropicProvider.h"
 
 #include "JsonAccess.h"
+#include "ToneEngine/HTTPEventParsers.h"
 #include "ToneEngine/HTTPExchange.h"
 #include "ToneEngine/PromptBuilder.h"
 #include "ToneEngine/TokenBudget.h"
@@ -53,29 +54,6 @@ nlohmann::json AnthropicProvider::requestBody(const std::string& model, const Pr
         {"output_config", {{"effort", "low"}}},
         {"messages", nlohmann::json::array({{{"role", "user"}, {"content", prompt.prompt}}})},
     };
-}
-
-std::optional<HTTPStreamEvent> AnthropicProvider::parseEvent(std::string_view line) {
-    const auto payload = json::typedPayload(line);
-    if (!payload) return std::nullopt;
-    const nlohmann::json& event = payload->object;
-    if (payload->type == "content_block_delta") {
-        const nlohmann::json* delta = json::object(event, "delta");
-        if (json::string(delta, "type") != "text_delta") return std::nullopt;
-        if (auto text = json::string(delta, "text")) return HTTPStreamEvent::fragment(std::move(*text));
-        return std::nullopt;
-    }
-    if (payload->type == "message_delta") {
-        if (json::string(json::object(event, "delta"), "stop_reason") == "refusal")
-            return HTTPStreamEvent::refusal();
-        return std::nullopt;
-    }
-    if (payload->type == "error") {
-        if (auto message = json::string(json::object(event, "error"), "message"))
-            return HTTPStreamEvent::failed(std::move(*message));
-        return HTTPStreamEvent::failed("Unknown API error");
-    }
-    return std::nullopt;
 }
 
 }  // namespace tone

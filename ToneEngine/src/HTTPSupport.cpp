@@ -24,14 +24,6 @@ std::optional<std::string> errorMessage(std::string_view body) {
     return text::prefixGraphemes(trimmed, 300);
 }
 
-ProviderError providerErrorForHTTPStatus(int status, const std::optional<std::string>& message) {
-    if (status == 401 || status == 403)
-        return ProviderError::unavailable(ProviderAvailability::Reason::missingAPIKey());
-    if (status == 429) return ProviderError::rateLimited();
-    std::string text = "The API returned HTTP " + std::to_string(status);
-    return ProviderError::transport(message ? text + ": " + *message : text + ".");
-}
-
 std::string stripPreamble(std::string_view text) {
     static constexpr std::array<std::string_view, 5> openings{
         "Here's the rewritten", "Here is the rewritten", "Sure, here's", "Sure, here is",

@@ -1,6 +1,7 @@
 #include "ToneEngine/OpenAIProvider.h"
 
 #include "JsonAccess.h"
+#include "ToneEngine/HTTPEventParsers.h"
 #include "ToneEngine/HTTPExchange.h"
 #include "ToneEngine/PromptBuilder.h"
 #include "ToneEngine/TokenBudget.h"
@@ -51,33 +52,6 @@ nlohmann::json OpenAIProvider::requestBody(const std::string& model, const Promp
         {"reasoning", {{"effort", "low"}}},
         {"store", false},
     };
-}
-
-std::optional<HTTPStreamEvent> OpenAIProvider::parseEvent(std::string_view line) {
-    const auto payload = json::typedPayload(line);
-    if (!payload) return std::nullopt;
-    const nlohmann::json& event = payload->object;
-    const std::string& type = payload->type;
-    if (type == "response.output_text.delta") {
-        if (auto delta = json::string(event, "delta")) return HTTPStreamEvent::fragment(std::move(*delta));
-        return std::nullopt;
-    }
-    if (type == "response.refusal.delta") return HTTPStreamEvent::refusal();
-    if (type == "response.incomplete") {
-        const nlohmann::json* details = json::object(json::object(event, "response"), "incomplete_details");
-        if (json::string(details, "reason") == "content_filter") return HTTPStreamEvent::refusal();
-        return std::nullopt;
-    }
-    if (type == "response.failed") {
-        const nlohmann::json* error = json::object(json::object(event, "response"), "error");
-        if (auto message = json::string(error, "message")) return HTTPStreamEvent::failed(std::move(*message));
-        return HTTPStreamEvent::failed("Unknown API error");
-    }
-    if (type == "error") {
-        if (auto message = json::string(event, "message")) return HTTPStreamEvent::failed(std::move(*message));
-        return HTTPStreamEvent::failed("Unknown API error");
-    }
-    return std::nullopt;
 }
 
 }  // namespace tone

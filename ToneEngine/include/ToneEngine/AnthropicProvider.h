@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ToneEngine/HTTPEventParsers.h"
 #include "ToneEngine/HTTPSupport.h"
 #include "ToneEngine/HTTPTransport.h"
 #include "ToneEngine/RewriteProvider.h"
@@ -47,7 +48,7 @@ public:
     HTTPRequest request(const PromptText& prompt) const;
     static nlohmann::json requestBody(const std::string& model, const PromptText& prompt);
     /// One body line of the streamed answer; none for a line that carries no event.
-    static std::optional<HTTPStreamEvent> parseEvent(std::string_view line);
+    static std::optional<HTTPStreamEvent> parseEvent(std::string_view line) { return parseAnthropicEvent(line); }
 
 private:
     ProviderID id_;

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "ToneEngine/RewriteProvider.h"
-
 namespace tone {
+
+struct ProviderError;
 
 /// What an event parser makes of one line of a streamed response body.
 struct HTTPStreamEvent {
