@@ -1,4 +1,5 @@
 #include "ToneEngine/HTTPSupport.h"
+#include "ToneEngine/RewriteProvider.h"
 
 #include <gtest/gtest.h>
 

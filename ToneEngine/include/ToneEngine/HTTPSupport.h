@@ -60,7 +60,7 @@ private:
 /// characters of the trimmed body; none for a blank body.
 std::optional<std::string> errorMessage(std::string_view body);
 
-/// The failure an HTTP status other than 200 stands for.
+/// The failure an HTTP status other than 200 stands for (ProviderError is in RewriteProvider.h).
 ProviderError providerErrorForHTTPStatus(int status, const std::optional<std::string>& message);
 
 /// Removes a chatty first line ("Here's the rewritten ...:") from model output when a
