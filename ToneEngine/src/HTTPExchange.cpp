@@ -51,7 +51,7 @@ private:
     }
 
     bool appendError(std::string_view line) {
-        errorBody_.append(line.substr(0, maximumErrorBody - std::min(maximumErrorBody, errorBody_.size())));
+        errorBody_.append(line.substr(0, maximumErrorBody - errorBody_.size()));
         return errorBody_.size() < maximumErrorBody;
     }
 
