@@ -59,6 +59,7 @@ std::optional<nlohmann::json> FileDefaults::decode(std::string_view text) {
 }
 
 void FileDefaults::load() {
+    privatefile::removeStaleTemporaries(file_);
     const auto read = privatefile::readWhole(file_);
     if (read.status == privatefile::ReadStatus::missing) return;
     if (read.status == privatefile::ReadStatus::read) {

@@ -70,12 +70,14 @@ Result<Ok, StorageError> HistoryStore::clear() {
     }
     // The damaged copy kept aside holds old rewrites too: clearing the history removes it.
     ::unlink(privatefile::asidePath(path).c_str());
+    privatefile::removeStaleTemporaries(path);
     damagedFile_ = false;
     assign({});
     return Ok{};
 }
 
 void HistoryStore::reload() {
+    privatefile::removeStaleTemporaries(file());
     const auto read = privatefile::readWhole(file());
     damagedFile_ = false;
     if (read.status == privatefile::ReadStatus::missing) return assign({});

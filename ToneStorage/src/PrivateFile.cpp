@@ -94,6 +94,17 @@ ReadOutcome readWhole(const std::filesystem::path& file) {
     return outcome;
 }
 
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = "." + file.filename().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        const auto name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_regular_file(ec)) {
+            std::filesystem::remove(entry.path(), ec);
+        }
+    }
+}
+
 std::filesystem::path asidePath(const std::filesystem::path& file) {
     auto aside = file;
     aside += ".bad";

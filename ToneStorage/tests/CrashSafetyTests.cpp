@@ -74,8 +74,13 @@ TEST(CrashSafety, KilledWriterNeverLeavesATornFile) {
         ASSERT_TRUE(WIFSIGNALED(status));
         if (std::filesystem::exists(folder / "settings.json")) expectWholeSettings(folder / "settings.json");
         if (std::filesystem::exists(folder / "history.json")) expectWholeHistory(folder / "history.json");
-        // A fresh reader starts from the surviving files as they are.
+        // A fresh reader starts from the surviving files as they are and sweeps away the
+        // temporary files of the killed writer.
         FileDefaults reread(folder / "settings.json");
         EXPECT_FALSE(reread.holdsDamagedFile());
+        HistoryStore history(folder.path(), historyLimit);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
     }
 }

@@ -176,12 +176,14 @@ TEST(HistoryStore, ClearRemovesTheFileAndToleratesAMissingOne) {
     ASSERT_TRUE(store.clear());  // no file yet
     store.record(entry(1, "a"));
     testsupport::writeFile(privatefile::asidePath(store.file()), "old damaged history");
+    testsupport::writeFile(folder / ".history.json.Ab12Cd", "[half a file left by a crash");
     QSignalSpy changes(&store, &HistoryStore::entriesChanged);
     ASSERT_TRUE(store.clear());
     EXPECT_TRUE(store.entries().empty());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(std::filesystem::exists(store.file()));
     EXPECT_FALSE(std::filesystem::exists(privatefile::asidePath(store.file())));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".history.json.Ab12Cd"));
 }
 
 TEST(HistoryStore, ClearThatCannotRemoveFailsAndKeepsEverything) {

@@ -16,6 +16,10 @@ namespace tone::privatefile {
 /// Creates the folder and any missing parents with mode 0700. An existing folder is kept.
 Result<Ok, StorageError> ensureFolder(const std::filesystem::path& folder);
 
+/// Removes temporary files that a writer killed mid-write left beside `file`. They may hold
+/// private data (history texts), so loading and clearing sweep them away.
+void removeStaleTemporaries(const std::filesystem::path& file);
+
 /// Writes the whole content atomically with mode 0600, creating the folder when needed.
 Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std::string_view content);
 
