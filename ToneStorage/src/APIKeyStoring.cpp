@@ -1,5 +1,7 @@
 #include "ToneStorage/APIKeyStoring.h"
 
+#include "ToneEngine/ProviderIdentity.h"
+
 namespace tone {
 
 std::string APIKeyStoreError::description() const {
@@ -17,6 +19,14 @@ bool APIKeyStoring::hasKey(ModelSource source) const {
     if (!vendor) return false;
     const auto key = storedKey(CredentialSlot::vendorKey(*vendor));
     return key && !key->empty();
+}
+
+KeyReadResult APIKeyStoring::readFailure(CloudVendor vendor) const {
+    auto outcome = read(CredentialSlot::vendorKey(vendor));
+    if (outcome) return KeyReadResult{outcome.value(), std::nullopt};
+    auto message = "Couldn't read your saved API key from the keyring (status " +
+                   std::to_string(outcome.error().status) + "). It hasn't been lost.";
+    return KeyReadResult{std::nullopt, TransformError::providerFailed(providerID(vendor), std::move(message))};
 }
 
 }  // namespace tone

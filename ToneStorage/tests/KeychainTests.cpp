@@ -46,6 +46,26 @@ TEST(APIKeyStoring, DerivedQuestionsOverTheDouble) {
     EXPECT_FALSE(store.hasKey(ModelSource::anthropic));
 }
 
+TEST(APIKeyStoring, ReadFailureGivesTheKeyOrTheFailureNeverBoth) {
+    testdoubles::InMemoryAPIKeyStore store;
+    auto none = store.readFailure(CloudVendor::openAI);
+    EXPECT_EQ(none.key, std::nullopt);
+    EXPECT_EQ(none.failure, std::nullopt);
+    store.keys[CloudVendor::openAI] = "sk-stored";
+    auto stored = store.readFailure(CloudVendor::openAI);
+    EXPECT_EQ(stored.key, "sk-stored");
+    EXPECT_EQ(stored.failure, std::nullopt);
+    store.failureStatus = -25308;
+    auto locked = store.readFailure(CloudVendor::openAI);
+    EXPECT_EQ(locked.key, std::nullopt);
+    ASSERT_TRUE(locked.failure.has_value());
+    EXPECT_EQ(*locked.failure,
+              TransformError::providerFailed(ProviderID::openAI, "Couldn't read your saved API key from the keyring "
+                                                                 "(status -25308). It hasn't been lost."));
+    EXPECT_EQ(store.readFailure(CloudVendor::anthropic).failure->provider, ProviderID::anthropic);
+    EXPECT_EQ(store.reads, 4);  // one read per question
+}
+
 // No session bus at all: every call reports that no Secret Service is available.
 TEST(SecretServiceAbsent, EveryCallReportsNoService) {
     if (inKeyringSession()) GTEST_SKIP() << "needs a process without a session bus";

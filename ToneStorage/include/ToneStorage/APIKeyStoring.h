@@ -5,6 +5,7 @@
 
 #include "ToneCore/ModelSource.h"
 #include "ToneCore/Result.h"
+#include "ToneEngine/TransformError.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,13 @@ struct APIKeyStoreError {
 /// What a read gives: the key, none when nothing usable is stored, or the failure.
 using APIKeyRead = Result<std::optional<std::string>, APIKeyStoreError>;
 
+/// A vendor's key read for a rewrite: the key (none when nothing is stored), or the failure
+/// to show instead.
+struct KeyReadResult {
+    std::optional<std::string> key;
+    std::optional<TransformError> failure;
+};
+
 class APIKeyStoring {
 public:
     virtual ~APIKeyStoring() = default;
@@ -55,6 +63,9 @@ public:
     std::optional<std::string> storedKey(const CredentialSlot& slot) const;
     /// For the two API sources: whether a non-empty key is stored (not trimmed); else false.
     bool hasKey(ModelSource source) const;
+    /// Reads the vendor's key once. A failed read gives no key and a provider failure that
+    /// names the status and says the key is still stored.
+    KeyReadResult readFailure(CloudVendor vendor) const;
 };
 
 }  // namespace tone
