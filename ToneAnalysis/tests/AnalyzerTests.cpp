@@ -269,7 +269,7 @@ TEST_F(AnalyzerTest, AnEditedLexiconTakesEffectAtTheNextAnalysis) {
     EXPECT_EQ(broken.confidence, Confidence::low);  // falls back to every lexicon
 }
 
-TEST_F(AnalyzerTest, ConcurrentCallsAgree) {
+TEST_F(AnalyzerTest, ConcurrencyCallsFromSeveralThreadsAgree) {
     const auto a = analyzer(-0.6);
     const auto expected = a.analyze("you always, idiot", "en");
     std::vector<std::thread> threads;
