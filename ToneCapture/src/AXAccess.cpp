@@ -1,0 +1,16 @@
+#include "ToneCapture/AXAccess.h"
+
+#include <QList>
+#include <QString>
+
+namespace tone {
+
+long textLength(const std::string& utf8, TextOffsetUnit unit) {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (unit == TextOffsetUnit::utf16CodeUnits) {
+        return static_cast<long>(text.size());
+    }
+    return static_cast<long>(text.toUcs4().size());
+}
+
+}  // namespace tone
