@@ -263,6 +263,11 @@ Owned<AtspiText> textOf(const AXElement& element, pid_t ownPid) {
 
 Result<std::optional<std::string>, CaptureError> SystemAXTarget::selectedText(const std::optional<AXElement>& element) {
     if (!element) return std::optional<std::string>{};
+    // A password is never read, so it can never reach a rewrite.
+    const auto* item = asElement(*element);
+    if (item && atspi_accessible_get_role(item->object(), nullptr) == ATSPI_ROLE_PASSWORD_TEXT) {
+        return std::optional<std::string>{};
+    }
     auto text = textOf(*element, state_->ownPid);
     if (!text) return std::optional<std::string>{};
     auto selection = firstSelection(text.get());

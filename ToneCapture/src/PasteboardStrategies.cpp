@@ -76,13 +76,14 @@ QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, C
 }
 
 QCoro::Task<bool> PasteReplaceStrategy::waitForPasteRequest(long requestsBefore) {
+    const double interval = pasteRequestPollInterval > 0 ? pasteRequestPollInterval : 0.01;
     double waited = 0;
     while (board->textRequestCount() == requestsBefore) {
         if (waited >= pasteRequestTimeout) {
             co_return false;
         }
-        co_await sleep(pasteRequestPollInterval);
-        waited += pasteRequestPollInterval;
+        co_await sleep(interval);
+        waited += interval;
     }
     co_return true;
 }

@@ -29,6 +29,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#undef Status  // Xlib's macro would rewrite ScreenRecordingAuthorization::Status
+
 #include <algorithm>
 #include <chrono>
 
@@ -207,17 +209,60 @@ TEST_F(Desktop, CapturesReplacesAndUndoesInAQtLineEdit) {
     EXPECT_EQ(fixture.text("line"), "Say hello world now");
 }
 
-TEST_F(Desktop, PasswordFieldIsSecure) {
-    // Qt does not hand out the text of a password field, so wait for the field itself.
+TEST_F(Desktop, PasswordFieldIsNeverCaptured) {
     ASSERT_TRUE(fixture.command("set password secret"));
-    ASSERT_TRUE(fixture.command("select password 0 3"));
+    ASSERT_TRUE(fixture.command("select password 0 6"));
     fixture.activate();
     SelectionOriginProbe probe(svc().target, [w = svc().workspace] { return w->frontmostApp(); });
-    EXPECT_TRUE(waitUntil([&] { return probe.fieldKind() == FieldKind::secure; }));
+    ASSERT_TRUE(waitUntil([&] { return probe.fieldKind() == FieldKind::secure; }));
     const auto reading = probe.currentReading();
-    EXPECT_EQ(reading.origin.field, FieldKind::secure);
     EXPECT_EQ(reading.origin.bundleID, "com.vq.CaptureFixture");
     EXPECT_EQ(reading.appName, "Capture Fixture");
+    CaptureCoordinator chain{{std::make_shared<AXCaptureStrategy>(svc().target, svc().frontmostContext()),
+                              svc().pasteboardCapture()}};
+    EXPECT_EQ(run(chain.capture()), CaptureOutcome::nothingSelected());
+}
+
+TEST_F(Desktop, PasteReplacementAndKeystrokeUndoKeepTheUserClipboard) {
+    auto* mime = new QMimeData;
+    mime->setText("user text");
+    mime->setHtml("<b>user</b>");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    select("line", "Say hello world now", 4, 11);
+    const auto selection = CapturedSelection::unchecked("hello world", ReplacementHandle::unavailable(),
+                                                        svc().workspace->frontmostContext());
+    ReplacementCoordinator chain{{svc().pasteReplace()}, [](const std::string&) {}};
+    const auto outcome = run(chain.replace(emojiText, selection));
+    ASSERT_TRUE(outcome.asReplaced()) << "the paste was not fetched";
+    EXPECT_EQ(outcome.asReplaced()->record.strategy, "paste");
+    EXPECT_EQ(fixture.text("line").toStdString(), "Say " + emojiText + " now");
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->text(), "user text");
+    EXPECT_EQ(now->html(), "<b>user</b>");
+
+    EXPECT_EQ(run(svc().undo().undo(outcome.undoToken())), UndoOutcome::reverted);
+    EXPECT_TRUE(waitUntil([&] { return fixture.text("line") == "Say hello world now"; }, 2000));
+}
+
+TEST_F(Desktop, NoKeystrokesToATerminal) {
+    struct TerminalInFront final : Workspace {
+        std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
+        std::optional<FrontmostApp> frontmostApp() override { return std::nullopt; }
+        std::optional<std::string> frontmostBundleIdentifier() override { return std::nullopt; }
+        std::optional<CaptureContext> frontmostContext() override { return std::nullopt; }
+        bool activateApplication(const std::optional<CaptureContext>&) override { return false; }
+        bool frontmostIsTerminal() override { return true; }
+        void watchActivations(std::function<void()>) override {}
+    };
+    auto keys = makeXTestKeystrokeSynthesizer(std::make_shared<TerminalInFront>(), eventLoopSleep);
+    const std::vector<std::function<QCoro::Task<Result<Ok, CaptureError>>()>> shortcuts{
+        [&] { return keys->copy(); }, [&] { return keys->paste(); }, [&] { return keys->undo(); }};
+    for (const auto& send : shortcuts) {
+        const auto sent = run(send());
+        ASSERT_FALSE(sent.ok());
+        EXPECT_EQ(sent.error(), CaptureError::systemFailure("Keystrokes are not sent to a terminal."));
+    }
 }
 
 TEST_F(Desktop, BoundsAreOnTheFixtureWindow) {
@@ -337,6 +382,24 @@ TEST_F(Desktop, HotKeyFiresOncePerPressAlsoWithNumLock) {
     for (double ms : latencies) std::printf("[ bench    ] hot key reached its handler after %.2f ms\n", ms);
 }
 
+TEST_F(Desktop, HotKeyHeldByAnotherClientIsBadAccess) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    const KeyCode t = XKeysymToKeycode(other, XK_t);
+    for (unsigned int lock : {0u, static_cast<unsigned int>(LockMask), static_cast<unsigned int>(Mod2Mask),
+                              static_cast<unsigned int>(LockMask | Mod2Mask)}) {
+        XGrabKey(other, t, ControlMask | ShiftMask | lock, DefaultRootWindow(other), True, GrabModeAsync, GrabModeAsync);
+    }
+    XSync(other, False);
+    GlobalHotkey hotkey(makeX11HotkeyBackend());
+    const auto result = hotkey.registerCombo(KeyCombo::defaultCombo(), [] {});
+    XCloseDisplay(other);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), HotkeyError{10});
+    EXPECT_FALSE(hotkey.isRegistered());
+    EXPECT_TRUE(hotkey.registerCombo(KeyCombo::defaultCombo(), [] {}).ok()) << "the key is free again";
+}
+
 TEST_F(Desktop, BenchmarkOfCaptureAndReplacement) {
     const QString text = QString("x").repeated(2000);
     select("line", text, 0, 2000);
@@ -365,4 +428,37 @@ TEST_F(Desktop, BenchmarkOfCaptureAndReplacement) {
     };
     std::printf("[ bench    ] 2000-character selection: capture median %.2f ms, replacement median %.2f ms\n",
                 median(captures), median(replacements));
+}
+
+TEST_F(Desktop, PermissionsOfAnX11Session) {
+    EXPECT_EQ(ScreenRecordingAuthorization{}.status(), ScreenRecordingAuthorization::Status::granted);
+
+    QTemporaryDir state;
+    AccessibilityBus bus(std::filesystem::path(state.filePath("Quorvel/marker").toStdString()));
+    // Accessibility that someone else turned on is never turned off by us.
+    ASSERT_FALSE(bus.revoke().ok());
+    EXPECT_EQ(bus.revoke().error(), AccessibilityResetError::toolMissing());
+    EXPECT_TRUE(bus.isTrusted());
+
+    auto setEnabled = [](bool enabled) {
+        QProcess::execute("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                        "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                                        "string:IsEnabled", enabled ? "variant:boolean:true" : "variant:boolean:false"});
+    };
+    setEnabled(false);
+    EXPECT_FALSE(bus.isTrusted());
+    auto authorization = bus.authorization([] { return true; });
+    authorization.promptIfNeeded();
+    EXPECT_TRUE(bus.isTrusted());
+    EXPECT_TRUE(authorization.revokeAccess().ok());
+    EXPECT_FALSE(bus.isTrusted());
+    EXPECT_FALSE(authorization.hasPrompted);
+    setEnabled(true);
+
+    bool asked = false;
+    bus.prompt([&] {
+        asked = true;
+        return true;
+    });
+    EXPECT_FALSE(asked) << "no confirmation while accessibility is already on";
 }
