@@ -234,10 +234,7 @@ SystemAXTarget::~SystemAXTarget() {
 
 Result<std::optional<AXElement>, CaptureError> SystemAXTarget::focusedElement() {
     if (state_->isTrusted && !state_->isTrusted()) return Failure{captureAccessibilityDenied()};
-    std::optional<pid_t> frontPid;
-    if (state_->workspace) {
-        if (const auto active = state_->workspace->activeWindow()) frontPid = active->pid;
-    }
+    const std::optional<pid_t> frontPid = state_->workspace ? state_->workspace->frontmostProcessId() : std::nullopt;
     if (frontPid && *frontPid == state_->ownPid) return std::optional<AXElement>{};
     AtspiAccessible* candidate = state_->lastFocused.get();
     if (candidate && !state_->isOwnProcess(candidate) && hasState(candidate, ATSPI_STATE_FOCUSED)) {

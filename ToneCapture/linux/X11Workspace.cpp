@@ -73,6 +73,11 @@ public:
         return describe(*window);
     }
 
+    std::optional<pid_t> frontmostProcessId() override {
+        const auto window = x11::activeWindow(display_);
+        return window ? x11::windowPid(display_, *window) : std::nullopt;
+    }
+
     std::optional<FrontmostApp> frontmostApp() override {
         const auto active = activeWindow();
         if (!active || !active->app) return std::nullopt;
@@ -130,8 +135,19 @@ public:
         // The display is shared with Qt: add to Qt's event mask on the root, never replace it.
         XSelectInput(display_, root, attributes.your_event_mask | PropertyChangeMask);
         XFlush(display_);
+        // _NET_ACTIVE_WINDOW also changes between windows of one application: only a change
+        // of the active process is an activation.
+        lastActivePid_ = frontmostProcessId();
+        std::weak_ptr<bool> alive = alive_;  // the queued call may outlive this workspace
+        auto changed = [this, alive, onActivated = std::move(onActivated)] {
+            if (alive.expired()) return;
+            const auto pid = frontmostProcessId();
+            if (!pid || pid == lastActivePid_) return;
+            lastActivePid_ = pid;
+            onActivated();
+        };
         filter_ = std::make_unique<ActivationFilter>(
-            static_cast<xcb_atom_t>(x11::atom(display_, "_NET_ACTIVE_WINDOW")), std::move(onActivated));
+            static_cast<xcb_atom_t>(x11::atom(display_, "_NET_ACTIVE_WINDOW")), std::move(changed));
         QCoreApplication::instance()->installNativeEventFilter(filter_.get());
     }
 
@@ -157,6 +173,8 @@ private:
     Display* display_;
     std::shared_ptr<DesktopApplications> applications_;
     std::unique_ptr<ActivationFilter> filter_;
+    std::optional<pid_t> lastActivePid_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace

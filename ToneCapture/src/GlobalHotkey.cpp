@@ -29,7 +29,7 @@ Result<Ok, HotkeyError> GlobalHotkey::registerCombo(const KeyCombo& combo, std::
     }
     if (status != 0) {
         unregister();
-        return Failure{HotkeyError{status}};
+        return Failure{HotkeyError::registrationFailed(status)};
     }
     return Ok{};
 }

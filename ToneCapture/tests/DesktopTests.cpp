@@ -248,6 +248,7 @@ TEST_F(Desktop, PasteReplacementAndKeystrokeUndoKeepTheUserClipboard) {
 TEST_F(Desktop, NoKeystrokesToATerminal) {
     struct TerminalInFront final : Workspace {
         std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
+        std::optional<pid_t> frontmostProcessId() override { return std::nullopt; }
         std::optional<FrontmostApp> frontmostApp() override { return std::nullopt; }
         std::optional<std::string> frontmostBundleIdentifier() override { return std::nullopt; }
         std::optional<CaptureContext> frontmostContext() override { return std::nullopt; }
@@ -395,7 +396,7 @@ TEST_F(Desktop, HotKeyHeldByAnotherClientIsBadAccess) {
     const auto result = hotkey.registerCombo(KeyCombo::defaultCombo(), [] {});
     XCloseDisplay(other);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), HotkeyError{10});
+    EXPECT_EQ(result.error(), HotkeyError::registrationFailed(10));
     EXPECT_FALSE(hotkey.isRegistered());
     EXPECT_TRUE(hotkey.registerCombo(KeyCombo::defaultCombo(), [] {}).ok()) << "the key is free again";
 }

@@ -83,7 +83,7 @@ TEST(GlobalHotkey, AGrabHeldByAnotherClientFailsAndLeavesNothingRegistered) {
     GlobalHotkey hotkey(backend);
     auto result = hotkey.registerCombo(KeyCombo::defaultCombo(), [] {});
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), HotkeyError{10});
+    EXPECT_EQ(result.error(), HotkeyError::registrationFailed(10));
     EXPECT_FALSE(hotkey.isRegistered());
     EXPECT_EQ(backend->press, nullptr);
 }

@@ -9,10 +9,13 @@
 
 namespace tone {
 
+/// The one failure, `registrationFailed`, with the status of the call that failed: an X11
+/// error code (10 = BadAccess: another client holds the shortcut) or a negative status of
+/// our own (-1 no X display, -2 no key code for the key).
 struct HotkeyError {
-    /// The status of the call that failed: an X11 error code (10 = BadAccess: another
-    /// client holds the shortcut) or a negative status of our own.
-    std::int32_t registrationFailed = 0;
+    std::int32_t status = 0;
+
+    static HotkeyError registrationFailed(std::int32_t status) { return HotkeyError{status}; }
     bool operator==(const HotkeyError&) const = default;
 };
 

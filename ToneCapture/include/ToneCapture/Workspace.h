@@ -22,6 +22,8 @@ public:
 
     virtual ~Workspace() = default;
     virtual std::optional<ActiveWindow> activeWindow() = 0;
+    /// The process of the active window, without looking up its application (cheap).
+    virtual std::optional<pid_t> frontmostProcessId() = 0;
     /// (desktop-entry id, name); nothing without a frontmost application or an entry.
     virtual std::optional<FrontmostApp> frontmostApp() = 0;
     virtual std::optional<std::string> frontmostBundleIdentifier() = 0;
