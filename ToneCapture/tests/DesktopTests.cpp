@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unistd.h>
 
 using namespace tone;
 using namespace tone::test;
@@ -168,7 +170,7 @@ protected:
         ASSERT_TRUE(fixture.command("set " + field + " " + text));
         ASSERT_TRUE(fixture.command(QString("select %1 %2 %3").arg(field).arg(start).arg(length)));
         fixture.activate();
-        const std::string expected = text.mid(start, length).toStdString();
+        const std::string expected = QString(text).replace("\\n", "\n").mid(start, length).toStdString();
         ASSERT_TRUE(waitUntil([&] { return svc().focusedSelection() == expected; }))
             << "AT-SPI does not show the selection";
     }
@@ -207,6 +209,17 @@ TEST_F(Desktop, CapturesReplacesAndUndoesInAQtLineEdit) {
 
     EXPECT_EQ(run(svc().undo().undo(replaced.undoToken())), UndoOutcome::reverted);
     EXPECT_EQ(fixture.text("line"), "Say hello world now");
+}
+
+TEST_F(Desktop, CapturesAndReplacesAcrossLinesInTheEditor) {
+    select("editor", "first line\\nsecond line", 6, 11);
+    const auto outcome = run(svc().accessibilityCapture().capture());
+    ASSERT_TRUE(outcome.asCaptured());
+    EXPECT_EQ(outcome.asCaptured()->selection.text, "line\nsecond");
+    ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(svc().target, svc().target)},
+                                 [](const std::string&) {}};
+    ASSERT_TRUE(run(chain.replace("row \xF0\x9F\x98\x80\nnext", outcome.asCaptured()->selection)).asReplaced());
+    EXPECT_EQ(fixture.text("editor").toStdString(), "first row \xF0\x9F\x98\x80\nnext line");
 }
 
 TEST_F(Desktop, PasswordFieldIsNeverCaptured) {
@@ -267,7 +280,7 @@ TEST_F(Desktop, NoKeystrokesToATerminal) {
 }
 
 TEST_F(Desktop, BoundsAreOnTheFixtureWindow) {
-    select("line", "Say hello world now", 4, 5);
+    select("editor", "first line\\nsecond line", 11, 6);
     const auto bounds = SelectionBoundsProbe{svc().target}.bounds();
     ASSERT_TRUE(bounds);
     const auto frame = svc().workspace->activeWindow()->frame;
@@ -462,4 +475,72 @@ TEST_F(Desktop, PermissionsOfAnX11Session) {
         return true;
     });
     EXPECT_FALSE(asked) << "no confirmation while accessibility is already on";
+}
+
+TEST_F(Desktop, DesktopEntriesNameTheApplications) {
+    auto& apps = *svc().applications;
+    const auto fixtureApp = apps.application("com.vq.CaptureFixture");
+    ASSERT_TRUE(fixtureApp);
+    EXPECT_EQ(fixtureApp->name, "Capture Fixture");
+    EXPECT_FALSE(fixtureApp->isTerminal);
+    const auto terminal = apps.application("org.example.Terminal");
+    ASSERT_TRUE(terminal);
+    EXPECT_TRUE(terminal->isTerminal);
+
+    struct Case {
+        WindowIdentityHints hints;
+        std::optional<std::string> id;
+    };
+    const std::string xdg = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    const std::vector<Case> cases{
+        {{"com.vq.CaptureFixture", {}, {}, {}, {}}, "com.vq.CaptureFixture"},
+        {{{}, xdg + "/applications/zenity.desktop", {}, {}, {}}, "zenity"},
+        {{{}, {}, "capturefixture", "CaptureFixture", {}}, "com.vq.CaptureFixture"},  // StartupWMClass
+        {{{}, {}, "zenity", "Zenity", {}}, "zenity"},
+        {{{}, {}, {}, {}, static_cast<pid_t>(fixture.pid())}, "com.vq.CaptureFixture"},  // the executable
+        {{{}, {}, "nothing-like-it", "NothingLikeIt", {}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto found = apps.resolve(c.hints);
+        EXPECT_EQ(found ? std::optional<std::string>(found->id) : std::nullopt, c.id);
+    }
+    std::vector<std::string> installed;
+    for (const auto& app : apps.installed()) installed.push_back(app.id);
+    EXPECT_NE(std::find(installed.begin(), installed.end(), "com.vq.CaptureFixture"), installed.end());
+    EXPECT_EQ(std::find(installed.begin(), installed.end(), "org.example.Hidden"), installed.end());
+}
+
+TEST_F(Desktop, OurOwnWindowIsNeverPicturedOrObserved) {
+    QWindow own;
+    own.resize(300, 200);
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.isExposed(); }));
+    runTool("xdotool", {"windowactivate", "--sync", QString::number(own.winId())});
+    ASSERT_TRUE(waitUntil([&] { return svc().workspace->frontmostProcessId() == getpid(); }));
+    EXPECT_FALSE(run(makeX11WindowSnapshotter(svc().workspace)->snapshot()));
+    auto element = svc().target->focusedElement();
+    ASSERT_TRUE(element.ok());
+    EXPECT_FALSE(element.value()) << "no element of our own process is handed out";
+}
+
+TEST_F(Desktop, MonitorReportsAnApplicationSwitch) {
+    auto probe = std::make_shared<SelectionOriginProbe>(svc().target, [w = svc().workspace] { return w->frontmostApp(); });
+    SelectionMonitor monitor(svc().target, probe, makeAtspiSelectionObserving(svc().workspace), eventLoopSleep, 0.3);
+    std::vector<std::pair<std::string, SelectionOrigin>> reports;
+    monitor.start([&](const std::string& text, const SelectionOrigin& origin) { reports.emplace_back(text, origin); });
+    ASSERT_EQ(monitor.lastObservedApp()->bundleID, "com.vq.CaptureFixture");
+    QProcess zenity;
+    zenity.start("zenity", {"--info", "--text=switch"});
+    ASSERT_TRUE(zenity.waitForStarted(5000));
+    runTool("xdotool", {"search", "--sync", "--pid", QString::number(zenity.processId()), "windowactivate"});
+    const bool switched = waitUntil([&] {
+        return std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.second.bundleID == "zenity"; });
+    });
+    zenity.kill();
+    zenity.waitForFinished(2000);
+    ASSERT_TRUE(switched);
+    const auto& report = *std::find_if(reports.begin(), reports.end(), [](const auto& r) { return r.second.bundleID == "zenity"; });
+    EXPECT_EQ(report.first, "");
+    EXPECT_EQ(monitor.lastObservedApp()->bundleID, "zenity");
+    EXPECT_EQ(monitor.lastObservedApp()->name, "Zenity Text");
 }

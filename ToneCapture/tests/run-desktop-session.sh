@@ -37,6 +37,10 @@ printf '[Desktop Entry]\nType=Application\nName=Capture Fixture\nExec=%s\nStartu
     >"$work/data/applications/com.vq.CaptureFixture.desktop"
 printf '[Desktop Entry]\nType=Application\nName=Zenity Text\nExec=zenity\nCategories=Utility;\n' \
     >"$work/data/applications/zenity.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Example Terminal\nExec=sh\nCategories=System;TerminalEmulator;\n' \
+    >"$work/data/applications/org.example.Terminal.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Hidden\nExec=sh\nNoDisplay=true\n' \
+    >"$work/data/applications/org.example.Hidden.desktop"
 
 cat >"$work/inner.sh" <<'INNER'
 set -eu
