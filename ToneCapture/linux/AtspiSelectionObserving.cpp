@@ -42,7 +42,7 @@ public:
 
     Result<Ok, ObserveFailure> observe(pid_t pid, std::function<void()> onSelectionChanged) override {
         stopObserving();
-        atspi::ensureInitialised(500, 2000);
+        atspi::ensureInitialised();
         listener_.reset(atspi_event_listener_new(&AtspiSelectionObserving::onEvent, this, nullptr));
         if (!listener_) return Failure{ObserveFailure{Stage::create, -1}};
         atspi::ErrorHolder error;

@@ -4,13 +4,12 @@
 
 namespace tone::atspi {
 
-void ensureInitialised(int callTimeoutMs, int startupTimeoutMs) {
+void ensureInitialised() {
     static bool initialised = false;
     if (!initialised) {
         atspi_init();
         initialised = true;
     }
-    atspi_set_timeout(callTimeoutMs, startupTimeoutMs);
 }
 
 Element::Element(AtspiAccessible* object, pid_t pid, TextOffsetUnit unit)

@@ -12,8 +12,8 @@
 
 namespace tone::atspi {
 
-/// atspi_init once, on the main thread, with the given time-outs.
-void ensureInitialised(int callTimeoutMs, int startupTimeoutMs);
+/// atspi_init once, on the main thread.
+void ensureInitialised();
 
 struct ErrorHolder {
     GError* error = nullptr;

@@ -13,8 +13,10 @@ namespace tone {
 
 namespace {
 
+// X11 selection bookkeeping targets and Qt's own internal formats are not content.
 bool isKeptFormat(const QString& format) {
-    return format != QLatin1String("TARGETS") && !format.startsWith(QLatin1String("application/x-qt-"));
+    static const QStringList protocolTargets{"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE"};
+    return !protocolTargets.contains(format) && !format.startsWith(QLatin1String("application/x-qt-"));
 }
 
 // Counts the fetches of our text by other applications: on X11 a paste asks the owner for

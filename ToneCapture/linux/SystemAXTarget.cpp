@@ -191,12 +191,14 @@ Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> f
     ErrorHolder error;
     const int count = atspi_accessible_get_child_count(desktop.get(), error.out());
     int budget = options.searchLimit;
+    bool frontFound = false;
     for (int i = 0; i < count; ++i) {
         Owned<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
         if (!app || isOwnProcess(app.get())) continue;  // never a call into our own windows
         ErrorHolder pidError;
         const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(app.get(), pidError.out()));
         if (frontPid && pid != *frontPid) continue;
+        frontFound = true;
         const int windows = atspi_accessible_get_child_count(app.get(), error.out());
         for (int w = 0; w < windows; ++w) {
             Owned<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, error.out()));
@@ -204,6 +206,9 @@ Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> f
             if (AtspiAccessible* found = searchFocused(window.get(), 1, budget)) return Owned<AtspiAccessible>(found);
         }
     }
+    // A sandboxed application (Flatpak) reports another process id on the accessibility bus
+    // than on its window: then only the active window tells where the focus is.
+    if (frontPid && !frontFound) return findFocused(std::nullopt);
     return nullptr;
 }
 
@@ -221,7 +226,9 @@ SystemAXTarget::SystemAXTarget(std::function<bool()> isTrusted, std::shared_ptr<
     state_->isTrusted = std::move(isTrusted);
     state_->workspace = std::move(workspace);
     state_->options = options;
-    atspi::ensureInitialised(options.callTimeoutMs, options.startupTimeoutMs);
+    atspi::ensureInitialised();
+    // A hung application answers nothing: give up on every call after the time-out.
+    atspi_set_timeout(options.callTimeoutMs, options.startupTimeoutMs);
     state_->focusListener.reset(atspi_event_listener_new(&State::onFocus, state_.get(), nullptr));
     ErrorHolder error;
     atspi_event_listener_register(state_->focusListener.get(), "object:state-changed:focused", error.out());

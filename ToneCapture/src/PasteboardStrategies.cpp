@@ -60,12 +60,14 @@ QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, C
     }
     const auto snapshot = PasteboardSnapshot::take(*board);
     board->setTemporaryText(text);
-    const long requestsBefore = board->textRequestCount();
     auto pasted = co_await synthesizer->paste();
     if (!pasted.ok()) {
         snapshot.restore(*board);
         co_return Failure{pasted.error()};
     }
+    // Counted only from the keystroke on: a clipboard manager fetching the text as soon as
+    // it appeared is no paste.
+    const long requestsBefore = board->textRequestCount();
     const bool fetched = co_await waitForPasteRequest(requestsBefore);
     co_await sleep(settleDelay);
     snapshot.restore(*board);

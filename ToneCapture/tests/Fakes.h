@@ -87,7 +87,6 @@ struct FakeAX final : AXReading, AXWriting {
 struct FakeBoard final : Pasteboard {
     std::vector<PasteboardItem> items;
     long changes = 0;
-    long requests = 0;
     bool temporaryMarked = false;
 
     std::vector<PasteboardItem> readItems() override { return items; }
@@ -113,7 +112,17 @@ struct FakeBoard final : Pasteboard {
         setText(text);
         temporaryMarked = true;
     }
-    long textRequestCount() const override { return requests; }
+    /// The target fetches a paste asynchronously: it shows up from the second check on.
+    long textRequestCount() const override {
+        if (fetchPending && checksBeforeFetch-- == 0) {
+            fetchPending = false;
+            ++requests;
+        }
+        return requests;
+    }
+    mutable long requests = 0;
+    mutable bool fetchPending = false;
+    mutable int checksBeforeFetch = 0;
 };
 
 struct FakeSynthesizer final : KeystrokeSynthesizing {
@@ -129,7 +138,10 @@ struct FakeSynthesizer final : KeystrokeSynthesizing {
         if (error) co_return Failure{*error};
         if (name == "copy" && copies && board) board->setText(*copies);
         if (name == "copy" && copiesItems && board) board->writeItems(*copiesItems);
-        if (name == "paste" && targetFetchesPaste && board) ++board->requests;
+        if (name == "paste" && targetFetchesPaste && board) {
+            board->fetchPending = true;
+            board->checksBeforeFetch = 1;
+        }
         co_return Ok{};
     }
     QCoro::Task<Result<Ok, CaptureError>> copy() override { return key("copy"); }
