@@ -320,10 +320,19 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
     const auto* item = asElement(element);
     auto text = textOf(element, state_->ownPid);
     if (!text) return false;
+    // Read-only fields may still offer the interface, and Qt then writes into them anyway:
+    // ask for the current state (a field turned read-only sends no event, so the cache is old).
     Owned<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(item->object()));
-    if (!editable) return false;
+    atspi_accessible_clear_cache(item->object());
+    if (!editable || !hasState(item->object(), ATSPI_STATE_EDITABLE) ||
+        hasState(item->object(), ATSPI_STATE_READ_ONLY)) {
+        return false;
+    }
     auto selection = firstSelection(text.get());
-    if (!selection.ok()) return isAccessibilityDenied(selection.error()) ? Answer<bool>(Failure{selection.error()}) : false;
+    if (!selection.ok()) {
+        if (isAccessibilityDenied(selection.error())) return Failure{selection.error()};
+        return false;  // a write that cannot start is a refusal
+    }
     if (!selection.value()) return false;
     const auto [start, end] = *selection.value();
     auto original = textBetween(text.get(), start, end);
@@ -332,7 +341,9 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
     if (!atspi_editable_text_delete_text(editable.get(), start, end, error.out())) return writeFailure(error);
     if (atspi_editable_text_insert_text(editable.get(), start, newText.c_str(), insertLength(newText, item->unit()),
                                         error.out())) {
-        return true;
+        // Some toolkits answer true without writing: only text that is really there counts.
+        const auto written = textBetween(text.get(), start, start + static_cast<int>(textLength(newText, item->unit())));
+        return written.ok() && written.value() == newText;
     }
     // The insert failed: put the original back so that nothing is lost.
     ErrorHolder restoreError;

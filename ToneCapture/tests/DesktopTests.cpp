@@ -319,6 +319,18 @@ TEST_F(Desktop, ReadOnlyLabelEndsOnTheClipboard) {
     EXPECT_EQ(fixture.text("label"), "A read-only label");
 }
 
+TEST_F(Desktop, ReadOnlyLineEditIsNotReportedAsReplaced) {
+    select("line", "Say hello world now", 4, 5);
+    ASSERT_TRUE(fixture.command("readonly line 1"));
+    const auto outcome = run(svc().accessibilityCapture().capture());
+    ASSERT_TRUE(outcome.asCaptured());
+    ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(svc().target, svc().target), svc().pasteReplace()},
+                                 [board = svc().board](const std::string& text) { board->setText(text); }};
+    EXPECT_TRUE(run(chain.replace("goodbye", outcome.asCaptured()->selection)).isCopiedToClipboard());
+    EXPECT_EQ(fixture.text("line"), "Say hello world now");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "goodbye");
+}
+
 TEST_F(Desktop, MonitorSettlesAQuickBurstIntoOneReport) {
     ASSERT_TRUE(fixture.command("set line one two three four"));
     auto probe = std::make_shared<SelectionOriginProbe>(svc().target, [w = svc().workspace] { return w->frontmostApp(); });
