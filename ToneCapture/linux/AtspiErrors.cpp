@@ -19,7 +19,9 @@ Classified classify(std::string_view message) {
     // The element does not implement the interface or the method: like an unsupported attribute.
     if (containsAny(message, {"org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownInterface",
                               "org.freedesktop.DBus.Error.UnknownProperty", "org.freedesktop.DBus.Error.NotSupported",
-                              "No such interface", "No such method", "not implemented"})) {
+                              "No such interface", "No such method", "not implemented",
+                              // Qt's bridge answers this for an interface the object lacks.
+                              "No such object path"})) {
         return {FailureKind::unsupported, {}};
     }
     // The accessibility bus refused us or is gone: accessibility access is missing.

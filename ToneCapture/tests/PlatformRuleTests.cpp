@@ -39,7 +39,9 @@ TEST(AtspiErrors, Classification) {
              Case{"org.freedesktop.DBus.Error.AccessDenied: Rejected", FailureKind::accessDenied, ""},
              Case{"org.freedesktop.DBus.Error.NoReply: Did not receive a reply", FailureKind::failure,
                   "AT-SPI call timed out"},
-             Case{"The application no longer exists", FailureKind::failure, "AT-SPI error: The application no longer exists"},
+             Case{"No such object path '/org/a11y/atspi/accessible/2147483653'", FailureKind::unsupported, ""},
+             Case{"The name :1.1 was not provided by any .service files", FailureKind::failure,
+                  "AT-SPI error: The name :1.1 was not provided by any .service files"},
          }) {
         const auto classified = atspi::classify(c.message);
         EXPECT_EQ(classified.kind, c.kind) << c.message;
