@@ -19,23 +19,29 @@ bool isKeptFormat(const QString& format) {
     return !protocolTargets.contains(format) && !format.startsWith(QLatin1String("application/x-qt-"));
 }
 
+// What the board and the data it put on the clipboard share: the clipboard may keep our data
+// (and answer other applications from it) after the board is gone.
+struct Counters {
+    long requests = 0;
+    bool ownRead = false;
+};
+
 // Counts the fetches of our text by other applications: on X11 a paste asks the owner for
 // the data, which Qt answers from the QMimeData.
 class TrackingMimeData final : public QMimeData {
 public:
-    TrackingMimeData(long* requests, const bool* ownRead) : requests_(requests), ownRead_(ownRead) {}
+    explicit TrackingMimeData(std::shared_ptr<Counters> counters) : counters_(std::move(counters)) {}
 
 protected:
     QVariant retrieveData(const QString& format, QMetaType type) const override {
-        if (!*ownRead_ && format.startsWith(QLatin1String("text/"))) {
-            ++*requests_;
+        if (!counters_->ownRead && format.startsWith(QLatin1String("text/"))) {
+            ++counters_->requests;
         }
         return QMimeData::retrieveData(format, type);
     }
 
 private:
-    long* requests_;
-    const bool* ownRead_;
+    std::shared_ptr<Counters> counters_;
 };
 
 class QtPasteboard final : public Pasteboard {
@@ -46,7 +52,7 @@ public:
     ~QtPasteboard() override { QObject::disconnect(connection_); }
 
     std::vector<PasteboardItem> readItems() override {
-        const OwnRead guard(ownRead_);
+        const OwnRead guard(*counters_);
         const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
         if (data == nullptr) return {};
         PasteboardItem item;
@@ -73,7 +79,7 @@ public:
     long changeCount() const override { return changes_; }
 
     std::optional<std::string> plainText() override {
-        const OwnRead guard(ownRead_);
+        const OwnRead guard(*counters_);
         const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
         if (data == nullptr || !data->hasText()) return std::nullopt;
         return data->text().toStdString();
@@ -86,27 +92,26 @@ public:
     }
 
     void setTemporaryText(const std::string& text) override {
-        auto* data = new TrackingMimeData(&requests_, &ownRead_);
+        auto* data = new TrackingMimeData(counters_);
         data->setText(QString::fromStdString(text));
         // Clipboard managers (Klipper and others that honour the hint) do not keep it.
         data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
         clipboard_->setMimeData(data, QClipboard::Clipboard);
     }
 
-    long textRequestCount() const override { return requests_; }
+    long textRequestCount() const override { return counters_->requests; }
 
 private:
     struct OwnRead {
-        explicit OwnRead(bool& flag) : flag_(flag) { flag_ = true; }
-        ~OwnRead() { flag_ = false; }
-        bool& flag_;
+        explicit OwnRead(Counters& counters) : counters_(counters) { counters_.ownRead = true; }
+        ~OwnRead() { counters_.ownRead = false; }
+        Counters& counters_;
     };
 
     QClipboard* clipboard_;
     QMetaObject::Connection connection_;
     long changes_ = 0;
-    long requests_ = 0;
-    bool ownRead_ = false;
+    std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
 };
 
 }  // namespace

@@ -125,7 +125,7 @@ public:
 
     void watchActivations(std::function<void()> onActivated) override {
         if (filter_) {
-            QCoreApplication::instance()->removeNativeEventFilter(filter_.get());
+            if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(filter_.get());
             filter_.reset();
         }
         if (!onActivated) return;

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -302,6 +303,25 @@ TEST_F(Desktop, PasteboardRouteRestoresEveryClipboardFormat) {
     ASSERT_TRUE(now);
     EXPECT_EQ(now->text(), "user text");
     EXPECT_EQ(now->html(), "<b>user</b>");
+}
+
+TEST_F(Desktop, CopyWaitsUntilTheShortcutsModifiersAreReleased) {
+    select("line", "copy this please", 5, 4);
+    // The user still holds Shift of Ctrl+Shift+T: a Ctrl+C now would arrive as Ctrl+Shift+C.
+    Display* display = x11::display();
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XFlush(display);
+    QTimer::singleShot(150, [display, shift] {
+        XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XFlush(display);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = run(CaptureCoordinator{{svc().pasteboardCapture()}}.capture());
+    ASSERT_TRUE(outcome.asCaptured());
+    EXPECT_EQ(outcome.asCaptured()->selection.text, "this");
+    EXPECT_GE(timer.elapsed(), 150);
 }
 
 TEST_F(Desktop, ReadOnlyLabelEndsOnTheClipboard) {
