@@ -17,6 +17,26 @@ std::string AccessibilityResetError::message() const {
     return "Quorvel did not turn accessibility on, so it can only be turned off in the desktop's settings.";
 }
 
+std::string_view rawValue(AccessibilityResetError::Kind kind) {
+    switch (kind) {
+    case AccessibilityResetError::Kind::toolFailed:
+        return "toolFailed";
+    case AccessibilityResetError::Kind::noBundleIdentifier:
+        return "noBundleIdentifier";
+    case AccessibilityResetError::Kind::toolMissing:
+        break;
+    }
+    return "toolMissing";
+}
+
+std::optional<AccessibilityResetError::Kind> accessibilityResetErrorKindFromRawValue(std::string_view raw) {
+    using Kind = AccessibilityResetError::Kind;
+    for (Kind kind : {Kind::toolFailed, Kind::noBundleIdentifier, Kind::toolMissing}) {
+        if (rawValue(kind) == raw) return kind;
+    }
+    return std::nullopt;
+}
+
 void AccessibilityAuthorization::promptIfNeeded() {
     if (!hasPrompted) {
         hasPrompted = true;

@@ -1,4 +1,6 @@
+#include "ToneCapture/Permissions.h"
 #include "ToneCapture/ScreenGeometry.h"
+#include "ToneCapture/UndoCoordinator.h"
 #include "ToneCapture/WindowSnapshot.h"
 
 #include "AtspiErrors.h"
@@ -54,4 +56,21 @@ TEST(TextOffsets, ToolkitUnits) {
     EXPECT_EQ(atspi::unitForToolkit("GTK"), TextOffsetUnit::codePoints);
     EXPECT_EQ(textLength("a\xF0\x9F\x98\x80" "b", TextOffsetUnit::utf16CodeUnits), 4);
     EXPECT_EQ(textLength("a\xF0\x9F\x98\x80" "b", TextOffsetUnit::codePoints), 3);
+}
+
+TEST(RawValues, RoundTripAndAreCaseSensitive) {
+    for (auto unit : {TextOffsetUnit::utf16CodeUnits, TextOffsetUnit::codePoints}) {
+        EXPECT_EQ(textOffsetUnitFromRawValue(rawValue(unit)), unit);
+    }
+    for (auto kind : {AccessibilityResetError::Kind::toolFailed, AccessibilityResetError::Kind::noBundleIdentifier,
+                      AccessibilityResetError::Kind::toolMissing}) {
+        EXPECT_EQ(accessibilityResetErrorKindFromRawValue(rawValue(kind)), kind);
+    }
+    for (auto outcome : {UndoOutcome::reverted, UndoOutcome::failed}) {
+        EXPECT_EQ(undoOutcomeFromRawValue(rawValue(outcome)), outcome);
+    }
+    EXPECT_EQ(rawValue(AccessibilityAuthorization::Status::granted), "granted");
+    EXPECT_EQ(screenRecordingStatusFromRawValue("denied"), ScreenRecordingAuthorization::Status::denied);
+    EXPECT_FALSE(undoOutcomeFromRawValue("Reverted"));
+    EXPECT_FALSE(textOffsetUnitFromRawValue("CodePoints"));
 }

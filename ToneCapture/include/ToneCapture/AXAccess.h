@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tone {
 
@@ -33,6 +34,9 @@ struct TextRange {
 /// How a toolkit counts text offsets: Qt in UTF-16 code units, ATK-based toolkits (GTK,
 /// Gecko, Chromium) in code points.
 enum class TextOffsetUnit { utf16CodeUnits, codePoints };
+
+std::string_view rawValue(TextOffsetUnit unit);
+std::optional<TextOffsetUnit> textOffsetUnitFromRawValue(std::string_view raw);
 
 /// Length of a UTF-8 text in the given unit.
 long textLength(const std::string& utf8, TextOffsetUnit unit);

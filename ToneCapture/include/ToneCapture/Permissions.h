@@ -42,6 +42,9 @@ struct AccessibilityAuthorization {
     QCoro::Task<bool> waitForTrust(double pollInterval, double timeout, AsyncSleep sleep) const;
 };
 
+std::string_view rawValue(AccessibilityResetError::Kind kind);
+std::optional<AccessibilityResetError::Kind> accessibilityResetErrorKindFromRawValue(std::string_view raw);
+
 std::string_view rawValue(AccessibilityAuthorization::Status status);
 std::optional<AccessibilityAuthorization::Status> accessibilityStatusFromRawValue(std::string_view raw);
 
