@@ -200,12 +200,11 @@ TEST(HistoryStore, ClearThatCannotRemoveFailsAndKeepsEverything) {
 }
 
 TEST(HistoryStore, DefaultDirectoryFollowsXdgDataHome) {
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::string saved = previous ? previous : "";
-    ::setenv("XDG_DATA_HOME", "/data/home", 1);
-    EXPECT_EQ(HistoryStore::defaultDirectory(), std::filesystem::path("/data/home/Quorvel"));
-    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_EQ(HistoryStore::defaultDirectory().filename(), "Quorvel");
-    EXPECT_EQ(HistoryStore::defaultDirectory().parent_path().filename(), "share");
-    previous ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    {
+        testsupport::ScopedEnvironment data("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(HistoryStore::defaultDirectory(), std::filesystem::path("/data/home/Quorvel"));
+    }
+    testsupport::ScopedEnvironment data("XDG_DATA_HOME", "relative/ignored");
+    testsupport::ScopedEnvironment home("HOME", "/home/someone");
+    EXPECT_EQ(HistoryStore::defaultDirectory(), std::filesystem::path("/home/someone/.local/share/Quorvel"));
 }

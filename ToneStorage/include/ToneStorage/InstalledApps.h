@@ -1,26 +1,28 @@
 #pragma once
-// Whether an application is installed, by its bundle identifier: the desktop-entry id without
-// ".desktop" (e.g. "org.mozilla.firefox"). An application is installed when the first desktop
-// entry with that id, in XDG precedence order ($XDG_DATA_HOME/applications, then each
-// $XDG_DATA_DIRS/applications, Flatpak exports included when listed there), is a usable
-// application entry (GIO decides: Type=Application, TryExec found) that is neither NoDisplay
-// nor Hidden. Ids map to files as the desktop-entry rules say, one sub-folder deep
-// ("kde4-konsole" is also kde4/konsole.desktop). Entries are read, never run.
+// Whether an application is installed, by its bundle identifier (its desktop-entry id without
+// ".desktop", e.g. "org.mozilla.firefox"): some shown desktop entry (NoDisplay and Hidden
+// skipped) carries that id. The entries come from DesktopApplications, the one component that
+// maps applications to desktop entries for the whole program; they are read, never run.
 
-#include <filesystem>
+#include "ToneCapture/DesktopApplications.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace tone {
 
 namespace InstalledApps {
 
-/// Looks in the standard application folders.
+/// Reads every installed entry for one answer; for many questions use checker().
 bool isInstalled(std::string_view bundleID);
-bool isInstalled(std::string_view bundleID, const std::vector<std::filesystem::path>& applicationFolders);
+bool isInstalled(std::string_view bundleID, DesktopApplications& applications);
 
-/// $XDG_DATA_HOME/applications, then every $XDG_DATA_DIRS entry's applications folder.
-std::vector<std::filesystem::path> applicationFolders();
+/// A check that reads the installed entries once, at its first question, and answers every
+/// later one from that list: what start-up hands to AppFilter::seeded for the seed list.
+std::function<bool(const std::string&)> checker(std::shared_ptr<DesktopApplications> applications);
+std::function<bool(const std::string&)> checker();
 
 }  // namespace InstalledApps
 
