@@ -143,3 +143,13 @@ TEST(FileDefaults, FailedWriteIsReportedAndKeepsTheValueInMemory) {
     EXPECT_EQ(written.error().code, std::make_error_code(std::errc::not_a_directory));
     EXPECT_EQ(defaults.boolean("flag"), true);
 }
+
+TEST(FileDefaults, StandardFileFollowsXdgConfigHome) {
+    {
+        testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", "/config/home");
+        EXPECT_EQ(FileDefaults::standard().file(), std::filesystem::path("/config/home/Quorvel/settings.json"));
+    }
+    testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", "");
+    testsupport::ScopedEnvironment home("HOME", "/home/someone");
+    EXPECT_EQ(FileDefaults::standard().file(), std::filesystem::path("/home/someone/.config/Quorvel/settings.json"));
+}
