@@ -307,19 +307,20 @@ std::vector<ToneSignal> toneSignals(const json* signals) {
 
 Result<ToneVerdict, ToneJudgeError> toneVerdict(const json& answer) {
     std::vector<ToneSignal> signals = toneSignals(member(answer, "signals"));
+    // NaN stands for "no usable score" (clampedUnit never answers NaN).
     const json* scoreValue = member(answer, "score");
-    std::optional<double> score = scoreValue ? clampedUnit(*scoreValue) : std::nullopt;
+    double score = scoreValue ? clampedUnit(*scoreValue).value_or(std::nan("")) : std::nan("");
     const json* levelValue = member(answer, "level");
     std::optional<ToneVerdict::Level> level;
     if (levelValue != nullptr && levelValue->is_string())
         level = toneVerdictLevelFromRawValue(levelValue->get_ref<const std::string&>());
-    if (!level && !score)
+    if (!level && std::isnan(score))
         return Failure{ToneJudgeError::unparseable("answer had neither a level nor a score")};
-    if (!level) level = levelFromScore(*score);
-    if (*level != ToneVerdict::Level::calm && signals.empty())
+    ToneVerdict::Level decided = level ? *level : levelFromScore(score);
+    if (decided != ToneVerdict::Level::calm && signals.empty())
         return Failure{ToneJudgeError::unparseable("answer was not calm but named no signals")};
-    return ToneVerdict{score.value_or(defaultScore(*level)), *level, std::move(signals),
-                       ToneVerdict::Confidence::high};
+    return ToneVerdict{std::isnan(score) ? defaultScore(decided) : score, decided,
+                       std::move(signals), ToneVerdict::Confidence::high};
 }
 
 }  // namespace tone
