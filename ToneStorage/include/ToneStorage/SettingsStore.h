@@ -14,7 +14,7 @@
 #include "ToneCore/Role.h"
 #include "ToneCore/Tone.h"
 #include "ToneCore/ToneCustomization.h"
-#include "ToneStorage/ToneDetectionMode.h"
+#include "ToneEngine/ToneDetectionMode.h"
 #include "ToneStorage/UserDefaults.h"
 
 #include <QObject>

@@ -1,14 +1,14 @@
 #pragma once
-// The tone meter's setting: always the local analyzer, or a language model when the primary
-// engine can judge. Persisted by the settings store under its raw value.
-
-#include "ToneCore/Result.h"
-
-#include <nlohmann/json_fwd.hpp>
+// The user's choice for the tone meter, and the rule that says when a language model judges.
 
 #include <array>
 #include <optional>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ToneCore/ModelSource.h"
+#include "ToneCore/Result.h"
 
 namespace tone {
 
@@ -18,10 +18,14 @@ inline constexpr std::array<ToneDetectionMode, 2> allToneDetectionModes{ToneDete
                                                                         ToneDetectionMode::cloud};
 
 std::string_view rawValue(ToneDetectionMode mode);
-/// Exact match, case included; any other text gives none.
 std::optional<ToneDetectionMode> toneDetectionModeFromRawValue(std::string_view raw);
-/// The bare raw-value string.
+/// A single JSON string holding the raw value.
 nlohmann::json toJson(ToneDetectionMode mode);
 Result<ToneDetectionMode, JsonError> toneDetectionModeFromJson(const nlohmann::json& json);
+
+struct ToneDetectionRouting {
+    /// True exactly when the mode is cloud and the engine is one of the two APIs or agents.
+    static bool usesLLM(ModelSource source, ToneDetectionMode mode);
+};
 
 }  // namespace tone
