@@ -3,6 +3,7 @@
 // language detector with a fixed answer. Both count how they were used.
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
