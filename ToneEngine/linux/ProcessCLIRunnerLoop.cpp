@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +25,12 @@ constexpr std::size_t readBufferSize = 16384;
 constexpr std::size_t writeChunkSize = 65536;
 // Wait bound when no event descriptor could be made for cancellation.
 constexpr std::chrono::milliseconds cancelPollInterval{20};
+
+// A descriptor that becomes readable when the child exits. Called through syscall(): the
+// glibc 2.36 header declares pidfd_open without C linkage for C++.
+int openProcessDescriptor(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 void setNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -65,8 +71,12 @@ class Supervisor {
 public:
     Supervisor(SpawnedChild child, const std::string& input, const ChildRunTimings& timings,
                const std::function<void(std::string)>& onLine, std::stop_token stop)
-        : child_(std::move(child)), input_(input), timings_(timings), onLine_(onLine),
-          stop_(std::move(stop)), timeoutAt_(Clock::now() + timings.timeout) {}
+        : child_(std::move(child)),
+          input_(input),
+          timings_(timings),
+          onLine_(onLine),
+          stop_(std::move(stop)),
+          timeoutAt_(Clock::now() + timings.timeout) {}
 
     ChildRunEnd run() {
         prepareDescriptors();
@@ -90,7 +100,7 @@ private:
         setNonBlocking(child_.standardOutputRead.get());
         setNonBlocking(child_.standardErrorRead.get());
         if (input_.empty()) child_.standardInputWrite.reset();
-        pidfd_.reset(::pidfd_open(child_.pid, 0));
+        pidfd_.reset(openProcessDescriptor(child_.pid));
         wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     }
 
@@ -132,19 +142,22 @@ private:
         if (!timedOut_) until = std::min(until, timeoutAt_);
         if (killAt_ && !killSent_) until = std::min(until, *killAt_);
         if (abandonAt_ && !pipesDone()) until = std::min(until, *abandonAt_);
-        if (pipesDone() && !pidfd_.valid()) until = std::min(until, now + timings_.exitPollInterval);
+        if (pipesDone() && !pidfd_.valid())
+            until = std::min(until, now + timings_.exitPollInterval);
         if (!wake_.valid()) until = std::min(until, now + cancelPollInterval);
         return std::max(std::chrono::nanoseconds(0), until - now);
     }
 
     void handleReady(int fd) {
-        if (fd == child_.standardInputWrite.get()) writeInput();
+        if (fd == child_.standardInputWrite.get())
+            writeInput();
         else if (fd == child_.standardOutputRead.get())
             readFrom(child_.standardOutputRead, outReader_, onLine_);
         else if (fd == child_.standardErrorRead.get())
             readFrom(child_.standardErrorRead, errReader_,
                      [this](std::string line) { errorLines_.append(std::move(line)); });
-        else if (fd == wake_.get()) noticeStop();
+        else if (fd == wake_.get())
+            noticeStop();
     }
 
     void writeInput() {
@@ -258,8 +271,7 @@ private:
 
 ChildRunEnd superviseChild(SpawnedChild child, const std::string& standardInput,
                            const ChildRunTimings& timings,
-                           const std::function<void(std::string)>& onLine,
-                           std::stop_token stop) {
+                           const std::function<void(std::string)>& onLine, std::stop_token stop) {
     return Supervisor(std::move(child), standardInput, timings, onLine, std::move(stop)).run();
 }
 

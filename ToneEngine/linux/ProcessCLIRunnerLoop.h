@@ -31,7 +31,7 @@ enum class ChildRunFailure { timedOut, cancelled };
 struct ChildRunEnd {
     std::optional<ChildRunFailure> failure;
     std::int32_t exitCode = 0;
-    std::string standardError;   // the newest 20 lines, joined with "\n"
+    std::string standardError;  // the newest 20 lines, joined with "\n"
 };
 
 /// Runs until both output pipes have ended and the child has been reaped, then closes every
@@ -39,7 +39,6 @@ struct ChildRunEnd {
 /// Stop requested on `stop` counts as cancellation.
 ChildRunEnd superviseChild(SpawnedChild child, const std::string& standardInput,
                            const ChildRunTimings& timings,
-                           const std::function<void(std::string)>& onLine,
-                           std::stop_token stop);
+                           const std::function<void(std::string)>& onLine, std::stop_token stop);
 
 }  // namespace tone::detail

@@ -1,7 +1,5 @@
 #include "ProcessCLIRunnerSpawn.h"
 
-#include "CLISystemError.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +7,8 @@
 
 #include <cerrno>
 #include <vector>
+
+#include "CLISystemError.h"
 
 namespace tone::detail {
 
@@ -89,8 +89,8 @@ void setAttributes(posix_spawnattr_t& attributes) {
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     ::posix_spawnattr_setpgroup(&attributes, 0);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                                POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
 // The pipes onto 0, 1 and 2, every other descriptor closed, then the working folder.

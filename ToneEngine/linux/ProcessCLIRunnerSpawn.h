@@ -36,7 +36,7 @@ private:
 
 /// A started child and this program's ends of its three pipes (all close-on-exec).
 struct SpawnedChild {
-    pid_t pid = -1;   // also the id of the child's own process group
+    pid_t pid = -1;  // also the id of the child's own process group
     UniqueFd standardInputWrite;
     UniqueFd standardOutputRead;
     UniqueFd standardErrorRead;

@@ -70,7 +70,8 @@ std::optional<CLIEvent> codexCompletedItem(const Json& object) {
 }
 
 std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return detail::systemErrorText(errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -93,16 +94,24 @@ std::optional<Json> parseJSONObjectLine(std::string_view line) {
     const auto trimmed = text::trimmed(line);
     if (trimmed.empty() || trimmed.front() != '{') return std::nullopt;
     auto value = Json::parse(trimmed, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object()) return std::nullopt;   // also a parse error (discarded)
+    if (!value.is_object()) return std::nullopt;  // also a parse error (discarded)
     return value;
 }
 
-CLIArguments ClaudeCodeAdapter::arguments(const std::string& model,
-                                          const std::string& systemPrompt,
+CLIArguments ClaudeCodeAdapter::arguments(const std::string& model, const std::string& systemPrompt,
                                           const std::string&) {
-    CLIArguments args{"-p", "--verbose", "--output-format", "stream-json",
-                      "--include-partial-messages", "--no-session-persistence", "--safe-mode",
-                      "--strict-mcp-config", "--tools", "", "--system-prompt", systemPrompt};
+    CLIArguments args{"-p",
+                      "--verbose",
+                      "--output-format",
+                      "stream-json",
+                      "--include-partial-messages",
+                      "--no-session-persistence",
+                      "--safe-mode",
+                      "--strict-mcp-config",
+                      "--tools",
+                      "",
+                      "--system-prompt",
+                      systemPrompt};
     if (!model.empty()) args.insert(args.end(), {"--model", model});
     return args;
 }
@@ -126,8 +135,16 @@ Result<CLIArguments, CLIFileError> ClaudeCodeAdapter::schemaArguments(std::strin
 
 CLIArguments CodexAdapter::arguments(const std::string& model, const std::string&,
                                      const std::string& workingDirectory) {
-    CLIArguments args{"exec", "--json", "--ephemeral", "--ignore-user-config", "--ignore-rules",
-                      "--skip-git-repo-check", "-C", workingDirectory, "-s", "read-only"};
+    CLIArguments args{"exec",
+                      "--json",
+                      "--ephemeral",
+                      "--ignore-user-config",
+                      "--ignore-rules",
+                      "--skip-git-repo-check",
+                      "-C",
+                      workingDirectory,
+                      "-s",
+                      "read-only"};
     if (!model.empty()) args.insert(args.end(), {"-m", model});
     return args;
 }

@@ -21,8 +21,10 @@ std::array<unsigned char, 16> randomBytes() {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const auto n = ::getrandom(bytes.data() + done, bytes.size() - done, 0);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else if (errno != EINTR) std::abort();   // no kernel randomness: never guess a name
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            std::abort();  // no kernel randomness: never guess a name
     }
     return bytes;
 }
@@ -31,8 +33,8 @@ std::array<unsigned char, 16> randomBytes() {
 
 std::string randomUUIDString() {
     auto b = randomBytes();
-    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);   // version 4
-    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);   // RFC 4122 variant
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
     char text[37];
     std::snprintf(text, sizeof text,
                   "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
@@ -84,7 +86,9 @@ CLIRunFolder& CLIRunFolder::operator=(CLIRunFolder&& other) noexcept {
     return *this;
 }
 
-CLIRunFolder::~CLIRunFolder() { remove(); }
+CLIRunFolder::~CLIRunFolder() {
+    remove();
+}
 
 // A failed removal is ignored. remove_all removes links themselves, never what they point to.
 void CLIRunFolder::remove() {

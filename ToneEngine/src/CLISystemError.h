@@ -9,7 +9,7 @@ namespace tone::detail {
 
 inline std::string systemErrorText(int error) {
     char buffer[256];
-    return ::strerror_r(error, buffer, sizeof buffer);   // GNU form: answers the text
+    return ::strerror_r(error, buffer, sizeof buffer);  // GNU form: answers the text
 }
 
 }  // namespace tone::detail

@@ -8,10 +8,17 @@ using namespace tone;
 
 namespace {
 
-const std::vector<std::string> claudeBase{
-    "-p", "--verbose", "--output-format", "stream-json", "--include-partial-messages",
-    "--no-session-persistence", "--safe-mode", "--strict-mcp-config", "--tools", "",
-    "--system-prompt"};
+const std::vector<std::string> claudeBase{"-p",
+                                          "--verbose",
+                                          "--output-format",
+                                          "stream-json",
+                                          "--include-partial-messages",
+                                          "--no-session-persistence",
+                                          "--safe-mode",
+                                          "--strict-mcp-config",
+                                          "--tools",
+                                          "",
+                                          "--system-prompt"};
 
 }  // namespace
 
@@ -25,9 +32,16 @@ TEST(CLIAdapter, ClaudeArgumentsCarryTheSystemPromptAsOneArgument) {
 }
 
 TEST(CLIAdapter, CodexArgumentsNameTheFolderAndTheReadOnlySandbox) {
-    const std::vector<std::string> base{"exec", "--json", "--ephemeral", "--ignore-user-config",
-                                        "--ignore-rules", "--skip-git-repo-check", "-C", "/run/x",
-                                        "-s", "read-only"};
+    const std::vector<std::string> base{"exec",
+                                        "--json",
+                                        "--ephemeral",
+                                        "--ignore-user-config",
+                                        "--ignore-rules",
+                                        "--skip-git-repo-check",
+                                        "-C",
+                                        "/run/x",
+                                        "-s",
+                                        "read-only"};
     EXPECT_EQ(CodexAdapter::arguments("", "ignored", "/run/x"), base);
     auto withModel = base;
     withModel.insert(withModel.end(), {"-m", "gpt-5"});
@@ -54,12 +68,15 @@ TEST(CLIAdapter, ClaudeLinesReadAsTheAgentMeansThem) {
         {R"({"type":"system","subtype":"init","session_id":"s"})", std::nullopt},
         {R"({"type":"stream_event","event":{"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}}})",
          CLITextDelta{"Hel"}},
-        {"  {\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"delta\":{\"text\":\"lo\"}}}\r",
+        {"  "
+         "{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"delta\":{"
+         "\"text\":\"lo\"}}}\r",
          CLITextDelta{"lo"}},
         {R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"{"}}})",
          std::nullopt},
         {R"({"type":"stream_event","event":{"type":"message_start","message":{}}})", std::nullopt},
-        {R"({"type":"assistant","message":{"content":[{"type":"text","text":"Hello"}]}})", std::nullopt},
+        {R"({"type":"assistant","message":{"content":[{"type":"text","text":"Hello"}]}})",
+         std::nullopt},
         {R"({"type":"result","subtype":"success","is_error":false,"result":"Hello"})", CLIDone{}},
         {R"({"type":"result","subtype":"error_during_execution","is_error":true,"result":"Credit balance is too low"})",
          CLIFailed{"Credit balance is too low"}},
@@ -86,9 +103,11 @@ TEST(CLIAdapter, CodexLinesReadAsTheAgentMeansThem) {
         std::optional<CLIEvent> event;
     };
     const Case cases[] = {
-        {R"({"type":"thread.started","thread_id":"0199a213-81c0-7800-8aa1-bbab2a035a53"})", std::nullopt},
+        {R"({"type":"thread.started","thread_id":"0199a213-81c0-7800-8aa1-bbab2a035a53"})",
+         std::nullopt},
         {R"({"type":"turn.started"})", std::nullopt},
-        {R"({"type":"item.completed","item":{"id":"item_0","type":"reasoning","text":"**Thinking**"}})", std::nullopt},
+        {R"({"type":"item.completed","item":{"id":"item_0","type":"reasoning","text":"**Thinking**"}})",
+         std::nullopt},
         {R"({"type":"item.completed","item":{"id":"item_1","type":"agent_message","text":"Hi there"}})",
          CLITextDelta{"Hi there"}},
         {R"({"type":"item.completed","item":{"type":"agent_message"}})", std::nullopt},
@@ -106,8 +125,7 @@ TEST(CLIAdapter, CodexLinesReadAsTheAgentMeansThem) {
 TEST(CLIAdapter, SchemaTravelsInlineForClaudeAndAsAFileForCodex) {
     auto claude = ClaudeCodeAdapter::schemaArguments("{\"type\":\"object\"}\xFF", "/nonexistent");
     ASSERT_TRUE(claude);
-    EXPECT_EQ(claude.value(),
-              (CLIArguments{"--json-schema", "{\"type\":\"object\"}\xEF\xBF\xBD"}));
+    EXPECT_EQ(claude.value(), (CLIArguments{"--json-schema", "{\"type\":\"object\"}\xEF\xBF\xBD"}));
 
     tone::testing::TempFolder folder;
     auto codex = CodexAdapter::schemaArguments("{\"a\":1}", folder.str());
@@ -115,7 +133,7 @@ TEST(CLIAdapter, SchemaTravelsInlineForClaudeAndAsAFileForCodex) {
     const auto file = folder.path() / "quorvel-schema.json";
     EXPECT_EQ(codex.value(), (CLIArguments{"--output-schema", file.string()}));
     EXPECT_EQ(tone::testing::readFile(file), "{\"a\":1}");
-    ASSERT_TRUE(CodexAdapter::schemaArguments("{}", folder.str()));   // replaces the file
+    ASSERT_TRUE(CodexAdapter::schemaArguments("{}", folder.str()));  // replaces the file
     EXPECT_EQ(tone::testing::readFile(file), "{}");
 
     auto missing = CodexAdapter::schemaArguments("{}", folder.str() + "/absent");

@@ -36,10 +36,14 @@ TEST(CLILineReader, SplitsOnLineFeedsWithTheLineRules) {
         {{""}, {}},                                    // nothing in, nothing out
         {{"ab", "c\r", "\nd", "e\n"}, {"abc", "de"}},  // lines across reads; CR LF split too
         {{"\xC3", "\xA9\n"}, {"\xC3\xA9"}},            // é split between two reads
-        {{"a\xFF" "b\n"}, {"a\xEF\xBF\xBD" "b"}},      // invalid byte becomes U+FFFD
-        {{"\xE2\x82\n"}, {"\xEF\xBF\xBD"}},            // truncated sequence becomes U+FFFD
+        {{"a\xFF"
+          "b\n"},
+         {"a\xEF\xBF\xBD"
+          "b"}},                             // invalid byte becomes U+FFFD
+        {{"\xE2\x82\n"}, {"\xEF\xBF\xBD"}},  // truncated sequence becomes U+FFFD
     };
-    for (const auto& c : cases) EXPECT_EQ(linesOf(c.chunks), c.lines) << testing::PrintToString(c.chunks);
+    for (const auto& c : cases)
+        EXPECT_EQ(linesOf(c.chunks), c.lines) << testing::PrintToString(c.chunks);
 }
 
 TEST(CLILineReader, AssemblesALineMuchLongerThanOneRead) {

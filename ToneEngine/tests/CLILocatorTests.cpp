@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CLITestSupport.h"
 #include "ToneEngine/CLIInvocation.h"
 #include "ToneEngine/CLIRunFolder.h"
-#include "CLITestSupport.h"
 
 using namespace tone;
 using tone::testing::TempFolder;
@@ -19,8 +19,9 @@ TEST(CLILocator, ConfiguredPathIsUsedAloneAndAsTyped) {
 
     const auto custom = (home.path() / "tools/my-agent").string();
     EXPECT_EQ(locator.locate(CLIVendor::claudeCode, custom), custom);
-    for (const auto& wrong : {home.str() + "/tools", home.str() + "/tools/missing",
-                              home.str() + "/tools/not-executable", std::string("~/tools/my-agent")})
+    for (const auto& wrong :
+         {home.str() + "/tools", home.str() + "/tools/missing",
+          home.str() + "/tools/not-executable", std::string("~/tools/my-agent")})
         EXPECT_EQ(locator.locate(CLIVendor::claudeCode, wrong), std::nullopt) << wrong;
     // An empty configured path is no path: the folders are searched.
     EXPECT_EQ(locator.locate(CLIVendor::claudeCode, std::string()),
@@ -29,11 +30,12 @@ TEST(CLILocator, ConfiguredPathIsUsedAloneAndAsTyped) {
 
 TEST(CLILocator, SearchSkipsFoldersAndTakesTheFirstExecutable) {
     TempFolder home;
-    std::filesystem::create_directories(home.path() / ".local/bin/codex");   // a folder, skipped
+    std::filesystem::create_directories(home.path() / ".local/bin/codex");  // a folder, skipped
     writeExecutable(home.path() / ".codex/bin/codex", "#!/bin/sh\n");
     writeExecutable(home.path() / ".claude/local/codex", "#!/bin/sh\n");
     const CLILocator locator{home.path()};
-    EXPECT_EQ(locator.locate(CLIVendor::codex, std::nullopt), (home.path() / ".codex/bin/codex").string());
+    EXPECT_EQ(locator.locate(CLIVendor::codex, std::nullopt),
+              (home.path() / ".codex/bin/codex").string());
     EXPECT_EQ(locator.locate(CLIVendor::claudeCode, std::nullopt), std::nullopt);
 }
 
@@ -72,7 +74,7 @@ TEST(CLIRunFolder, IsPrivateUnpredictableAndGoneWithItsOwner) {
         ASSERT_TRUE(second);
         EXPECT_NE(second.value().path(), first);
         std::ofstream(first / "inside") << "x";
-        std::filesystem::create_symlink(parent.path(), first / "link");   // removed, not followed
+        std::filesystem::create_symlink(parent.path(), first / "link");  // removed, not followed
     }
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::is_empty(parent.path()));

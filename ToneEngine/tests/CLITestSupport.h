@@ -25,7 +25,8 @@ namespace tone::testing {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {
@@ -94,7 +95,8 @@ inline ProcessCount countProcesses(int group) {
 }
 
 /// Waits (at most `limit`) until the group has no live member and we have no child left.
-inline bool waitUntilGone(int group, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+inline bool waitUntilGone(int group,
+                          std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto count = countProcesses(group);

@@ -25,7 +25,7 @@ public:
 
 private:
     std::string pending_;
-    std::size_t scanned_ = 0;   // bytes of pending_ already known to hold no line feed
+    std::size_t scanned_ = 0;  // bytes of pending_ already known to hold no line feed
 };
 
 /// The newest lines of a child's standard error.
