@@ -4,27 +4,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RawValueTable.h"
-#include "RequiredJsonKey.h"
+#include "JsonRead.h"
 
 namespace tone {
 namespace {
 
-using detail::JsonKind;
-
-constexpr detail::RawValueTable<FilterDecision, 4> kDecisions{
+constexpr jsonread::RawValueTable<FilterDecision, 4> kDecisions{
     "FilterDecision", {"allowed", "blockedByApp", "blockedBySecureField", "blockedByFieldKind"}};
 
-Result<FilteredApp, JsonError> readApp(const nlohmann::json& json, std::string_view where) {
-    if (auto problem = detail::objectProblem(json,
-                                             {{"bundleID", JsonKind::string},
-                                              {"name", JsonKind::string},
-                                              {"isEnabled", JsonKind::boolean}},
-                                             where)) {
-        return Failure{JsonError{*problem}};
-    }
-    return FilteredApp{json.at("bundleID").get<std::string>(), json.at("name").get<std::string>(),
-                       json.at("isEnabled").get<bool>()};
+FilteredApp readApp(const nlohmann::json& json) {
+    using namespace jsonread;
+    expectObject(json, "an app object");
+    return FilteredApp{stringAt(json, "bundleID"), stringAt(json, "name"),
+                       booleanAt(json, "isEnabled")};
 }
 
 }  // namespace
@@ -34,7 +26,7 @@ nlohmann::json FilteredApp::toJson() const {
 }
 
 Result<FilteredApp, JsonError> FilteredApp::fromJson(const nlohmann::json& json) {
-    return readApp(json, "");
+    return jsonread::decodeStrict<FilteredApp>([&] { return readApp(json); });
 }
 
 std::string_view rawValue(FilterDecision decision) {
@@ -107,22 +99,13 @@ nlohmann::json AppFilter::toJson() const {
 }
 
 Result<AppFilter, JsonError> AppFilter::fromJson(const nlohmann::json& json) {
-    if (auto problem = detail::objectProblem(json,
-                                             {{"apps", JsonKind::array},
-                                              {"othersEnabled", JsonKind::boolean},
-                                              {"skipsSearchFields", JsonKind::boolean}},
-                                             "")) {
-        return Failure{JsonError{*problem}};
-    }
-    std::vector<FilteredApp> apps;
-    const auto& list = json.at("apps");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto app = readApp(list[i], "apps[" + std::to_string(i) + "]");
-        if (!app) return Failure{app.error()};
-        apps.push_back(std::move(app).value());
-    }
-    return AppFilter(std::move(apps), json.at("othersEnabled").get<bool>(),
-                     json.at("skipsSearchFields").get<bool>());
+    return jsonread::decodeStrict<AppFilter>([&] {
+        using namespace jsonread;
+        expectObject(json, "an app filter object");
+        auto apps = arrayAt(json, "apps", readApp);
+        const bool othersEnabled = booleanAt(json, "othersEnabled");
+        return AppFilter(std::move(apps), othersEnabled, booleanAt(json, "skipsSearchFields"));
+    });
 }
 
 }  // namespace tone

@@ -2,13 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RawValueTable.h"
-#include "StringDictionaryJson.h"
+#include "JsonRead.h"
 
 namespace tone {
 namespace {
 
-constexpr detail::RawValueTable<CLIVendor, 2> kTable{"CLIVendor", {"claudeCode", "codex"}};
+constexpr jsonread::RawValueTable<CLIVendor, 2> kTable{"CLIVendor", {"claudeCode", "codex"}};
 
 }  // namespace
 
@@ -80,15 +79,15 @@ void CLIPaths::set(CLIVendor vendor, std::optional<std::string> path) {
 }
 
 nlohmann::json CLIPaths::toJson() const {
-    return detail::encodeStringDictionary(byVendor);
+    return jsonread::stringDictionaryJson(byVendor);
 }
 
 Result<CLIPaths, JsonError> CLIPaths::fromJson(const nlohmann::json& json) {
-    auto entries = detail::decodeStringDictionary(json);
-    if (!entries) return Failure{entries.error()};
-    CLIPaths paths;
-    paths.byVendor = std::move(entries).value();
-    return paths;
+    return jsonread::decodeStrict<CLIPaths>([&] {
+        CLIPaths paths;
+        paths.byVendor = jsonread::stringDictionary(json);
+        return paths;
+    });
 }
 
 }  // namespace tone

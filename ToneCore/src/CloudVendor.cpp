@@ -1,13 +1,13 @@
 #include <nlohmann/json.hpp>
 
-#include "RawValueTable.h"
+#include "JsonRead.h"
 #include "ToneCore/ModelSource.h"
 #include "ToneCore/Text.h"
 
 namespace tone {
 namespace {
 
-constexpr detail::RawValueTable<CloudVendor, 2> kVendors{"CloudVendor", {"anthropic", "openAI"}};
+constexpr jsonread::RawValueTable<CloudVendor, 2> kVendors{"CloudVendor", {"anthropic", "openAI"}};
 
 struct VendorRow {
     std::string_view displayName;

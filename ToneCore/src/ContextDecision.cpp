@@ -1,11 +1,11 @@
 #include "ToneCore/ContextDecision.h"
 
-#include "RawValueTable.h"
+#include "JsonRead.h"
 
 namespace tone {
 namespace {
 
-constexpr detail::RawValueTable<ContextDecision, 5> kDecisions{
+constexpr jsonread::RawValueTable<ContextDecision, 5> kDecisions{
     "ContextDecision",
     {"capture", "disabledBySetting", "blockedByApp", "screenRecordingDenied", "noModelConfigured"}};
 

@@ -12,7 +12,11 @@
 namespace tone::jsonread {
 
 ToneID readToneID(const nlohmann::json& json);
+/// The id, emoji, title and instruction of a tone object; origin and flag are left default.
+Tone readToneText(const nlohmann::json& json);
 Tone readTone(const nlohmann::json& json);
+/// The id, title and instruction of a role object; the origin is left default.
+Role readRoleText(const nlohmann::json& json);
 Role readRole(const nlohmann::json& json);
 Speaker readSpeaker(const nlohmann::json& json);
 ContextTurn readContextTurn(const nlohmann::json& json);

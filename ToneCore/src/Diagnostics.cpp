@@ -7,12 +7,12 @@
 #include <charconv>
 #include <mutex>
 
-#include "RawValueTable.h"
+#include "JsonRead.h"
 
 namespace tone {
 namespace {
 
-constexpr detail::RawValueTable<LogLevel, 2> kLevels{"LogLevel", {"info", "error"}};
+constexpr jsonread::RawValueTable<LogLevel, 2> kLevels{"LogLevel", {"info", "error"}};
 
 constexpr int kInfoPriority = 6;   // LOG_INFO
 constexpr int kErrorPriority = 3;  // LOG_ERR

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RawValueTable.h"
+#include "JsonRead.h"
 
 namespace tone {
 namespace {
 
-constexpr detail::RawValueTable<FieldKind, 4> kKinds{
+constexpr jsonread::RawValueTable<FieldKind, 4> kKinds{
     "FieldKind", {"secure", "searchOrAddress", "ordinary", "unknown"}};
 
 }  // namespace

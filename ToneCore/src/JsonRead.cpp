@@ -65,36 +65,51 @@ std::int64_t integer(const json& value) {
     mismatch("an integer", value);
 }
 
+std::int64_t exactInteger(const json& value) {
+    if (!value.is_number_integer()) mismatch("an integer", value);
+    return integer(value);
+}
+
 std::string stringAt(const json& object, std::string_view key) {
-    const json& member = required(object, key);
-    return nested(key, [&] { return string(member); });
+    return memberAt(object, key, string);
 }
 
 bool booleanAt(const json& object, std::string_view key) {
-    const json& member = required(object, key);
-    return nested(key, [&] { return boolean(member); });
+    return memberAt(object, key, boolean);
 }
 
 double numberAt(const json& object, std::string_view key) {
-    const json& member = required(object, key);
-    return nested(key, [&] { return number(member); });
+    return memberAt(object, key, number);
 }
 
 std::int64_t integerAt(const json& object, std::string_view key) {
-    const json& member = required(object, key);
-    return nested(key, [&] { return integer(member); });
+    return memberAt(object, key, integer);
+}
+
+std::int64_t exactIntegerAt(const json& object, std::string_view key) {
+    return memberAt(object, key, exactInteger);
 }
 
 std::optional<std::string> optionalStringAt(const json& object, std::string_view key) {
-    const json* member = optional(object, key);
-    if (!member) return std::nullopt;
-    return nested(key, [&] { return string(*member); });
+    return optionalMemberAt(object, key, string);
 }
 
 std::optional<bool> optionalBooleanAt(const json& object, std::string_view key) {
-    const json* member = optional(object, key);
-    if (!member) return std::nullopt;
-    return nested(key, [&] { return boolean(*member); });
+    return optionalMemberAt(object, key, boolean);
+}
+
+std::map<std::string, std::string> stringDictionary(const json& value) {
+    expectObject(value, "an object");
+    std::map<std::string, std::string> entries;
+    for (const auto& [key, member] : value.items())
+        entries.emplace(key, nested(key, [&] { return string(member); }));
+    return entries;
+}
+
+json stringDictionaryJson(const std::map<std::string, std::string>& entries) {
+    auto object = json::object();
+    for (const auto& [key, value] : entries) object[key] = value;
+    return object;
 }
 
 std::string describe(const DecodeFailure& failure) {

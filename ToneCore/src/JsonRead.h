@@ -7,7 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +41,16 @@ const json* optional(const json& object, std::string_view key);
 std::string string(const json& value);
 bool boolean(const json& value);
 double number(const json& value);
+/// An integer; a float with no fraction part (1.0) reads as well.
 std::int64_t integer(const json& value);
+/// An integer written as one: 1.0 fails.
+std::int64_t exactInteger(const json& value);
 
 std::string stringAt(const json& object, std::string_view key);
 bool booleanAt(const json& object, std::string_view key);
 double numberAt(const json& object, std::string_view key);
 std::int64_t integerAt(const json& object, std::string_view key);
+std::int64_t exactIntegerAt(const json& object, std::string_view key);
 std::optional<std::string> optionalStringAt(const json& object, std::string_view key);
 std::optional<bool> optionalBooleanAt(const json& object, std::string_view key);
 
@@ -58,6 +65,22 @@ auto nested(std::string_view piece, Read&& read) -> decltype(read()) {
             std::string(piece) + (failure.path.empty() || index ? "" : ".") + failure.path;
         throw;
     }
+}
+
+/// The member `key`, read with `read`; a failure names the key in its path.
+template <class Read>
+auto memberAt(const json& object, std::string_view key, Read&& read) {
+    const json& member = required(object, key);
+    return nested(key, [&] { return read(member); });
+}
+
+/// The member `key` read with `read`, or nothing when it is missing or null.
+template <class Read>
+auto optionalMemberAt(const json& object, std::string_view key, Read&& read)
+    -> std::optional<decltype(read(object))> {
+    const json* member = optional(object, key);
+    if (!member) return std::nullopt;
+    return nested(key, [&] { return read(*member); });
 }
 
 /// Reads every element of an array with `readElement`, in order.
@@ -76,9 +99,13 @@ auto arrayOf(const json& value, ReadElement&& readElement) {
 /// The member `key`, read as an array with `readElement`.
 template <class ReadElement>
 auto arrayAt(const json& object, std::string_view key, ReadElement&& readElement) {
-    const json& member = required(object, key);
-    return nested(key, [&] { return arrayOf(member, readElement); });
+    return memberAt(object, key, [&](const json& member) { return arrayOf(member, readElement); });
 }
+
+/// A bare object whose values are all strings, as the per-source model and agent path tables
+/// store them.
+std::map<std::string, std::string> stringDictionary(const json& value);
+json stringDictionaryJson(const std::map<std::string, std::string>& entries);
 
 /// The description of a failure: the message, then where it happened.
 std::string describe(const DecodeFailure& failure);
@@ -94,5 +121,39 @@ Result<T, JsonError> decodeStrict(Read&& read) {
         return Failure{JsonError{error.what()}};
     }
 }
+
+/// Raw-value table of an enumeration whose cases run 0..N-1 and whose raw values equal the case
+/// names, with the strict string coding they share.
+template <class E, std::size_t N>
+struct RawValueTable {
+    std::string_view typeName;
+    std::array<std::string_view, N> names;
+
+    std::string_view raw(E value) const { return names.at(static_cast<std::size_t>(value)); }
+
+    std::optional<E> find(std::string_view raw) const {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (names[i] == raw) return static_cast<E>(i);
+        }
+        return std::nullopt;
+    }
+
+    json encode(E value) const { return std::string(raw(value)); }
+
+    /// Strict reader for use inside other readers.
+    E read(const json& value) const {
+        const std::string text = string(value);
+        if (auto found = find(text)) return *found;
+        fail("\"" + text + "\" is not a valid " + std::string(typeName) + ".");
+    }
+
+    E readAt(const json& object, std::string_view key) const {
+        return memberAt(object, key, [this](const json& member) { return read(member); });
+    }
+
+    Result<E, JsonError> decode(const json& value) const {
+        return decodeStrict<E>([&] { return read(value); });
+    }
+};
 
 }  // namespace tone::jsonread

@@ -2,13 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RawValueTable.h"
-#include "StringDictionaryJson.h"
+#include "JsonRead.h"
 
 namespace tone {
 namespace {
 
-constexpr detail::RawValueTable<ModelSource, 5> kSources{
+constexpr jsonread::RawValueTable<ModelSource, 5> kSources{
     "ModelSource", {"onDevice", "anthropic", "openAI", "claudeCode", "codex"}};
 
 struct SourceRow {
@@ -128,15 +127,15 @@ std::optional<std::string> SourceModels::contextModel(ModelSource source) const 
 }
 
 nlohmann::json SourceModels::toJson() const {
-    return detail::encodeStringDictionary(bySource);
+    return jsonread::stringDictionaryJson(bySource);
 }
 
 Result<SourceModels, JsonError> SourceModels::fromJson(const nlohmann::json& json) {
-    auto entries = detail::decodeStringDictionary(json);
-    if (!entries) return Failure{entries.error()};
-    SourceModels models;
-    models.bySource = std::move(entries).value();
-    return models;
+    return jsonread::decodeStrict<SourceModels>([&] {
+        SourceModels models;
+        models.bySource = jsonread::stringDictionary(json);
+        return models;
+    });
 }
 
 }  // namespace tone

@@ -6,24 +6,20 @@
 #include "CoreReaders.h"
 #include "JsonRead.h"
 
-#include <exception>
-
 namespace tone {
 
+namespace {
+
+constexpr jsonread::RawValueTable<RoleOrigin, 2> kOrigins{"RoleOrigin", {"builtIn", "custom"}};
+
+}  // namespace
+
 std::string_view rawValue(RoleOrigin origin) {
-    switch (origin) {
-        case RoleOrigin::builtIn:
-            return "builtIn";
-        case RoleOrigin::custom:
-            return "custom";
-    }
-    return "custom";
+    return kOrigins.raw(origin);
 }
 
 std::optional<RoleOrigin> roleOriginFromRawValue(std::string_view raw) {
-    if (raw == "builtIn") return RoleOrigin::builtIn;
-    if (raw == "custom") return RoleOrigin::custom;
-    return std::nullopt;
+    return kOrigins.find(raw);
 }
 
 Result<RoleID, JsonError> RoleID::fromJson(const nlohmann::json& json) {
@@ -43,17 +39,18 @@ Result<Role, JsonError> Role::fromJson(const nlohmann::json& json) {
 
 namespace jsonread {
 
-Role readRole(const nlohmann::json& json) {
-    expectObject(json, "a role object");
+Role readRoleText(const nlohmann::json& json) {
     Role role;
     role.id = RoleID{stringAt(json, "id")};
     role.title = stringAt(json, "title");
     role.instruction = stringAt(json, "instruction");
-    const std::string origin = stringAt(json, "origin");
-    const auto parsedOrigin = roleOriginFromRawValue(origin);
-    if (!parsedOrigin)
-        nested("origin", [&] { fail("Cannot read a role origin from \"" + origin + "\"."); });
-    role.origin = *parsedOrigin;
+    return role;
+}
+
+Role readRole(const nlohmann::json& json) {
+    expectObject(json, "a role object");
+    Role role = readRoleText(json);
+    role.origin = kOrigins.readAt(json, "origin");
     return role;
 }
 
@@ -97,10 +94,7 @@ namespace {
 Role readEntry(const nlohmann::json& json) {
     using namespace jsonread;
     expectObject(json, "a role entry");
-    Role role;
-    role.id = RoleID{stringAt(json, "id")};
-    role.title = stringAt(json, "title");
-    role.instruction = stringAt(json, "instruction");
+    Role role = readRoleText(json);
     role.origin = RoleOrigin::builtIn;
     return role;
 }
@@ -112,20 +106,11 @@ Result<std::vector<Role>, RoleCatalogError> load(const std::filesystem::path& fi
 }
 
 Result<std::vector<Role>, RoleCatalogError> builtIn() {
-    const auto file = coreBundle() / "BuiltInRoles.json";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return Failure{RoleCatalogError::resourceMissing()};
-    return load(file);
+    return load(coreBundle() / "BuiltInRoles.json");
 }
 
 RoleCatalogLoad loadBuiltIn() {
-    try {
-        auto roles = builtIn();
-        if (!roles.ok()) return {{}, roles.error()};
-        return {std::move(roles).value(), std::nullopt};
-    } catch (const std::exception& error) {
-        return {{}, RoleCatalogError::decodingFailed(error.what())};
-    }
+    return catalog::loadWithoutFailing<RoleCatalogLoad>([] { return builtIn(); });
 }
 
 }  // namespace RoleCatalog

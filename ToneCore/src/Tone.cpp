@@ -5,20 +5,18 @@
 
 namespace tone {
 
+namespace {
+
+constexpr jsonread::RawValueTable<ToneOrigin, 2> kOrigins{"ToneOrigin", {"builtIn", "custom"}};
+
+}  // namespace
+
 std::string_view rawValue(ToneOrigin origin) {
-    switch (origin) {
-        case ToneOrigin::builtIn:
-            return "builtIn";
-        case ToneOrigin::custom:
-            return "custom";
-    }
-    return "custom";
+    return kOrigins.raw(origin);
 }
 
 std::optional<ToneOrigin> toneOriginFromRawValue(std::string_view raw) {
-    if (raw == "builtIn") return ToneOrigin::builtIn;
-    if (raw == "custom") return ToneOrigin::custom;
-    return std::nullopt;
+    return kOrigins.find(raw);
 }
 
 Result<ToneID, JsonError> ToneID::fromJson(const nlohmann::json& json) {
@@ -44,18 +42,19 @@ ToneID readToneID(const nlohmann::json& json) {
     return ToneID{string(json)};
 }
 
-Tone readTone(const nlohmann::json& json) {
-    expectObject(json, "a tone object");
+Tone readToneText(const nlohmann::json& json) {
     Tone tone;
     tone.id = ToneID{stringAt(json, "id")};
     tone.emoji = stringAt(json, "emoji");
     tone.title = stringAt(json, "title");
     tone.instruction = stringAt(json, "instruction");
-    const std::string origin = stringAt(json, "origin");
-    const auto parsedOrigin = toneOriginFromRawValue(origin);
-    if (!parsedOrigin)
-        nested("origin", [&] { fail("Cannot read a tone origin from \"" + origin + "\"."); });
-    tone.origin = *parsedOrigin;
+    return tone;
+}
+
+Tone readTone(const nlohmann::json& json) {
+    expectObject(json, "a tone object");
+    Tone tone = readToneText(json);
+    tone.origin = kOrigins.readAt(json, "origin");
     tone.needsTargetLanguage = booleanAt(json, "needsTargetLanguage");
     return tone;
 }

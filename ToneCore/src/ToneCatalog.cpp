@@ -2,9 +2,8 @@
 #include "ToneCore/Tone.h"
 
 #include "CatalogFile.h"
+#include "CoreReaders.h"
 #include "JsonRead.h"
-
-#include <exception>
 
 namespace tone::ToneCatalog {
 namespace {
@@ -13,11 +12,7 @@ namespace {
 Tone readEntry(const nlohmann::json& json) {
     using namespace jsonread;
     expectObject(json, "a tone entry");
-    Tone tone;
-    tone.id = ToneID{stringAt(json, "id")};
-    tone.emoji = stringAt(json, "emoji");
-    tone.title = stringAt(json, "title");
-    tone.instruction = stringAt(json, "instruction");
+    Tone tone = readToneText(json);
     tone.origin = ToneOrigin::builtIn;
     tone.needsTargetLanguage = optionalBooleanAt(json, "needsTargetLanguage").value_or(false);
     return tone;
@@ -30,20 +25,11 @@ Result<std::vector<Tone>, ToneCatalogError> load(const std::filesystem::path& fi
 }
 
 Result<std::vector<Tone>, ToneCatalogError> builtIn() {
-    const auto file = coreBundle() / "BuiltInTones.json";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return Failure{ToneCatalogError::resourceMissing()};
-    return load(file);
+    return load(coreBundle() / "BuiltInTones.json");
 }
 
 ToneCatalogLoad loadBuiltIn() {
-    try {
-        auto tones = builtIn();
-        if (!tones.ok()) return {{}, tones.error()};
-        return {std::move(tones).value(), std::nullopt};
-    } catch (const std::exception& error) {
-        return {{}, ToneCatalogError::decodingFailed(error.what())};
-    }
+    return catalog::loadWithoutFailing<ToneCatalogLoad>([] { return builtIn(); });
 }
 
 }  // namespace tone::ToneCatalog

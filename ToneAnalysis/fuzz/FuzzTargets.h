@@ -1,0 +1,15 @@
+#pragma once
+// Fuzz entry points shared by the libFuzzer targets and the smoke test in the module's tests.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tone::fuzz {
+
+/// Decodes the bytes as a lexicon and, when that succeeds, compiles and matches with it.
+void lexiconLoader(const std::uint8_t* data, std::size_t size);
+
+/// Analyzes the bytes as text; the first byte picks the language argument.
+void analyzer(const std::uint8_t* data, std::size_t size);
+
+}  // namespace tone::fuzz

@@ -1,0 +1,58 @@
+#pragma once
+// Where the analyzer gets its lexicons, compiled for matching. The folder source re-reads a
+// language's file whenever the file changed on disk (size, time or inode), so an edited
+// lexicon takes effect at the next analysis, and otherwise reuses the compiled form: reading,
+// decoding and compiling a lexicon takes far longer than analysing a message.
+
+#include "ToneAnalysis/Lexicon.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace tone {
+
+namespace analysis {
+class TermIndex;
+}
+
+class LexiconSource {
+public:
+    virtual ~LexiconSource() = default;
+
+    /// All five categories of the lexicon of `language`, or null when none loads.
+    virtual std::shared_ptr<const analysis::TermIndex> own(std::string_view language) const = 0;
+
+    /// Profanity, then insults, of every available lexicon in language order.
+    virtual std::shared_ptr<const analysis::TermIndex> fallback() const = 0;
+};
+
+class LexiconFolderSource final : public LexiconSource {
+public:
+    explicit LexiconFolderSource(LexiconFolder folder);
+    ~LexiconFolderSource() override;
+
+    /// The source over the analysis bundle's lexicons, shared by the whole process.
+    static std::shared_ptr<const LexiconFolderSource> bundled();
+
+    std::shared_ptr<const analysis::TermIndex> own(std::string_view language) const override;
+    /// Built from `LexiconFolder::all()` once, on first use.
+    std::shared_ptr<const analysis::TermIndex> fallback() const override;
+
+private:
+    struct Cached;
+    LexiconFolder folder_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, std::shared_ptr<const Cached>, std::less<>> cache_;
+    mutable std::once_flag fallbackOnce_;
+    mutable std::shared_ptr<const analysis::TermIndex> fallback_;
+};
+
+/// Compiles one lexicon's five categories, in analysis order.
+std::shared_ptr<const analysis::TermIndex> compileLexicon(const Lexicon& lexicon);
+/// Compiles the profanity and insults of several lexicons, in the given order.
+std::shared_ptr<const analysis::TermIndex> compileFallback(const std::vector<Lexicon>& lexicons);
+
+}  // namespace tone

@@ -1,0 +1,101 @@
+#pragma once
+// The mood of a text's first paragraph, from -1 (negative) to +1 (positive). The analyzer
+// holds it as an interface so that tests can drive exact scores; the shipped scorer sums a
+// small valence word list of our own per language ("Resources/Sentiment/<code>.json" in the
+// analysis bundle).
+
+#include "ToneCore/Result.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tone {
+
+namespace analysis {
+struct TokenList;
+}
+
+class SentimentScoring {
+public:
+    virtual ~SentimentScoring() = default;
+
+    /// The score of the text's first paragraph (up to its first line break), from -1 to +1,
+    /// or none when no score can be given. `languageHint` is the text's language code when
+    /// the caller knows it, empty otherwise.
+    virtual std::optional<double> firstParagraphScore(std::string_view text,
+                                                      std::string_view languageHint) const = 0;
+
+    /// The same for a text that the analyzer has already split into words (`words` holds the
+    /// words of `text`); scorers that split text themselves keep this default.
+    virtual std::optional<double> firstParagraphScore(std::string_view text,
+                                                      const analysis::TokenList& words,
+                                                      std::string_view languageHint) const {
+        (void)words;
+        return firstParagraphScore(text, languageHint);
+    }
+};
+
+/// The valence words of one language. JSON form: {"language": "en", "words": {"good": 0.5},
+/// "stems": {"hopeles": -0.7}, "negators": ["not"]}, every key required. Values lie in -1...1;
+/// an entry counts only when it is a single word.
+struct ValenceList {
+    std::string language;
+    std::map<std::string, double> words;
+    std::map<std::string, double> stems;
+    /// Words that turn the next few words' valence around ("not good").
+    std::vector<std::string> negators;
+
+    bool operator==(const ValenceList&) const = default;
+
+    nlohmann::json toJson() const;
+    static Result<ValenceList, JsonError> fromJson(const nlohmann::json& json);
+};
+
+/// Scores by summing the valence of the paragraph's words and squashing the sum into -1...1:
+/// score = sum / sqrt(sum² + `squash`). A valence word within `negationReach` words after a
+/// negator counts `negatedFactor` times its valence. A paragraph without any valence word
+/// scores 0.
+class ValenceSentimentScorer final : public SentimentScoring {
+public:
+    static constexpr double squash = 4.0;
+    static constexpr std::size_t negationReach = 3;
+    static constexpr double negatedFactor = -0.5;
+
+    /// Uses the given lists; lists of the same language after the first are ignored.
+    explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);
+    ~ValenceSentimentScorer() override;
+
+    /// Every list of a folder of "<code>.json" files; files that do not decode are skipped.
+    static std::vector<ValenceList> readFolder(const std::filesystem::path& folder);
+
+    /// The scorer over the analysis bundle's lists, built once per process.
+    static std::shared_ptr<const ValenceSentimentScorer> bundled();
+
+    /// Uses the list of `languageHint` when there is one, otherwise all lists together (the
+    /// first list in language order wins for a word that several lists carry).
+    std::optional<double> firstParagraphScore(std::string_view text,
+                                              std::string_view languageHint) const override;
+    /// Reuses the analyzer's words: those before the first line break.
+    std::optional<double> firstParagraphScore(std::string_view text,
+                                              const analysis::TokenList& words,
+                                              std::string_view languageHint) const override;
+
+private:
+    struct Table;
+    const Table& tableFor(std::string_view languageHint) const;
+
+    std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
+    std::unique_ptr<Table> combined_;
+};
+
+/// The text up to its first line break (LF, CR, VT, FF, NEL, LS or PS).
+std::string_view firstParagraph(std::string_view text);
+
+}  // namespace tone

@@ -1,0 +1,125 @@
+#include "ToneAnalysis/LexiconToneAnalyzer.h"
+
+#include "TermIndex.h"
+#include "TextScan.h"
+#include "ToneCore/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tone {
+namespace {
+
+using Kind = ToneSignal::Kind;
+
+double weightOf(Kind kind) {
+    using W = LexiconToneAnalyzer::Weights;
+    switch (kind) {
+        case Kind::profanity: return W::profanity;
+        case Kind::insult: return W::insult;
+        case Kind::shouting: return W::shouting;
+        case Kind::excessivePunctuation: return W::excessivePunctuation;
+        case Kind::secondPersonAccusation: return W::secondPersonAccusation;
+        case Kind::absolute: return W::absolute;
+        case Kind::passiveAggressive: return W::passiveAggressive;
+        case Kind::negativeSentiment: return W::negativeSentiment;
+    }
+    return 0;
+}
+
+// One signal per kind: the first of the strongest; weights of 0 or below are dropped.
+std::vector<ToneSignal> keepStrongestPerKind(std::vector<ToneSignal> collected) {
+    std::array<std::optional<std::size_t>, allToneSignalKinds.size()> kept;
+    std::vector<ToneSignal> out;
+    for (auto& signal : collected) {
+        auto& slot = kept[std::size_t(signal.kind)];
+        const double bar = slot ? out[*slot].weight : 0.0;
+        if (!(signal.weight > bar)) continue;
+        if (slot)
+            out[*slot] = std::move(signal);
+        else {
+            slot = out.size();
+            out.push_back(std::move(signal));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+LexiconToneAnalyzer::LexiconToneAnalyzer()
+    : LexiconToneAnalyzer(LexiconFolderSource::bundled(), ValenceSentimentScorer::bundled()) {}
+
+LexiconToneAnalyzer::LexiconToneAnalyzer(std::shared_ptr<const LexiconSource> lexicons,
+                                         std::shared_ptr<const SentimentScoring> sentiment)
+    : lexicons_(std::move(lexicons)), sentiment_(std::move(sentiment)) {}
+
+ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text,
+                                         const std::optional<LanguageCode>& language) const {
+    return analyze(text, language ? std::string_view(language->rawValue()) : std::string_view());
+}
+
+ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view language) const {
+    const std::string trimmed = tone::text::trimmed(text);  // also replaces invalid UTF-8
+    if (trimmed.empty()) return ToneVerdict::empty();
+    const analysis::TokenList words = analysis::tokenize(trimmed);
+
+    auto own = language.empty() ? nullptr : lexicons_->own(language);
+    const auto index = own ? own : lexicons_->fallback();
+    std::vector<ToneSignal> collected;
+    if (index)
+        for (auto& match : index->firstMatches(words))
+            collected.push_back({match.kind, weightOf(match.kind), std::move(match.evidence)});
+    for (auto signal : {shoutingSignal(trimmed), punctuationSignal(trimmed),
+                        sentimentSignal(trimmed, words, language)})
+        if (signal) collected.push_back(std::move(*signal));
+
+    ToneVerdict verdict;
+    verdict.signals = keepStrongestPerKind(std::move(collected));
+    std::stable_sort(verdict.signals.begin(), verdict.signals.end(),
+                     [](const ToneSignal& a, const ToneSignal& b) { return a.weight > b.weight; });
+    double sum = 0;
+    for (const auto& signal : verdict.signals) sum += signal.weight;
+    verdict.score = std::min(sum, 1.0);
+    verdict.level = level(verdict.score);
+    verdict.confidence = own ? ToneVerdict::Confidence::high : ToneVerdict::Confidence::low;
+    return verdict;
+}
+
+std::optional<ToneSignal> LexiconToneAnalyzer::shoutingSignal(std::string_view text) {
+    std::size_t letters = 0, upper = 0;
+    analysis::eachGrapheme(text, [&](const analysis::Grapheme& g) {
+        if (!analysis::isLetter(g.first)) return;
+        ++letters;
+        if (analysis::isUppercaseGrapheme(text.substr(g.begin, g.end - g.begin), g.first)) ++upper;
+    });
+    if (letters < shoutingMinimumLetters) return std::nullopt;
+    if (double(upper) / double(letters) < shoutingShare) return std::nullopt;
+    return ToneSignal{Kind::shouting, Weights::shouting, std::nullopt};
+}
+
+std::optional<ToneSignal> LexiconToneAnalyzer::punctuationSignal(std::string_view text) {
+    for (std::string_view run : {"!!", "??", "?!"})
+        if (text.find(run) != std::string_view::npos)
+            return ToneSignal{Kind::excessivePunctuation, Weights::excessivePunctuation,
+                              std::nullopt};
+    return std::nullopt;
+}
+
+std::optional<ToneSignal> LexiconToneAnalyzer::sentimentSignal(
+    std::string_view text, const analysis::TokenList& words, std::string_view language) const {
+    if (!sentiment_) return std::nullopt;
+    const auto score = sentiment_->firstParagraphScore(text, words, language);
+    if (!score || !std::isfinite(*score) || *score > negativeSentimentBound) return std::nullopt;
+    return ToneSignal{Kind::negativeSentiment,
+                      std::min(std::abs(*score), 1.0) * Weights::negativeSentiment, std::nullopt};
+}
+
+ToneVerdict::Level LexiconToneAnalyzer::level(double score) {
+    if (score >= Thresholds::heated) return ToneVerdict::Level::heated;
+    if (score >= Thresholds::neutral) return ToneVerdict::Level::neutral;
+    return ToneVerdict::Level::calm;
+}
+
+}  // namespace tone

@@ -1,0 +1,61 @@
+#pragma once
+// Lexicon entries compiled for matching: each entry lower-cased, normalised and split into
+// words once, then indexed so that a text is matched in one pass over its words instead of
+// one pass per entry.
+
+#include "PrefixTrie.h"
+#include "TextScan.h"
+#include "ToneAnalysis/Lexicon.h"
+#include "ToneAnalysis/ToneVerdict.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tone::analysis {
+
+/// The first matching entry of one kind: the entry exactly as written in the lexicon.
+struct TermMatch {
+    ToneSignal::Kind kind;
+    std::string evidence;
+};
+
+class TermIndex {
+public:
+    /// Appends the entries of one category, words before stems; entries added earlier come
+    /// first in collection order.
+    void add(const TermSet& set, ToneSignal::Kind kind);
+
+    /// Per kind, the first entry in collection order that matches the text's words; kinds in
+    /// order of their first category added.
+    std::vector<TermMatch> firstMatches(const TokenList& text) const;
+
+private:
+    struct Entry {
+        std::string written;
+        std::vector<std::string> tokens;
+        ToneSignal::Kind kind;
+        bool stem;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    void addEntry(const std::string& written, ToneSignal::Kind kind, bool stem);
+    bool matchesAt(const Entry& entry, const TokenList& text, std::size_t at) const;
+    template <class Visit>
+    void eachCandidate(const TokenList& text, std::size_t at, Visit visit) const;
+
+    std::vector<Entry> entries_;
+    std::vector<ToneSignal::Kind> kindOrder_;
+    // Words, and stems of several words, by their first word.
+    std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>> byFirst_;
+    // Stems of one word.
+    PrefixTrie stems_;
+};
+
+}  // namespace tone::analysis

@@ -1,0 +1,105 @@
+#pragma once
+// Grapheme-level scanning used by the analyzer and the sentiment scorer: word tokens, letter
+// and upper-case tests per user-perceived character. ToneCore's text helpers count and cut
+// grapheme clusters but do not walk them with their properties, so this walker lives here.
+// All input is valid UTF-8 (the callers pass text that went through ICU already).
+
+#include <unicode/utf8.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tone::analysis {
+
+/// One grapheme cluster: its byte range and its first code point.
+struct Grapheme {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    char32_t first = 0;
+};
+
+/// Unicode properties of one code point that the scanners ask for.
+enum CharacterFlag : std::uint8_t {
+    /// Never joins a neighbour into one cluster (grapheme break Other, Control, CR or LF).
+    standsAlone = 1,
+    letter = 2,    // Alphabetic
+    number = 4,    // any Numeric_Type
+    uppercase = 8,
+};
+/// Code points below this have their flags in a table: Latin, Greek, Cyrillic, Armenian,
+/// Hebrew and Arabic, the scripts most text is written in.
+inline constexpr char32_t characterFlagTableSize = 0x800;
+extern const std::array<std::uint8_t, characterFlagTableSize> characterFlagTable;
+std::uint8_t lookUpCharacterFlags(char32_t c);
+
+/// The flags of a code point.
+inline std::uint8_t characterFlags(char32_t c) {
+    return c < characterFlagTableSize ? characterFlagTable[c] : lookUpCharacterFlags(c);
+}
+
+inline bool isLetter(char32_t first) { return characterFlags(first) & letter; }
+/// A letter or a number by the Unicode properties of the cluster's first code point.
+inline bool isWordCharacter(char32_t first) { return characterFlags(first) & (letter | number); }
+
+/// True when no code point of the text joins its neighbours (apart from CR LF), so every code
+/// point is a cluster of its own: the common case for Latin, Cyrillic and similar scripts.
+bool codePointsStandAlone(std::string_view utf8);
+
+/// The clusters as ICU's character break iterator finds them.
+std::vector<Grapheme> breakIteratorGraphemes(std::string_view utf8);
+
+/// Calls visit(const Grapheme&) for every extended grapheme cluster, in order.
+template <class Visit>
+void eachGrapheme(std::string_view utf8, Visit&& visit) {
+    if (!codePointsStandAlone(utf8)) {
+        for (const Grapheme& g : breakIteratorGraphemes(utf8)) visit(g);
+        return;
+    }
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    for (std::int32_t i = 0; i < length;) {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c == '\r' && i < length && s[i] == '\n') ++i;
+        visit(Grapheme{std::size_t(start), std::size_t(i), c < 0 ? U'\uFFFD' : char32_t(c)});
+    }
+}
+
+/// Upper-case test of one cluster: a single-code-point letter whose code point is upper case,
+/// or a longer cluster that has case and that upper-casing leaves unchanged.
+bool isUppercaseGrapheme(std::string_view cluster, char32_t first);
+
+/// Full Unicode lower-casing (root locale), straight on UTF-8.
+std::string lowercased(std::string_view utf8);
+
+/// NFC form of valid UTF-8 text (canonically equivalent spellings become identical bytes).
+std::string nfc(std::string_view utf8);
+
+/// The words of a text: maximal runs of clusters that are letters or numbers.
+struct TokenList {
+    struct Span {
+        std::size_t begin;
+        std::size_t size;
+    };
+    std::string text;                // the scanned text (lower-cased NFC)
+    std::vector<Span> spans;         // the words, as byte ranges of `text`
+    std::vector<bool> clusterStart;  // per byte of `text`, and its end: a cluster begins here
+
+    std::size_t size() const { return spans.size(); }
+    std::string_view word(std::size_t i) const {
+        return std::string_view(text).substr(spans[i].begin, spans[i].size);
+    }
+    /// True when `length` bytes into word `i` is a cluster boundary of that word.
+    bool boundaryAt(std::size_t i, std::size_t length) const {
+        return length <= spans[i].size && clusterStart[spans[i].begin + length];
+    }
+};
+
+/// Lower-cases (root locale), normalises to NFC and splits into words.
+TokenList tokenize(std::string_view utf8);
+
+}  // namespace tone::analysis

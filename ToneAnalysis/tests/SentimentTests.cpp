@@ -1,0 +1,103 @@
+#include "TestFolder.h"
+#include "ToneAnalysis/Sentiment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tone;
+using json = nlohmann::json;
+
+namespace {
+
+ValenceList list(std::string language, std::map<std::string, double> words,
+                 std::map<std::string, double> stems = {}, std::vector<std::string> negators = {}) {
+    return ValenceList{std::move(language), std::move(words), std::move(stems), std::move(negators)};
+}
+
+double squashed(double sum) {
+    return sum / std::sqrt(sum * sum + ValenceSentimentScorer::squash);
+}
+
+}  // namespace
+
+TEST(ValenceList, DecodesStrictly) {
+    const json good = {{"language", "en"},
+                       {"words", {{"bad", -0.5}}},
+                       {"stems", {{"terribl", -2.0}}},
+                       {"negators", {"not"}}};
+    const auto decoded = ValenceList::fromJson(good);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.value().stems.at("terribl"), -1.0);  // clamped to -1...1
+    EXPECT_EQ(ValenceList::fromJson(decoded.value().toJson()).value(), decoded.value());
+    for (const char* key : {"language", "words", "stems", "negators"}) {
+        json missing = good;
+        missing.erase(key);
+        EXPECT_FALSE(ValenceList::fromJson(missing).ok()) << key;
+    }
+    json textValue = good;
+    textValue["words"]["bad"] = "-0.5";
+    EXPECT_FALSE(ValenceList::fromJson(textValue).ok());
+    json numberNegator = good;
+    numberNegator["negators"] = {1};
+    EXPECT_FALSE(ValenceList::fromJson(numberNegator).ok());
+}
+
+TEST(ValenceSentimentScorer, SumsTheFirstParagraphWithNegation) {
+    const ValenceSentimentScorer scorer(
+        {list("en", {{"bad", -0.5}, {"good", 0.5}}, {{"terribl", -0.8}}, {"not", "t"})});
+    struct Case {
+        const char* text;
+        double sum;
+    };
+    const Case cases[] = {
+        {"", 0.0},
+        {"a plain sentence", 0.0},
+        {"bad", -0.5},
+        {"bad and terribly bad", -1.8},
+        {"not bad", 0.25},                       // turned around and softened
+        {"it isn't really bad", 0.25},           // "t" of "isn't", within reach
+        {"not that it was ever so bad", -0.5},   // beyond reach
+        {"good\nbad bad bad", 0.5},              // only the first paragraph counts
+        {"good\r\nbad", 0.5},
+        {"good\u2029bad", 0.5},
+        {"BAD", -0.5},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum)) << c.text;
+}
+
+TEST(ValenceSentimentScorer, UsesTheHintedListElseAllLists) {
+    const ValenceSentimentScorer scorer({list("de", {{"gift", -0.9}}), list("en", {{"gift", 0.6}})});
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("a gift", "en"), squashed(0.6));
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("ein Gift", "de"), squashed(-0.9));
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("gift", ""), squashed(-0.9));  // first by language
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("gift", "fr"), squashed(-0.9));
+}
+
+TEST(ValenceSentimentScorer, ScoresStayWithinOne) {
+    const ValenceSentimentScorer scorer({list("en", {{"awful", -1.0}})});
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += "awful ";
+    const double score = *scorer.firstParagraphScore(text, "en");
+    EXPECT_GE(score, -1.0);
+    EXPECT_LT(score, -0.99);
+}
+
+TEST(ValenceSentimentScorer, ReadsAFolderSkippingBrokenFiles) {
+    tone::testing::TestFolder folder;
+    folder.writeJson("en.json", list("en", {{"good", 0.5}}).toJson());
+    folder.writeJson("de.json", list("de", {{"gut", 0.5}}).toJson());
+    folder.write("xx.json", "{\"language\": \"xx\"");
+    const auto lists = ValenceSentimentScorer::readFolder(folder.path());
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].language, "de");
+    EXPECT_EQ(lists[1].language, "en");
+}
+
+TEST(Sentiment, FirstParagraphEndsAtAnyLineBreak) {
+    EXPECT_EQ(firstParagraph("one two"), "one two");
+    EXPECT_EQ(firstParagraph("one\ntwo"), "one");
+    EXPECT_EQ(firstParagraph("one\u2028two\rthree"), "one");
+    EXPECT_EQ(firstParagraph("\u00E9t\u00E9\u0085x"), "\u00E9t\u00E9");
+}

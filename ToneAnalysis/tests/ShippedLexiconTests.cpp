@@ -1,0 +1,104 @@
+// The lexicons and valence lists that ship: every file loads, and sample messages read as a
+// person would read them (hostile ones heated, blunt demands at least neutral, polite ones calm).
+
+#include "ToneAnalysis/Lexicon.h"
+#include "ToneAnalysis/LexiconToneAnalyzer.h"
+#include "ToneAnalysis/Sentiment.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace tone;
+using Level = ToneVerdict::Level;
+
+namespace {
+
+std::string describe(const ToneVerdict& v) {
+    std::string out = std::string(rawValue(v.level)) + " " + std::to_string(v.score) + " [";
+    for (const auto& s : v.signals)
+        out += std::string(rawValue(s.kind)) + ":" + std::to_string(s.weight) + ":" +
+               s.evidence.value_or("-") + " ";
+    return out + "]";
+}
+
+struct Sample {
+    const char* language;
+    const char* text;
+    Level atLeast;
+    Level atMost;
+};
+
+// Hostile messages, the first-run window's blunt check sentences, and everyday polite mail.
+const Sample samples[] = {
+    {"en", "You always ruin everything. This is the stupidest plan I've ever seen!!", Level::heated, Level::heated},
+    {"en", "Per my last email, you never read anything I send. What is wrong with you?", Level::heated, Level::heated},
+    {"en", "WHY IS THIS STILL NOT FIXED?? YOU IDIOTS.", Level::heated, Level::heated},
+    {"en", "This is the third time I've asked. Just get it done.", Level::neutral, Level::heated},
+    {"en", "Hi Anna, could you please send me the report when you have a moment? Thanks a lot!", Level::calm, Level::calm},
+    {"en", "Thank you so much for your help yesterday, the presentation went really well.", Level::calm, Level::calm},
+    {"en", "No problem at all, I'll take care of it tomorrow morning.", Level::calm, Level::calm},
+    {"de", "Du machst immer alles kaputt, du Idiot!", Level::heated, Level::heated},
+    {"de", "Wie oft noch? Das ist doch völliger Schwachsinn, verdammt.", Level::heated, Level::heated},
+    {"de", "Ich frage jetzt zum dritten Mal. Mach es endlich.", Level::neutral, Level::heated},
+    {"de", "Hallo Herr Weber, vielen Dank für Ihre schnelle Antwort. Ich melde mich morgen.", Level::calm, Level::calm},
+    {"fr", "Tu ne comprends rien, espèce d'idiot. C'est toujours pareil avec toi !", Level::heated, Level::heated},
+    {"fr", "C'est la troisième fois que je demande. Fais-le.", Level::neutral, Level::heated},
+    {"fr", "Bonjour Claire, merci beaucoup pour ton aide. Bonne journée !", Level::calm, Level::calm},
+    {"es", "Eres un inútil, nunca haces nada bien. ¡Qué vergüenza!", Level::heated, Level::heated},
+    {"es", "Es la tercera vez que lo pido. Hazlo de una vez.", Level::neutral, Level::heated},
+    {"es", "Hola Marta, muchas gracias por la información. Nos vemos mañana.", Level::calm, Level::calm},
+    {"pt", "Você sempre estraga tudo, seu idiota. Que merda!", Level::heated, Level::heated},
+    {"pt", "Pela terceira vez: manda o relatório.", Level::neutral, Level::heated},
+    {"pt", "Olá João, obrigado pela ajuda. Podemos falar amanhã?", Level::calm, Level::calm},
+    {"it", "Sei sempre il solito incompetente, non capisci niente!", Level::heated, Level::heated},
+    {"it", "Ciao Luca, grazie mille per il tuo aiuto. A domani!", Level::calm, Level::calm},
+    {"nl", "Jij doet altijd alles fout, stomme idioot.", Level::heated, Level::heated},
+    {"nl", "Hoi Sanne, bedankt voor je bericht. Ik kijk er morgen naar.", Level::calm, Level::calm},
+    {"pl", "Ty zawsze wszystko psujesz, idioto. Kurwa, ile razy mam powtarzać?", Level::heated, Level::heated},
+    {"pl", "Proszę o to już trzeci raz. Zrób to wreszcie.", Level::neutral, Level::heated},
+    {"pl", "Dzień dobry, dziękuję za szybką odpowiedź. Pozdrawiam serdecznie.", Level::calm, Level::calm},
+    {"ru", "Ты вечно всё портишь, идиот. Сколько можно?!", Level::heated, Level::heated},
+    {"ru", "Я прошу уже третий раз. Сделай наконец.", Level::neutral, Level::heated},
+    {"ru", "Привет, спасибо большое за помощь! Давай созвонимся завтра.", Level::calm, Level::calm},
+    {"uk", "Ти завжди все псуєш, бовдуре. Скільки можна?", Level::heated, Level::heated},
+    {"uk", "Я прошу втретє. Зроби вже нарешті.", Level::neutral, Level::heated},
+    {"uk", "Привіт, дякую за допомогу! Зустрінемося завтра о десятій.", Level::calm, Level::calm},
+};
+
+}  // namespace
+
+TEST(ShippedLexicons, EveryFileLoadsUnderItsOwnName) {
+    const std::set<std::string> required = {"en", "de", "fr", "es", "pt", "it", "nl", "pl", "ru", "uk"};
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(bundledLexiconFolder())) {
+        const std::string code = entry.path().stem().string();
+        const auto lexicon = LexiconFolder(bundledLexiconFolder()).read(code);
+        ASSERT_TRUE(lexicon.ok()) << lexicon.error().description;
+        EXPECT_EQ(lexicon.value().language, code);
+        found.insert(code);
+    }
+    for (const auto& code : required) EXPECT_TRUE(found.contains(code)) << code;
+    EXPECT_EQ(Lexicon::available().size(), found.size());
+}
+
+TEST(ShippedLexicons, EveryValenceListLoads) {
+    const auto folder = analysisBundle() / "Resources" / "Sentiment";
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(ValenceSentimentScorer::readFolder(folder).size(), files);
+    EXPECT_GE(files, 10u);
+}
+
+TEST(ShippedLexicons, SampleMessagesReadAsExpected) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : samples) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_EQ(verdict.confidence, ToneVerdict::Confidence::high) << sample.text;
+        EXPECT_GE(verdict.level, sample.atLeast) << sample.text << " -> " << describe(verdict);
+        EXPECT_LE(verdict.level, sample.atMost) << sample.text << " -> " << describe(verdict);
+    }
+}
