@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "ToneEngine/CLIInvocation.h"
+#include "ToneEngine/CLIRunning.h"
 
 namespace tone::testing {
 
@@ -41,6 +41,32 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// Everything a run's stream delivered.
+struct RunResult {
+    std::vector<std::string> lines;
+    std::optional<CLIOutputFinished> finished;
+    std::optional<ProviderError> error;
+    int elementsAfterFinished = 0;
+};
+
+inline RunResult drain(CLIOutputStream stream) {
+    RunResult result;
+    for (;;) {
+        auto event = stream.next();
+        if (auto* error = std::get_if<2>(&event)) {
+            result.error = *error;
+            return result;
+        }
+        if (std::holds_alternative<StreamFinished>(event)) return result;
+        const auto& output = std::get<0>(event);
+        if (result.finished) ++result.elementsAfterFinished;
+        if (auto* line = std::get_if<CLIOutputLine>(&output))
+            result.lines.push_back(line->text);
+        else
+            result.finished = std::get<CLIOutputFinished>(output);
+    }
+}
 
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
