@@ -7,6 +7,11 @@ endif()
 
 add_library(quorvel_warnings INTERFACE)
 target_compile_options(quorvel_warnings INTERFACE -Wall -Wextra -Werror)
+# GCC 12's libstdc++ trips a false -Wrestrict inside std::string's operator+ at -O2 and above
+# (GCC bug 105651), which would fail every optimized build under -Werror.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(quorvel_warnings INTERFACE -Wno-restrict)
+endif()
 
 if(QUORVEL_SANITIZE AND QUORVEL_TSAN)
   message(FATAL_ERROR "QUORVEL_SANITIZE and QUORVEL_TSAN are separate builds")

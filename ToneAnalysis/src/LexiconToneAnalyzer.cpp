@@ -46,6 +46,20 @@ std::vector<ToneSignal> keepStrongestPerKind(std::vector<ToneSignal> collected) 
     return out;
 }
 
+// Keeps one signal per kind, strongest first, and scores their sum capped at 1.
+ToneVerdict verdictOf(std::vector<ToneSignal> collected, ToneVerdict::Confidence confidence) {
+    ToneVerdict verdict;
+    verdict.signals = keepStrongestPerKind(std::move(collected));
+    std::stable_sort(verdict.signals.begin(), verdict.signals.end(),
+                     [](const ToneSignal& a, const ToneSignal& b) { return a.weight > b.weight; });
+    double sum = 0;
+    for (const auto& signal : verdict.signals) sum += signal.weight;
+    verdict.score = std::min(sum, 1.0);
+    verdict.level = LexiconToneAnalyzer::level(verdict.score);
+    verdict.confidence = confidence;
+    return verdict;
+}
+
 }  // namespace
 
 LexiconToneAnalyzer::LexiconToneAnalyzer()
@@ -64,9 +78,9 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
     const std::string trimmed = tone::text::trimmed(text);  // also replaces invalid UTF-8
     if (trimmed.empty()) return ToneVerdict::empty();
     const analysis::TokenList words = analysis::tokenize(trimmed);
-
-    auto own = language.empty() ? nullptr : lexicons_->own(language);
+    const auto own = language.empty() ? nullptr : lexicons_->own(language);
     const auto index = own ? own : lexicons_->fallback();
+
     std::vector<ToneSignal> collected;
     if (index)
         for (auto& match : index->firstMatches(words))
@@ -74,17 +88,8 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
     for (auto signal : {shoutingSignal(trimmed), punctuationSignal(trimmed),
                         sentimentSignal(trimmed, words, language)})
         if (signal) collected.push_back(std::move(*signal));
-
-    ToneVerdict verdict;
-    verdict.signals = keepStrongestPerKind(std::move(collected));
-    std::stable_sort(verdict.signals.begin(), verdict.signals.end(),
-                     [](const ToneSignal& a, const ToneSignal& b) { return a.weight > b.weight; });
-    double sum = 0;
-    for (const auto& signal : verdict.signals) sum += signal.weight;
-    verdict.score = std::min(sum, 1.0);
-    verdict.level = level(verdict.score);
-    verdict.confidence = own ? ToneVerdict::Confidence::high : ToneVerdict::Confidence::low;
-    return verdict;
+    return verdictOf(std::move(collected),
+                     own ? ToneVerdict::Confidence::high : ToneVerdict::Confidence::low);
 }
 
 std::optional<ToneSignal> LexiconToneAnalyzer::shoutingSignal(std::string_view text) {

@@ -3,6 +3,7 @@
 #include "PrefixTrie.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Lexicon.h"
+#include "ToneCore/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ Result<std::vector<std::string>, JsonError> negatorList(const json& object) {
 
 // The one word an entry spells, lower-cased and normalised; none for phrases and blanks.
 std::optional<std::string> singleWord(std::string_view entry) {
-    const analysis::TokenList list = analysis::tokenize(entry);
+    const analysis::TokenList list = analysis::tokenize(tone::text::validUtf8(entry));
     if (list.size() != 1) return std::nullopt;
     return std::string(list.word(0));
 }

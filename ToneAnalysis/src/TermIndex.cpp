@@ -1,5 +1,7 @@
 #include "TermIndex.h"
 
+#include "ToneCore/Text.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -14,7 +16,7 @@ void TermIndex::add(const TermSet& set, ToneSignal::Kind kind) {
 }
 
 void TermIndex::addEntry(const std::string& written, ToneSignal::Kind kind, bool stem) {
-    const TokenList list = tokenize(written);
+    const TokenList list = tokenize(tone::text::validUtf8(written));
     if (list.size() == 0) return;  // no letter or digit: never matches
     Entry entry{written, {}, kind, stem};
     for (std::size_t i = 0; i < list.size(); ++i) entry.tokens.emplace_back(list.word(i));

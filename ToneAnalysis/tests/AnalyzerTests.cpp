@@ -269,16 +269,22 @@ TEST_F(AnalyzerTest, AnEditedLexiconTakesEffectAtTheNextAnalysis) {
     EXPECT_EQ(broken.confidence, Confidence::low);  // falls back to every lexicon
 }
 
-TEST_F(AnalyzerTest, ConcurrentCallsAgree) {
+TEST_F(AnalyzerTest, ConcurrencyCallsFromSeveralThreadsAgree) {
+    // A fresh analyzer: the threads race on its first loads and its one-time fallback build.
     const auto a = analyzer(-0.6);
-    const auto expected = a.analyze("you always, idiot", "en");
+    const auto own = analyzer(-0.6).analyze("you always, idiot, mist", "en");
+    const auto fallback = analyzer(-0.6).analyze("you always, idiot, mist", "");
     std::vector<std::thread> threads;
     std::atomic<int> mismatches = 0;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 200; ++i)
-                if (a.analyze("you always, idiot", "en") != expected) ++mismatches;
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                const bool withLanguage = (i + t) % 2 == 0;
+                const auto verdict = a.analyze("you always, idiot, mist", withLanguage ? "en" : "");
+                if (verdict != (withLanguage ? own : fallback)) ++mismatches;
+            }
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(mismatches, 0);
+    EXPECT_NE(own, fallback);
 }

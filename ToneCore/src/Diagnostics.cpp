@@ -142,11 +142,11 @@ std::string readingFieldSignatureFailed(std::string_view error) {
 }
 
 std::string resetSucceeded(std::string_view service) {
-    return join("tccutil reset ", service, " succeeded");
+    return join("accessibility reset ", service, " succeeded");
 }
 
 std::string resetFailed(std::string_view service, int exitStatus) {
-    return join("tccutil reset ", service, " failed: ", std::to_string(exitStatus));
+    return join("accessibility reset ", service, " failed: ", std::to_string(exitStatus));
 }
 
 }  // namespace captureLog
@@ -162,9 +162,9 @@ std::string cacheHit(std::string_view level) {
     return join("detection: cache hit, level ", level);
 }
 
-std::string cloudAnswered(std::string_view level, double score, long long signals) {
+std::string cloudAnswered(std::string_view level, double score, long long signalCount) {
     return join("detection: cloud answered level ", level, " score ", fixedSix(score), " signals ",
-                std::to_string(signals));
+                std::to_string(signalCount));
 }
 
 std::string cloudFailed(std::string_view description) {

@@ -47,9 +47,11 @@ Result<ToneCustomization, JsonError> ToneCustomization::fromJson(const nlohmann:
         const nlohmann::json& overrides = required(json, "overrides");
         nested("overrides", [&] {
             expectObject(overrides, "an object keyed by tone ids");
-            for (const auto& [name, value] : overrides.items())
+            for (const auto& item : overrides.items()) {
+                const nlohmann::json& value = item.value();
                 customization.overrides.emplace(
-                    ToneID{name}, nested(name, [&] { return readToneOverride(value); }));
+                    ToneID{item.key()}, nested(item.key(), [&] { return readToneOverride(value); }));
+            }
         });
         customization.order = arrayAt(json, "order", readToneID);
         for (auto& id : arrayAt(json, "hidden", readToneID)) customization.hidden.insert(id);

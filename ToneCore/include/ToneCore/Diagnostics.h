@@ -90,7 +90,7 @@ inline constexpr std::string_view askingCloudJudge = "detection: asking the clou
 std::string localTooShort(long long characters, long long minimum);
 std::string cacheHit(std::string_view level);
 /// The score with six decimals, always with a point whatever the locale.
-std::string cloudAnswered(std::string_view level, double score, long long signals);
+std::string cloudAnswered(std::string_view level, double score, long long signalCount);
 std::string cloudFailed(std::string_view description);
 }  // namespace engineLog
 

@@ -1,0 +1,36 @@
+#pragma once
+// Accessibility access on Linux: "trusted" means the accessibility bus answers and
+// org.a11y.Status.IsEnabled is true. The prompt is our own confirmation that then turns it
+// on; revoking turns off only what Quorvel itself turned on, and never while a screen reader
+// relies on it.
+
+#include "ToneCapture/Permissions.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace tone {
+
+class AccessibilityBus {
+public:
+    /// `marker` records that Quorvel turned accessibility on; `timeoutMs` bounds every D-Bus call.
+    explicit AccessibilityBus(std::filesystem::path marker = defaultMarker(), int timeoutMs = 500);
+
+    bool isTrusted() const;
+    /// Asks `confirm` (our own dialog); when it agrees, turns accessibility on.
+    void prompt(const std::function<bool()>& confirm);
+    /// Starts the desktop's accessibility settings when one is installed.
+    void openSettings() const;
+    Result<Ok, AccessibilityResetError> revoke();
+
+    /// The authorization value with this bus's functions.
+    AccessibilityAuthorization authorization(std::function<bool()> confirm);
+
+    static std::filesystem::path defaultMarker();
+
+private:
+    std::filesystem::path marker_;
+    int timeoutMs_;
+};
+
+}  // namespace tone

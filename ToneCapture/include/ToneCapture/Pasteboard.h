@@ -1,0 +1,79 @@
+#pragma once
+// The clipboard as the pasteboard strategies see it, a saved copy of it, and the synthesized
+// copy, paste and undo shortcuts.
+
+#include "ToneCore/Result.h"
+#include "ToneCore/TransformRequest.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tone {
+
+/// One clipboard item: every format it offers with its bytes, in the order offered.
+using PasteboardItem = std::vector<std::pair<std::string, QByteArray>>;
+
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+    /// Every item with every format that could be read (the X11 clipboard holds one item).
+    virtual std::vector<PasteboardItem> readItems() = 0;
+    virtual void clear() = 0;
+    virtual void writeItems(const std::vector<PasteboardItem>& items) = 0;
+    /// Advances on every change of the clipboard's content, ours or another application's.
+    virtual long changeCount() const = 0;
+    virtual std::optional<std::string> plainText() = 0;
+    /// Clears the clipboard and sets the text as its only plain-text content.
+    virtual void setText(const std::string& text) = 0;
+    /// Like setText, but marked so that clipboard managers do not keep it.
+    virtual void setTemporaryText(const std::string& text) = 0;
+    /// How many times another application has fetched text that we put on the clipboard.
+    virtual long textRequestCount() const = 0;
+};
+
+struct PasteboardSnapshot {
+    std::vector<PasteboardItem> items;
+
+    static PasteboardSnapshot take(Pasteboard& board);
+    /// Clears the clipboard, then puts the recorded items back (an empty snapshot leaves it empty).
+    void restore(Pasteboard& board) const;
+};
+
+bool pasteboardUnchanged(long since, const Pasteboard& board);
+
+/// Synthesized editing shortcuts (Ctrl+C, Ctrl+V, Ctrl+Z on Linux).
+class KeystrokeSynthesizing {
+public:
+    virtual ~KeystrokeSynthesizing() = default;
+    virtual QCoro::Task<Result<Ok, CaptureError>> copy() = 0;
+    virtual QCoro::Task<Result<Ok, CaptureError>> paste() = 0;
+    virtual QCoro::Task<Result<Ok, CaptureError>> undo() = 0;
+};
+
+}  // namespace tone
+
+namespace tone {
+
+class Workspace;
+
+/// The X11 clipboard through QClipboard (needs a QGuiApplication).
+std::shared_ptr<Pasteboard> makeClipboardPasteboard();
+
+/// Ctrl+C, Ctrl+V and Ctrl+Z through XTest, sent only after the user has released every
+/// modifier (checked every `pollInterval`, for at most `releaseTimeout`) and never to a terminal.
+struct XTestKeystrokeTimings {
+    double pollInterval = 0.01;
+    double releaseTimeout = 2.0;
+};
+std::shared_ptr<KeystrokeSynthesizing> makeXTestKeystrokeSynthesizer(std::shared_ptr<Workspace> workspace,
+                                                                     std::function<QCoro::Task<>(double)> sleep,
+                                                                     XTestKeystrokeTimings timings = {});
+
+}  // namespace tone

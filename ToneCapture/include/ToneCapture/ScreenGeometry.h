@@ -1,0 +1,24 @@
+#pragma once
+// Accessibility rectangles come in the X server's device pixels; Qt places windows in logical
+// coordinates. Qt keeps each screen's top-left corner and divides the rest by its pixel ratio.
+
+#include <QRect>
+#include <QRectF>
+
+#include <vector>
+
+namespace tone {
+
+struct ScreenGeometry {
+    QRect logical;  // QScreen::geometry()
+    double devicePixelRatio = 1.0;
+};
+
+/// The rectangle in Qt's logical coordinates, converted with the screen that holds its centre
+/// (else the first screen); unchanged without screens.
+QRectF nativeToLogical(const QRectF& native, const std::vector<ScreenGeometry>& screens);
+
+/// The screens of the running Qt application.
+std::vector<ScreenGeometry> currentScreens();
+
+}  // namespace tone

@@ -1,0 +1,384 @@
+// SystemAXTarget on AT-SPI 2. There is no call for "the focused object": the last object that
+// reported focus is kept from "object:state-changed:focused" events (not paired and sometimes
+// duplicated, so its state is checked again), else the frontmost application's tree is searched.
+
+#include "ToneCapture/SystemAXTarget.h"
+
+#include "ToneCapture/ScreenGeometry.h"
+
+#include "AtspiErrors.h"
+#include "AtspiSupport.h"
+#include "CaptureErrors.h"
+
+#include <unistd.h>
+
+namespace tone {
+
+using atspi::ErrorHolder;
+using atspi::Owned;
+using atspi::OwnedString;
+
+namespace {
+
+template <class T>
+using Answer = Result<T, CaptureError>;
+
+// A read failure: unsupported gives `empty`, missing access and other failures are errors.
+template <class T>
+Answer<T> readFailure(const ErrorHolder& error, T empty) {
+    const auto classified = atspi::classify(error.message());
+    switch (classified.kind) {
+    case atspi::FailureKind::unsupported:
+        return empty;
+    case atspi::FailureKind::accessDenied:
+        return Failure{captureAccessibilityDenied()};
+    case atspi::FailureKind::failure:
+        break;
+    }
+    return Failure{captureSystemFailure(classified.description)};
+}
+
+// A write failure: only missing access is an error; everything else is a refusal.
+Answer<bool> writeFailure(const ErrorHolder& error) {
+    if (atspi::classify(error.message()).kind == atspi::FailureKind::accessDenied) {
+        return Failure{captureAccessibilityDenied()};
+    }
+    return false;
+}
+
+bool hasState(AtspiAccessible* object, AtspiStateType state) {
+    Owned<AtspiStateSet> set(atspi_accessible_get_state_set(object));
+    return set && atspi_state_set_contains(set.get(), state);
+}
+
+std::string toolkitOf(AtspiAccessible* application) {
+    ErrorHolder error;
+    OwnedString name(atspi_accessible_get_toolkit_name(application, error.out()));
+    return name ? std::string(name.get()) : std::string();
+}
+
+const atspi::Element* asElement(const AXElement& element) {
+    return dynamic_cast<const atspi::Element*>(element.get());
+}
+
+struct Selection {
+    int start = 0;
+    int end = 0;
+};
+
+Answer<std::optional<Selection>> firstSelection(AtspiText* text) {
+    ErrorHolder error;
+    const int count = atspi_text_get_n_selections(text, error.out());
+    if (error.error) return readFailure<std::optional<Selection>>(error, std::nullopt);
+    if (count < 1) return std::optional<Selection>{};
+    AtspiRange* range = atspi_text_get_selection(text, 0, error.out());
+    if (error.error || range == nullptr) return readFailure<std::optional<Selection>>(error, std::nullopt);
+    Selection selection{range->start_offset, range->end_offset};
+    g_free(range);
+    if (selection.end <= selection.start) return std::optional<Selection>{};
+    return std::optional<Selection>{selection};
+}
+
+Answer<std::optional<std::string>> textBetween(AtspiText* text, int start, int end) {
+    ErrorHolder error;
+    OwnedString value(atspi_text_get_text(text, start, end, error.out()));
+    if (error.error) return readFailure<std::optional<std::string>>(error, std::nullopt);
+    if (!value) return std::optional<std::string>{};
+    return std::optional<std::string>{std::string(value.get())};
+}
+
+// The insert length is counted in UTF-16 units by Qt and in bytes by ATK toolkits.
+int insertLength(const std::string& utf8, TextOffsetUnit unit) {
+    return unit == TextOffsetUnit::utf16CodeUnits ? static_cast<int>(textLength(utf8, unit))
+                                                  : static_cast<int>(utf8.size());
+}
+
+std::optional<std::string> signatureRole(AtspiAccessible* object, AtspiRole role) {
+    switch (role) {
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        return "AXSecureTextField";
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_SPIN_BUTTON:
+        return "AXTextField";
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+    case ATSPI_ROLE_PARAGRAPH:
+        if (!hasState(object, ATSPI_STATE_EDITABLE)) return "AXStaticText";
+        return hasState(object, ATSPI_STATE_MULTI_LINE) ? "AXTextArea" : "AXTextField";
+    case ATSPI_ROLE_COMBO_BOX:
+        return "AXComboBox";
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_STATIC:
+        return "AXStaticText";
+    case ATSPI_ROLE_TERMINAL:
+        return "AXTerminal";
+    default:
+        break;
+    }
+    OwnedString name(atspi_role_get_name(role));
+    return name ? std::optional<std::string>(name.get()) : std::nullopt;
+}
+
+// Search and address entries: web content names them through object attributes.
+bool hasSearchSemantics(AtspiAccessible* object) {
+    ErrorHolder error;
+    GHashTable* attributes = atspi_accessible_get_attributes(object, error.out());
+    if (attributes == nullptr) return false;
+    const auto* xmlRoles = static_cast<const char*>(g_hash_table_lookup(attributes, "xml-roles"));
+    const auto* inputType = static_cast<const char*>(g_hash_table_lookup(attributes, "text-input-type"));
+    const bool search = (xmlRoles && std::string_view(xmlRoles).find("searchbox") != std::string_view::npos) ||
+                        (inputType && (std::string_view(inputType) == "search" || std::string_view(inputType) == "url"));
+    g_hash_table_unref(attributes);
+    return search;
+}
+
+}  // namespace
+
+struct SystemAXTarget::State {
+    std::function<bool()> isTrusted;
+    std::shared_ptr<Workspace> workspace;
+    AtspiOptions options;
+    pid_t ownPid = getpid();
+    Owned<AtspiEventListener> focusListener;
+    Owned<AtspiAccessible> lastFocused;
+
+    static void onFocus(AtspiEvent* event, void* data);
+    AtspiAccessible* searchFocused(AtspiAccessible* node, int depth, int& budget);
+    Owned<AtspiAccessible> findFocused(std::optional<pid_t> frontPid);
+    bool isOwnProcess(AtspiAccessible* object);
+    AXElement wrap(AtspiAccessible* object);
+};
+
+void SystemAXTarget::State::onFocus(AtspiEvent* event, void* data) {
+    auto* state = static_cast<State*>(data);
+    if (event->detail1 == 1 && event->source && !state->isOwnProcess(event->source)) {
+        state->lastFocused.reset(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+bool SystemAXTarget::State::isOwnProcess(AtspiAccessible* object) {
+    ErrorHolder error;
+    const guint pid = atspi_accessible_get_process_id(object, error.out());
+    return error.error != nullptr || static_cast<pid_t>(pid) == ownPid;
+}
+
+AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int depth, int& budget) {
+    if (--budget < 0) return nullptr;
+    Owned<AtspiStateSet> states(atspi_accessible_get_state_set(node));
+    if (!states) return nullptr;
+    if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
+        return static_cast<AtspiAccessible*>(g_object_ref(node));
+    }
+    // Only the active window of an application can hold the keyboard focus.
+    if ((depth == 1 && !atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE)) ||
+        (depth > 1 && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))) {
+        return nullptr;
+    }
+    ErrorHolder error;
+    const int count = atspi_accessible_get_child_count(node, error.out());
+    for (int i = 0; i < count && budget > 0; ++i) {
+        Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, error.out()));
+        if (!child) continue;
+        if (AtspiAccessible* found = searchFocused(child.get(), depth + 1, budget)) return found;
+    }
+    return nullptr;
+}
+
+Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> frontPid) {
+    Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop) return nullptr;
+    ErrorHolder error;
+    const int count = atspi_accessible_get_child_count(desktop.get(), error.out());
+    int budget = options.searchLimit;
+    bool frontFound = false;
+    for (int i = 0; i < count; ++i) {
+        Owned<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
+        if (!app || isOwnProcess(app.get())) continue;  // never a call into our own windows
+        ErrorHolder pidError;
+        const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(app.get(), pidError.out()));
+        if (frontPid && pid != *frontPid) continue;
+        frontFound = true;
+        const int windows = atspi_accessible_get_child_count(app.get(), error.out());
+        for (int w = 0; w < windows; ++w) {
+            Owned<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, error.out()));
+            if (!window) continue;
+            if (AtspiAccessible* found = searchFocused(window.get(), 1, budget)) return Owned<AtspiAccessible>(found);
+        }
+    }
+    // A sandboxed application (Flatpak) reports another process id on the accessibility bus
+    // than on its window: then only the active window tells where the focus is.
+    if (frontPid && !frontFound) return findFocused(std::nullopt);
+    return nullptr;
+}
+
+AXElement SystemAXTarget::State::wrap(AtspiAccessible* object) {
+    ErrorHolder error;
+    const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(object, error.out()));
+    Owned<AtspiAccessible> application(atspi_accessible_get_application(object, error.out()));
+    const std::string toolkit = application ? toolkitOf(application.get()) : std::string();
+    return std::make_shared<atspi::Element>(object, pid, atspi::unitForToolkit(toolkit));
+}
+
+SystemAXTarget::SystemAXTarget(std::function<bool()> isTrusted, std::shared_ptr<Workspace> workspace,
+                               AtspiOptions options)
+    : state_(std::make_unique<State>()) {
+    state_->isTrusted = std::move(isTrusted);
+    state_->workspace = std::move(workspace);
+    state_->options = options;
+    atspi::ensureInitialised();
+    // A hung application answers nothing: give up on every call after the time-out.
+    atspi_set_timeout(options.callTimeoutMs, options.startupTimeoutMs);
+    state_->focusListener.reset(atspi_event_listener_new(&State::onFocus, state_.get(), nullptr));
+    ErrorHolder error;
+    atspi_event_listener_register(state_->focusListener.get(), "object:state-changed:focused", error.out());
+}
+
+SystemAXTarget::~SystemAXTarget() {
+    ErrorHolder error;
+    atspi_event_listener_deregister(state_->focusListener.get(), "object:state-changed:focused", error.out());
+}
+
+Result<std::optional<AXElement>, CaptureError> SystemAXTarget::focusedElement() {
+    if (state_->isTrusted && !state_->isTrusted()) return Failure{captureAccessibilityDenied()};
+    const std::optional<pid_t> frontPid = state_->workspace ? state_->workspace->frontmostProcessId() : std::nullopt;
+    if (frontPid && *frontPid == state_->ownPid) return std::optional<AXElement>{};
+    AtspiAccessible* candidate = state_->lastFocused.get();
+    if (candidate && !state_->isOwnProcess(candidate) && hasState(candidate, ATSPI_STATE_FOCUSED)) {
+        ErrorHolder error;
+        const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(candidate, error.out()));
+        if (!frontPid || pid == *frontPid) return std::optional<AXElement>{state_->wrap(candidate)};
+    }
+    auto found = state_->findFocused(frontPid);
+    if (!found) return std::optional<AXElement>{};
+    return std::optional<AXElement>{state_->wrap(found.get())};
+}
+
+namespace {
+
+// The element's text interface, or nothing for an element of our own process.
+Owned<AtspiText> textOf(const AXElement& element, pid_t ownPid) {
+    const auto* item = asElement(element);
+    if (item == nullptr || item->pid() == ownPid) return nullptr;
+    return Owned<AtspiText>(atspi_accessible_get_text_iface(item->object()));
+}
+
+}  // namespace
+
+Result<std::optional<std::string>, CaptureError> SystemAXTarget::selectedText(const std::optional<AXElement>& element) {
+    if (!element) return std::optional<std::string>{};
+    // A password is never read, so it can never reach a rewrite.
+    const auto* item = asElement(*element);
+    if (item && atspi_accessible_get_role(item->object(), nullptr) == ATSPI_ROLE_PASSWORD_TEXT) {
+        return std::optional<std::string>{};
+    }
+    auto text = textOf(*element, state_->ownPid);
+    if (!text) return std::optional<std::string>{};
+    auto selection = firstSelection(text.get());
+    if (!selection.ok()) return Failure{selection.error()};
+    if (!selection.value()) return std::optional<std::string>{};
+    return textBetween(text.get(), selection.value()->start, selection.value()->end);
+}
+
+Result<std::optional<QRectF>, CaptureError> SystemAXTarget::selectionBounds(const std::optional<AXElement>& element) {
+    if (!element) return std::optional<QRectF>{};
+    auto text = textOf(*element, state_->ownPid);
+    if (!text) return std::optional<QRectF>{};
+    auto selection = firstSelection(text.get());
+    if (!selection.ok()) return Failure{selection.error()};
+    if (!selection.value()) return std::optional<QRectF>{};
+    ErrorHolder error;
+    AtspiRect* rect = atspi_text_get_range_extents(text.get(), selection.value()->start, selection.value()->end,
+                                                   ATSPI_COORD_TYPE_SCREEN, error.out());
+    if (error.error || rect == nullptr) return readFailure<std::optional<QRectF>>(error, std::nullopt);
+    const QRectF native(rect->x, rect->y, rect->width, rect->height);
+    g_free(rect);
+    return std::optional<QRectF>{nativeToLogical(native, currentScreens())};
+}
+
+Result<std::optional<AXFieldSignature>, CaptureError> SystemAXTarget::fieldSignature(
+    const std::optional<AXElement>& element) {
+    if (!element) return std::optional<AXFieldSignature>{};
+    const auto* item = asElement(*element);
+    if (item == nullptr || item->pid() == state_->ownPid) return std::optional<AXFieldSignature>{};
+    ErrorHolder error;
+    const AtspiRole role = atspi_accessible_get_role(item->object(), error.out());
+    if (error.error) {
+        auto failed = readFailure<std::optional<AXFieldSignature>>(error, std::nullopt);
+        if (!failed.ok()) return failed;
+    }
+    AXFieldSignature signature;
+    signature.role = error.error ? std::nullopt : signatureRole(item->object(), role);
+    if (hasSearchSemantics(item->object())) signature.subrole = "AXSearchField";
+    ErrorHolder idError;
+    OwnedString identifier(atspi_accessible_get_accessible_id(item->object(), idError.out()));
+    if (identifier && *identifier.get() != '\0') signature.identifier = std::string(identifier.get());
+    return std::optional<AXFieldSignature>{signature};
+}
+
+Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& newText, const AXElement& element) {
+    const auto* item = asElement(element);
+    auto text = textOf(element, state_->ownPid);
+    if (!text) return false;
+    // Read-only fields may still offer the interface, and Qt then writes into them anyway:
+    // ask for the current state (a field turned read-only sends no event, so the cache is old).
+    Owned<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(item->object()));
+    atspi_accessible_clear_cache(item->object());
+    if (!editable || !hasState(item->object(), ATSPI_STATE_EDITABLE) ||
+        hasState(item->object(), ATSPI_STATE_READ_ONLY)) {
+        return false;
+    }
+    auto selection = firstSelection(text.get());
+    if (!selection.ok()) {
+        if (isAccessibilityDenied(selection.error())) return Failure{selection.error()};
+        return false;  // a write that cannot start is a refusal
+    }
+    if (!selection.value()) return false;
+    const auto [start, end] = *selection.value();
+    auto original = textBetween(text.get(), start, end);
+    if (!original.ok() || !original.value()) return false;
+    ErrorHolder error;
+    if (!atspi_editable_text_delete_text(editable.get(), start, end, error.out())) return writeFailure(error);
+    if (atspi_editable_text_insert_text(editable.get(), start, newText.c_str(), insertLength(newText, item->unit()),
+                                        error.out())) {
+        // Some toolkits answer true without writing: only text that is really there counts.
+        const auto written = textBetween(text.get(), start, start + static_cast<int>(textLength(newText, item->unit())));
+        return written.ok() && written.value() == newText;
+    }
+    // The insert failed: put the original back so that nothing is lost.
+    ErrorHolder restoreError;
+    atspi_editable_text_insert_text(editable.get(), start, original.value()->c_str(),
+                                    insertLength(*original.value(), item->unit()), restoreError.out());
+    return writeFailure(error);
+}
+
+Result<std::optional<TextRange>, CaptureError> SystemAXTarget::selectedRange(const AXElement& element) {
+    auto text = textOf(element, state_->ownPid);
+    if (!text) return std::optional<TextRange>{};
+    auto selection = firstSelection(text.get());
+    if (!selection.ok()) return Failure{selection.error()};
+    if (!selection.value()) return std::optional<TextRange>{};
+    const auto [start, end] = *selection.value();
+    return std::optional<TextRange>{TextRange{start, end - start}};
+}
+
+Result<bool, CaptureError> SystemAXTarget::setSelectedRange(long location, long length, const AXElement& element) {
+    auto text = textOf(element, state_->ownPid);
+    if (!text) return false;
+    ErrorHolder error;
+    const int count = atspi_text_get_n_selections(text.get(), error.out());
+    if (error.error) return writeFailure(error);
+    const auto start = static_cast<gint>(location);
+    const auto end = static_cast<gint>(location + length);
+    const gboolean done = count > 0 ? atspi_text_set_selection(text.get(), 0, start, end, error.out())
+                                    : atspi_text_add_selection(text.get(), start, end, error.out());
+    if (error.error) return writeFailure(error);
+    return done != FALSE;
+}
+
+TextOffsetUnit SystemAXTarget::offsetUnit(const AXElement& element) {
+    const auto* item = asElement(element);
+    return item ? item->unit() : TextOffsetUnit::utf16CodeUnits;
+}
+
+}  // namespace tone

@@ -1,0 +1,116 @@
+#include "ToneCapture/PasteboardStrategies.h"
+
+namespace tone {
+
+PasteboardSnapshot PasteboardSnapshot::take(Pasteboard& board) { return PasteboardSnapshot{board.readItems()}; }
+
+void PasteboardSnapshot::restore(Pasteboard& board) const {
+    board.clear();
+    if (!items.empty()) {
+        board.writeItems(items);
+    }
+}
+
+bool pasteboardUnchanged(long since, const Pasteboard& board) { return board.changeCount() == since; }
+
+PasteboardCaptureStrategy::PasteboardCaptureStrategy(std::shared_ptr<KeystrokeSynthesizing> synthesizer,
+                                                     std::shared_ptr<Pasteboard> board,
+                                                     FrontmostContextFunction frontmostApp, double settleDelay,
+                                                     AsyncSleep sleep)
+    : synthesizer(std::move(synthesizer)), board(std::move(board)), frontmostApp(std::move(frontmostApp)),
+      settleDelay(settleDelay), sleep(std::move(sleep)) {}
+
+QCoro::Task<CaptureAnswer> PasteboardCaptureStrategy::capture() {
+    co_await resumeOnMainThread();
+    const auto snapshot = PasteboardSnapshot::take(*board);
+    const long before = board->changeCount();
+    auto source = frontmostApp ? frontmostApp() : std::nullopt;
+    auto copied = co_await synthesizer->copy();
+    if (!copied.ok()) {
+        co_return Failure{copied.error()};
+    }
+    co_await sleep(settleDelay);
+    std::optional<CapturedSelection> result;
+    if (!pasteboardUnchanged(before, *board)) {
+        if (auto text = board->plainText()) {
+            result = CapturedSelection::make(std::move(*text), ReplacementHandle::unavailable(), std::move(source));
+        }
+    }
+    snapshot.restore(*board);
+    co_return result;
+}
+
+PasteReplaceStrategy::PasteReplaceStrategy(std::shared_ptr<KeystrokeSynthesizing> synthesizer,
+                                           std::shared_ptr<Pasteboard> board, ActivateFunction activate,
+                                           FrontmostBundleIdentifierFunction frontmostBundleIdentifier,
+                                           double settleDelay, double activationPollInterval,
+                                           int activationPollAttempts, AsyncSleep sleep)
+    : synthesizer(std::move(synthesizer)), board(std::move(board)), activate(std::move(activate)),
+      frontmostBundleIdentifier(std::move(frontmostBundleIdentifier)), settleDelay(settleDelay),
+      activationPollInterval(activationPollInterval), activationPollAttempts(activationPollAttempts),
+      sleep(std::move(sleep)) {}
+
+QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, CapturedSelection selection) {
+    co_await resumeOnMainThread();
+    if (!activate(selection.sourceApp)) {
+        co_return std::optional<ReplacementRecord>{};
+    }
+    if (!co_await waitUntilFrontmost(selection.sourceApp)) {
+        co_return std::optional<ReplacementRecord>{};
+    }
+    const auto snapshot = PasteboardSnapshot::take(*board);
+    board->setTemporaryText(text);
+    auto pasted = co_await synthesizer->paste();
+    if (!pasted.ok()) {
+        snapshot.restore(*board);
+        co_return Failure{pasted.error()};
+    }
+    // Counted only from the keystroke on: a clipboard manager fetching the text as soon as
+    // it appeared is no paste.
+    const long requestsBefore = board->textRequestCount();
+    const bool fetched = co_await waitForPasteRequest(requestsBefore);
+    co_await sleep(settleDelay);
+    snapshot.restore(*board);
+    if (!fetched) {
+        co_return std::optional<ReplacementRecord>{};
+    }
+    co_return std::optional<ReplacementRecord>{ReplacementRecord{name(), UndoToken::keystroke(selection.sourceApp)}};
+}
+
+QCoro::Task<bool> PasteReplaceStrategy::waitForPasteRequest(long requestsBefore) {
+    const double interval = pasteRequestPollInterval > 0 ? pasteRequestPollInterval : 0.01;
+    double waited = 0;
+    while (board->textRequestCount() == requestsBefore) {
+        if (waited >= pasteRequestTimeout) {
+            co_return false;
+        }
+        co_await sleep(interval);
+        waited += interval;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PasteReplaceStrategy::waitUntilFrontmost(std::optional<CaptureContext> source) {
+    if (!source || source->bundleIdentifier.empty()) {
+        co_await sleep(settleDelay);
+        co_return true;
+    }
+    const auto isFront = [&] {
+        const auto front = frontmostBundleIdentifier();
+        return front && *front == source->bundleIdentifier;
+    };
+    for (int attempt = 0; attempt < activationPollAttempts; ++attempt) {
+        if (isFront()) {
+            co_await sleep(settleDelay);
+            co_return true;
+        }
+        co_await sleep(activationPollInterval);
+    }
+    if (!isFront()) {
+        co_return false;
+    }
+    co_await sleep(settleDelay);
+    co_return true;
+}
+
+}  // namespace tone

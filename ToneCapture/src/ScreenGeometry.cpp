@@ -1,0 +1,41 @@
+#include "ToneCapture/ScreenGeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tone {
+
+namespace {
+
+QRectF nativeArea(const ScreenGeometry& screen) {
+    return QRectF(screen.logical.topLeft(), QSizeF(screen.logical.size()) * screen.devicePixelRatio);
+}
+
+}  // namespace
+
+QRectF nativeToLogical(const QRectF& native, const std::vector<ScreenGeometry>& screens) {
+    if (screens.empty()) {
+        return native;
+    }
+    const ScreenGeometry* chosen = &screens.front();
+    for (const auto& screen : screens) {
+        if (nativeArea(screen).contains(native.center())) {
+            chosen = &screen;
+            break;
+        }
+    }
+    const double ratio = chosen->devicePixelRatio > 0 ? chosen->devicePixelRatio : 1.0;
+    const QPointF origin = chosen->logical.topLeft();
+    return QRectF(origin + (native.topLeft() - origin) / ratio, native.size() / ratio);
+}
+
+std::vector<ScreenGeometry> currentScreens() {
+    std::vector<ScreenGeometry> result;
+    if (qGuiApp == nullptr) return result;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        result.push_back({screen->geometry(), screen->devicePixelRatio()});
+    }
+    return result;
+}
+
+}  // namespace tone

@@ -1,0 +1,211 @@
+#include "ToneCapture/PasteboardStrategies.h"
+#include "ToneCapture/UndoCoordinator.h"
+
+#include "Fakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace tone;
+using namespace tone::test;
+
+namespace {
+
+const CaptureContext mail{"Mail", "org.gnome.Evolution"};
+
+struct Rig {
+    std::shared_ptr<FakeBoard> board = std::make_shared<FakeBoard>();
+    std::shared_ptr<FakeSynthesizer> synth = std::make_shared<FakeSynthesizer>();
+    RecordingSleep sleep;
+    Rig() { synth->board = board.get(); }
+
+    PasteboardCaptureStrategy capture() {
+        return PasteboardCaptureStrategy(synth, board, [] { return std::optional<CaptureContext>(mail); }, 0.12,
+                                         sleep.function());
+    }
+};
+
+const std::vector<PasteboardItem> userClipboard{
+    {{"text/plain", "user text"}, {"text/html", "<b>user</b>"}},
+    {{"image/png", QByteArray("\x89PNG", 4)}, {"application/x-custom", "bytes"}},
+};
+
+}  // namespace
+
+TEST(PasteboardCaptureStrategy, CopiesTheSelectionAndRestoresEveryItemAndFormat) {
+    Rig rig;
+    rig.board->items = userClipboard;
+    rig.synth->copies = "selected words";
+    auto strategy = rig.capture();
+    auto answer = run(strategy.capture());
+    ASSERT_TRUE(answer.ok() && answer.value());
+    EXPECT_EQ(answer.value()->text, "selected words");
+    EXPECT_FALSE(answer.value()->hasAccessibilityHandle());
+    EXPECT_EQ(answer.value()->sourceApp, mail);
+    EXPECT_EQ(rig.board->items, userClipboard);
+    EXPECT_EQ(*rig.sleep.slept, std::vector<double>{0.12});
+}
+
+TEST(PasteboardCaptureStrategy, NothingCopiedGivesNothingAndAnEmptyClipboardStaysEmpty) {
+    Rig rig;
+    auto strategy = rig.capture();
+    auto answer = run(strategy.capture());
+    EXPECT_TRUE(answer.ok() && !answer.value());
+    EXPECT_TRUE(rig.board->items.empty());
+}
+
+TEST(PasteboardCaptureStrategy, ContentWithoutPlainTextGivesNothingAndIsRestored) {
+    Rig rig;
+    rig.board->items = userClipboard;
+    rig.synth->copiesItems = std::vector<PasteboardItem>{{{"image/png", "picture"}}};
+    auto strategy = rig.capture();
+    auto answer = run(strategy.capture());
+    EXPECT_TRUE(answer.ok() && !answer.value());
+    EXPECT_EQ(rig.board->items, userClipboard);
+}
+
+TEST(PasteboardCaptureStrategy, AKeystrokeFailureLeavesTheClipboardUntouched) {
+    Rig rig;
+    rig.board->items = userClipboard;
+    rig.synth->error = CaptureError::systemFailure("Could not create key events.");
+    auto strategy = rig.capture();
+    auto answer = run(strategy.capture());
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), CaptureError::systemFailure("Could not create key events."));
+    EXPECT_EQ(rig.board->changes, 0);
+}
+
+namespace {
+
+struct PasteRig : Rig {
+    int checks = 0;
+    int frontAtCheck = 1;  // the check at which the source is in front; 0 = never
+    bool activates = true;
+
+    PasteReplaceStrategy strategy(int attempts = 15) {
+        PasteReplaceStrategy paste(
+            synth, board, [this](const std::optional<CaptureContext>& c) { return activates && c && !c->bundleIdentifier.empty(); },
+            [this]() -> std::optional<std::string> {
+                ++checks;
+                if (frontAtCheck > 0 && checks >= frontAtCheck) return mail.bundleIdentifier;
+                return std::string("other");
+            },
+            0.12, 0.02, attempts, sleep.function());
+        return paste;
+    }
+};
+
+CapturedSelection selectionFrom(std::optional<CaptureContext> source) {
+    return CapturedSelection::unchecked("old", ReplacementHandle::unavailable(), std::move(source));
+}
+
+}  // namespace
+
+TEST(PasteReplaceStrategy, PastesAfterTheSourceComesToTheFrontAndRestoresTheClipboard) {
+    PasteRig rig;
+    rig.board->items = userClipboard;
+    rig.frontAtCheck = 5;
+    auto paste = rig.strategy();
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    ASSERT_TRUE(answer.ok() && answer.value());
+    EXPECT_EQ(*answer.value(), (ReplacementRecord{"paste", UndoToken::keystroke(mail)}));
+    EXPECT_EQ(rig.checks, 5);
+    EXPECT_EQ(*rig.sleep.slept, (std::vector<double>{0.02, 0.02, 0.02, 0.02, 0.12, 0.12}));
+    EXPECT_TRUE(rig.board->temporaryMarked);
+    EXPECT_EQ(rig.board->items, userClipboard);
+    EXPECT_EQ(rig.synth->sent, std::vector<std::string>{"paste"});
+}
+
+TEST(PasteReplaceStrategy, GivesUpWithoutTouchingTheClipboardWhenTheSourceNeverComesToTheFront) {
+    PasteRig rig;
+    rig.frontAtCheck = 0;
+    auto paste = rig.strategy();
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    EXPECT_TRUE(answer.ok() && !answer.value());
+    EXPECT_EQ(rig.checks, 16);
+    EXPECT_EQ(rig.sleep.slept->size(), 15u);
+    EXPECT_EQ(rig.board->changes, 0);
+    EXPECT_TRUE(rig.synth->sent.empty());
+}
+
+TEST(PasteReplaceStrategy, ActivationRules) {
+    PasteRig refused;
+    auto paste = refused.strategy();
+    auto answer = run(paste.replace("x", selectionFrom(CaptureContext{"Unknown", ""})));
+    EXPECT_TRUE(answer.ok() && !answer.value());
+    EXPECT_EQ(refused.board->changes, 0);
+
+    PasteRig once;
+    auto single = once.strategy(0);
+    EXPECT_TRUE(run(single.waitUntilFrontmost(mail)));
+    EXPECT_EQ(once.checks, 1);
+    EXPECT_EQ(*once.sleep.slept, std::vector<double>{0.12});
+}
+
+TEST(PasteReplaceStrategy, APasteTheTargetNeverFetchedIsNoSuccess) {
+    PasteRig rig;
+    rig.board->items = userClipboard;
+    rig.synth->targetFetchesPaste = false;
+    auto paste = rig.strategy();
+    paste.pasteRequestTimeout = 0.05;
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    EXPECT_TRUE(answer.ok() && !answer.value());
+    EXPECT_EQ(rig.board->items, userClipboard);
+}
+
+TEST(PasteReplaceStrategy, AFailedPasteKeystrokeRestoresTheClipboardAtOnce) {
+    PasteRig rig;
+    rig.board->items = userClipboard;
+    rig.synth->error = CaptureError::systemFailure("Keystrokes are not sent to a terminal.");
+    auto paste = rig.strategy();
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(rig.board->items, userClipboard);
+}
+
+namespace {
+
+struct UndoRig {
+    std::shared_ptr<FakeAX> ax = std::make_shared<FakeAX>();
+    std::shared_ptr<FakeSynthesizer> synth = std::make_shared<FakeSynthesizer>();
+    RecordingSleep sleep;
+    int checks = 0;
+    bool front = true;
+
+    UndoCoordinator coordinator(int attempts = 15) {
+        return UndoCoordinator{ax, synth, [](const std::optional<CaptureContext>&) { return true; },
+                               [this]() -> std::optional<std::string> {
+                                   ++checks;
+                                   return front ? std::optional<std::string>(mail.bundleIdentifier) : std::nullopt;
+                               },
+                               sleep.function(), 0.02, attempts};
+    }
+};
+
+}  // namespace
+
+TEST(UndoCoordinator, RevertsInPlaceOrByKeystroke) {
+    UndoRig rig;
+    const auto token = UndoToken::accessibility({*rig.ax->element}, 10, 8, "word");
+    EXPECT_EQ(run(rig.coordinator().undo(token)), UndoOutcome::reverted);
+    EXPECT_EQ(rig.ax->selectedRanges, (std::vector<TextRange>{{10, 8}}));
+    EXPECT_EQ(rig.ax->written, std::vector<std::string>{"word"});
+
+    EXPECT_EQ(run(rig.coordinator().undo(UndoToken::keystroke(mail))), UndoOutcome::reverted);
+    EXPECT_EQ(rig.synth->sent, std::vector<std::string>{"undo"});
+}
+
+TEST(UndoCoordinator, Failures) {
+    UndoRig rig;
+    EXPECT_EQ(run(rig.coordinator().undo(UndoToken::none())), UndoOutcome::failed);
+    EXPECT_EQ(run(rig.coordinator().undo(UndoToken::keystroke(std::nullopt))), UndoOutcome::failed);
+    EXPECT_TRUE(rig.synth->sent.empty());
+
+    rig.front = false;
+    EXPECT_EQ(run(rig.coordinator(3).undo(UndoToken::keystroke(mail))), UndoOutcome::failed);
+    EXPECT_EQ(rig.checks, 4);
+    EXPECT_EQ(rig.sleep.slept->size(), 3u);
+
+    rig.ax->acceptsRange = false;
+    EXPECT_EQ(run(rig.coordinator().undo(UndoToken::accessibility({*rig.ax->element}, 1, 2, "x"))), UndoOutcome::failed);
+    EXPECT_TRUE(rig.ax->written.empty());
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The on-device rewrite provider: a local model runtime on this computer that speaks the
+// OpenAI-compatible chat-completions API on loopback (Ollama, llama.cpp's server and others).
+// The answer is asked for as a JSON object {"rewritten": "..."} through a JSON schema, streamed,
+// and the growing "rewritten" text is read from the partial JSON. Nothing leaves the machine:
+// an address that is not on loopback is refused.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ToneCore/Result.h"
+#include "ToneEngine/HTTPTransport.h"
+#include "ToneEngine/RewriteProvider.h"
+
+namespace tone {
+
+/// Why the runtime's list of models could not be had.
+struct ModelListingFailure {
+    enum class Kind {
+        notAnswering,  // nothing answers at the address (refused, timed out, not loopback)
+        badAnswer,     // an answer that is not a list of models; `description` says what
+    };
+    Kind kind = Kind::notAnswering;
+    std::string description;
+    bool operator==(const ModelListingFailure&) const = default;
+};
+
+/// Asks the runtime which models it has installed (GET <base>/models).
+class LocalModelListing {
+public:
+    virtual ~LocalModelListing() = default;
+    virtual Result<std::vector<std::string>, ModelListingFailure> models(
+        const std::string& baseURL, std::stop_token stop) const = 0;
+};
+
+/// The real listing over libcurl: a short GET on loopback, no redirects, nothing logged.
+class CurlModelListing final : public LocalModelListing {
+public:
+    /// Seconds to connect and answer; the runtime is on this computer.
+    static constexpr double timeoutSeconds = 3.0;
+    Result<std::vector<std::string>, ModelListingFailure> models(const std::string& baseURL,
+                                                                 std::stop_token stop) const override;
+};
+
+/// The ids of an OpenAI-style model list {"data": [{"id": ...}, ...]}, in order.
+Result<std::vector<std::string>, ModelListingFailure> modelIDs(std::string_view body);
+
+struct LocalModelRuntime {
+    LocalModelRuntime() = delete;
+
+    static constexpr std::string_view defaultBaseURL = "http://127.0.0.1:11434/v1";
+    static constexpr std::string_view baseURLVariable = "QUORVEL_LOCAL_MODEL_URL";
+
+    /// QUORVEL_LOCAL_MODEL_URL when set and not empty, else the default; no trailing slash.
+    static std::string baseURL();
+
+    /// Whether the address is on this computer's loopback interface.
+    static bool isLoopback(std::string_view url);
+
+    /// The languages we declare the local model writes (lower-case codes): the languages that
+    /// the common open models served by local runtimes handle well.
+    static const std::set<std::string>& supportedLanguages();
+
+    /// The structured answer's schema: one string member, "rewritten".
+    static nlohmann::json draftSchema();
+
+    /// The streamed chat-completions request body.
+    static std::string requestBody(std::string_view model, std::string_view instructions,
+                                   std::string_view prompt);
+};
+
+class LocalModelProvider final : public RewriteProvider {
+public:
+    /// Seconds without any byte of the answer after which a rewrite fails; a runtime may first
+    /// have to load the model into memory.
+    static constexpr double responseTimeoutSeconds = 120.0;
+
+    /// `model` is the on-device entry of the per-source model choice; none or empty lets the
+    /// runtime's first listed model answer.
+    LocalModelProvider(ProviderID id, std::optional<std::string> model,
+                       std::shared_ptr<const HTTPTransport> transport,
+                       std::shared_ptr<const LocalModelListing> listing,
+                       std::string baseURL = LocalModelRuntime::baseURL());
+
+    ProviderID id() const override { return id_; }
+    /// Asks the runtime on loopback: nothing answering -> device not eligible; no model
+    /// installed (or not the chosen one) -> model not ready.
+    ProviderAvailability availability() const override;
+    SupportedLanguages supportedLanguages() const override;
+    ProviderStream stream(const TransformRequest& request, bool reframed) const override;
+    std::optional<int> characterLimit(const std::optional<std::string>& language) const override;
+
+private:
+    Result<std::string, ProviderAvailability::Reason> resolvedModel(std::stop_token stop) const;
+
+    ProviderID id_;
+    std::optional<std::string> model_;
+    std::shared_ptr<const HTTPTransport> transport_;
+    std::shared_ptr<const LocalModelListing> listing_;
+    std::string baseURL_;
+};
+
+}  // namespace tone
