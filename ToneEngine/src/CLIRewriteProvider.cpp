@@ -12,8 +12,9 @@ namespace {
 
 using Producer = ProviderStream::Producer;
 
-// One rewrite: a private folder, one agent run in it, the answer accumulated from the
-// adapter's text pieces. Answers the error the stream ends with, or none for a normal end.
+// One agent run of a rewrite: each text piece the adapter reads is appended to the answer,
+// and the whole answer so far, cleaned, is handed on. Answers the error the stream is to end
+// with, or none for a normal end.
 class AgentRewrite {
 public:
     AgentRewrite(CLIVendor vendor, const CLIInvocation& invocation, CLIRunnerRef runner)

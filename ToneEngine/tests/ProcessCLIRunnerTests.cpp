@@ -110,10 +110,10 @@ TEST(ProcessCLIRunner, StartFailuresEndWithTheSystemsText) {
 }
 
 TEST(ProcessCLIRunner, TimeOutKeepsDeliveredLinesAndNamesTheTimeOut) {
-    auto result = drain(runner.run(shell("echo started; exec sleep 30", 300ms)));
+    auto result = drain(runner.run(shell("echo started; exec sleep 30", 1s)));
     EXPECT_EQ(result.lines, (std::vector<std::string>{"started"}));
     EXPECT_FALSE(result.finished);
-    EXPECT_EQ(result.error, ProviderError::transport("It didn't answer in time."));
+    EXPECT_EQ(result.error, ProviderError::transport("It didn't answer within 1 seconds."));
 
     struct Case {
         std::chrono::milliseconds timeout;
@@ -127,12 +127,12 @@ TEST(ProcessCLIRunner, TimeOutKeepsDeliveredLinesAndNamesTheTimeOut) {
 
 TEST(ProcessCLIRunner, ChildIgnoringSigtermIsKilledTwoSecondsLater) {
     const auto start = Clock::now();
-    auto stream = runner.run(shell("trap '' TERM; echo $$; while :; do sleep 0.05; done", 200ms));
+    auto stream = runner.run(shell("trap '' TERM; echo $$; while :; do sleep 0.05; done", 1s));
     auto result = drain(std::move(stream));
     const double elapsed = secondsSince(start);
-    EXPECT_EQ(result.error, ProviderError::transport("It didn't answer in time."));
-    EXPECT_GE(elapsed, 2.15);
-    EXPECT_LT(elapsed, 3.5);
+    EXPECT_EQ(result.error, ProviderError::transport("It didn't answer within 1 seconds."));
+    EXPECT_GE(elapsed, 2.95);  // the time-out, then the kill delay of 2 s
+    EXPECT_LT(elapsed, 4.5);
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_TRUE(waitUntilGone(std::stoi(result.lines[0])));
 }
