@@ -112,3 +112,52 @@ TEST(CLIProbe, MissingAgentIsNotFoundWithoutRunningAnything) {
     EXPECT_EQ(probe.statusName(CLIVendor::codex, std::nullopt), "notFound");
     EXPECT_EQ(probe.statusName(std::nullopt, std::nullopt), "none");
 }
+
+namespace {
+
+// A runner that answers a fixed stream end and keeps the invocation it was given.
+class ScriptedRunner final : public CLIRunning {
+public:
+    explicit ScriptedRunner(std::optional<ProviderError> failure) : failure_(std::move(failure)) {}
+    CLIOutputStream run(const CLIInvocation& invocation) const override {
+        seen = invocation;
+        auto [stream, producer] = CLIOutputStream::make();
+        producer.yield(CLIOutputLine{"partial"});
+        if (failure_)
+            producer.fail(*failure_);
+        else
+            producer.finish();
+        return std::move(stream);
+    }
+    mutable std::optional<CLIInvocation> seen;
+
+private:
+    std::optional<ProviderError> failure_;
+};
+
+}  // namespace
+
+TEST(CLIProbe, RunsThatEndWithoutAnAnswerAreBroken) {
+    FakeAgentHome agent;
+    const auto codex = agent.install("codex", "");
+    struct Case {
+        std::optional<ProviderError> end;
+        Status status;
+    };
+    const Case cases[] = {
+        {std::nullopt, Status::broken("It exited without answering.")},
+        {ProviderError::transport("It didn't answer within 15 seconds."),
+         Status::broken("It didn't answer within 15 seconds.")},
+        {ProviderError::unavailable(ProviderAvailability::Reason::cliFailed("Permission denied")),
+         Status::broken("Permission denied")},
+    };
+    for (const auto& c : cases) {
+        auto runner = std::make_shared<ScriptedRunner>(c.end);
+        const CLIProbe probe(agent.home(), "ana", runner);
+        EXPECT_EQ(probe.status(CLIVendor::codex, std::nullopt), c.status);
+        ASSERT_TRUE(runner->seen);
+        EXPECT_EQ(runner->seen->executable, codex);
+        EXPECT_EQ(runner->seen->timeout, std::chrono::seconds(15));
+        EXPECT_EQ(runner->seen->standardInput, "");
+    }
+}
