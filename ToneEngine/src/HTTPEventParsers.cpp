@@ -1,56 +1,62 @@
 #include "ToneEngine/HTTPEventParsers.h"
 
-#include "JsonAccess.h"
+#include "JsonPaths.h"
 
 namespace tone {
+namespace {
+
+constexpr std::string_view unknownError = "Unknown API error";
+
+// The line's JSON object read for `reader`'s paths; false for any other line.
+bool readDataLine(std::string_view line, json::PathReader& reader) {
+    const auto payload = dataPayload(line);
+    return payload && reader.read(*payload);
+}
+
+HTTPStreamEvent failedWith(const std::optional<std::string>& message) {
+    return HTTPStreamEvent::failed(message ? *message : std::string(unknownError));
+}
+
+}  // namespace
 
 std::optional<HTTPStreamEvent> parseAnthropicEvent(std::string_view line) {
-    const auto payload = json::typedPayload(line);
-    if (!payload) return std::nullopt;
-    const nlohmann::json& event = payload->object;
-    if (payload->type == "content_block_delta") {
-        const nlohmann::json* delta = json::object(event, "delta");
-        if (json::string(delta, "type") != "text_delta") return std::nullopt;
-        if (auto text = json::string(delta, "text")) return HTTPStreamEvent::fragment(std::move(*text));
+    enum { type, deltaType, deltaText, stopReason, errorMessage };
+    thread_local json::PathReader reader(
+        {{"type"}, {"delta", "type"}, {"delta", "text"}, {"delta", "stop_reason"}, {"error", "message"}});
+    if (!readDataLine(line, reader) || !reader.value(type)) return std::nullopt;
+    const std::string& kind = *reader.value(type);
+    if (kind == "content_block_delta") {
+        if (reader.value(deltaType) != "text_delta" || !reader.value(deltaText)) return std::nullopt;
+        return HTTPStreamEvent::fragment(*reader.value(deltaText));
+    }
+    if (kind == "message_delta") {
+        if (reader.value(stopReason) == "refusal") return HTTPStreamEvent::refusal();
         return std::nullopt;
     }
-    if (payload->type == "message_delta") {
-        if (json::string(json::object(event, "delta"), "stop_reason") == "refusal")
-            return HTTPStreamEvent::refusal();
-        return std::nullopt;
-    }
-    if (payload->type == "error") {
-        if (auto message = json::string(json::object(event, "error"), "message"))
-            return HTTPStreamEvent::failed(std::move(*message));
-        return HTTPStreamEvent::failed("Unknown API error");
-    }
+    if (kind == "error") return failedWith(reader.value(errorMessage));
     return std::nullopt;
 }
 
 std::optional<HTTPStreamEvent> parseOpenAIEvent(std::string_view line) {
-    const auto payload = json::typedPayload(line);
-    if (!payload) return std::nullopt;
-    const nlohmann::json& event = payload->object;
-    const std::string& type = payload->type;
-    if (type == "response.output_text.delta") {
-        if (auto delta = json::string(event, "delta")) return HTTPStreamEvent::fragment(std::move(*delta));
+    enum { type, delta, incompleteReason, failedMessage, message };
+    thread_local json::PathReader reader({{"type"},
+                                          {"delta"},
+                                          {"response", "incomplete_details", "reason"},
+                                          {"response", "error", "message"},
+                                          {"message"}});
+    if (!readDataLine(line, reader) || !reader.value(type)) return std::nullopt;
+    const std::string& kind = *reader.value(type);
+    if (kind == "response.output_text.delta") {
+        if (!reader.value(delta)) return std::nullopt;
+        return HTTPStreamEvent::fragment(*reader.value(delta));
+    }
+    if (kind == "response.refusal.delta") return HTTPStreamEvent::refusal();
+    if (kind == "response.incomplete") {
+        if (reader.value(incompleteReason) == "content_filter") return HTTPStreamEvent::refusal();
         return std::nullopt;
     }
-    if (type == "response.refusal.delta") return HTTPStreamEvent::refusal();
-    if (type == "response.incomplete") {
-        const nlohmann::json* details = json::object(json::object(event, "response"), "incomplete_details");
-        if (json::string(details, "reason") == "content_filter") return HTTPStreamEvent::refusal();
-        return std::nullopt;
-    }
-    if (type == "response.failed") {
-        const nlohmann::json* error = json::object(json::object(event, "response"), "error");
-        if (auto message = json::string(error, "message")) return HTTPStreamEvent::failed(std::move(*message));
-        return HTTPStreamEvent::failed("Unknown API error");
-    }
-    if (type == "error") {
-        if (auto message = json::string(event, "message")) return HTTPStreamEvent::failed(std::move(*message));
-        return HTTPStreamEvent::failed("Unknown API error");
-    }
+    if (kind == "response.failed") return failedWith(reader.value(failedMessage));
+    if (kind == "error") return failedWith(reader.value(message));
     return std::nullopt;
 }
 

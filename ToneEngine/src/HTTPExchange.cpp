@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "ToneCore/Text.h"
 
 namespace tone {
 namespace {

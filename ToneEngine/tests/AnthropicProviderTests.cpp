@@ -71,6 +71,13 @@ TEST(AnthropicEvents, ParsesEveryEventType) {
         {"data: [1]", std::nullopt},
         {"data: {\"type\":", std::nullopt},
         {"", std::nullopt},
+        // Read like a parsed tree: the last of a repeated key counts, arrays are not objects.
+        {R"(data: {"type":"error","error":{"message":"x"},"error":"flat"})", HTTPStreamEvent::failed("Unknown API error")},
+        {R"(data: {"type":"ping","type":"content_block_delta","delta":{"type":"text_delta","text":"a"}})", HTTPStreamEvent::fragment("a")},
+        {R"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":"a"},"delta":{"type":"text_delta"}})", std::nullopt},
+        {R"(data: {"type":"content_block_delta","delta":[{"type":"text_delta","text":"a"}]})", std::nullopt},
+        {R"(data: {"type":"content_block_delta","x":{"delta":{"type":"text_delta","text":"a"}}})", std::nullopt},
+        {R"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":"a\u00e9\ud83d\ude00"}})", HTTPStreamEvent::fragment("a\xC3\xA9\xF0\x9F\x98\x80")},
     };
     for (const auto& [line, expected] : table) EXPECT_EQ(AnthropicProvider::parseEvent(line), expected) << line;
 }

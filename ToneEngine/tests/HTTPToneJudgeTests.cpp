@@ -1,5 +1,6 @@
 // The HTTP tone judge against a loopback server: requests per vendor, every answer shape,
 // HTTP and transfer failures, cancellation, and a stalled judge overtaken in the pipeline.
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -198,6 +199,9 @@ TEST(ToneMeterConcurrency, AStalledHTTPJudgeIsCancelledByANewerRequest) {
     EXPECT_EQ(first, (ToneVerdict{0.2, ToneVerdict::Level::calm, {}, ToneVerdict::Confidence::low}));
     EXPECT_EQ(second.level, ToneVerdict::Level::heated);
     EXPECT_EQ(second.confidence, ToneVerdict::Confidence::high);
+    // The server thread notices the closed connection a moment after the client let go.
+    for (int i = 0; i < 1000 && !stalledClosed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(stalledClosed);
 }
 

@@ -1,0 +1,120 @@
+#include "ToneEngine/CLIRewriteProvider.h"
+
+#include "ToneCore/TransformRequest.h"
+#include "ToneEngine/CLIAdapter.h"
+#include "ToneEngine/CLIRunFolder.h"
+#include "ToneEngine/HTTPSupport.h"
+#include "ToneEngine/PromptBuilder.h"
+
+namespace tone {
+
+namespace {
+
+using Producer = ProviderStream::Producer;
+
+// One agent run of a rewrite: each text piece the adapter reads is appended to the answer,
+// and the whole answer so far, cleaned, is handed on. Answers the error the stream is to end
+// with, or none for a normal end.
+class AgentRewrite {
+public:
+    AgentRewrite(CLIVendor vendor, const CLIInvocation& invocation, CLIRunnerRef runner)
+        : vendor_(vendor), invocation_(invocation), runner_(std::move(runner)) {}
+
+    std::optional<ProviderError> run(Producer& producer) {
+        auto output = runner_->run(invocation_);
+        for (;;) {
+            auto event = output.next(producer.stopToken());
+            if (auto* error = std::get_if<2>(&event)) return *error;
+            if (std::holds_alternative<StreamFinished>(event)) return ended(producer);
+            if (auto failure = take(std::get<0>(event), producer)) return failure;
+        }
+    }
+
+private:
+    std::optional<ProviderError> take(const CLIOutput& output, Producer& producer) {
+        if (const auto* finished = std::get_if<CLIOutputFinished>(&output)) {
+            if (finished->exitCode == 0) return std::nullopt;
+            return ProviderError::transport(exitText(*finished));
+        }
+        const auto event = CLIAdapterDispatch::parse(vendor_, std::get<CLIOutputLine>(output).text);
+        if (!event) return std::nullopt;
+        if (const auto* failed = std::get_if<CLIFailed>(&*event))
+            return ProviderError::transport(failed->message);
+        if (const auto* delta = std::get_if<CLITextDelta>(&*event)) {
+            answer_ += delta->text;
+            producer.yield(stripPreamble(answer_));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<ProviderError> ended(const Producer& producer) const {
+        if (producer.isCancelled()) return ProviderError::cancelled();
+        if (answer_.empty())
+            return ProviderError::transport(std::string(displayName(vendor_)) +
+                                            " returned nothing.");
+        return std::nullopt;
+    }
+
+    std::string exitText(const CLIOutputFinished& finished) const {
+        if (!finished.standardError.empty()) return finished.standardError;
+        return std::string(displayName(vendor_)) + " exited with status " +
+               std::to_string(finished.exitCode) + ".";
+    }
+
+    CLIVendor vendor_;
+    const CLIInvocation& invocation_;
+    CLIRunnerRef runner_;
+    std::string answer_;
+};
+
+}  // namespace
+
+CLIRewriteProvider::CLIRewriteProvider(CLIVendor vendor, std::optional<std::string> executablePath,
+                                       std::string model, std::string home, std::string user,
+                                       CLIRunnerRef runner)
+    : id_(vendor == CLIVendor::codex ? ProviderID::codexCLI : ProviderID::claudeCodeCLI),
+      vendor_(vendor),
+      executablePath_(std::move(executablePath)),
+      model_(std::move(model)),
+      home_(std::move(home)),
+      user_(std::move(user)),
+      runner_(std::move(runner)) {}
+
+ProviderAvailability CLIRewriteProvider::availability() const {
+    if (!executablePath_)
+        return ProviderAvailability::unavailable(ProviderAvailability::Reason::cliNotFound());
+    return ProviderAvailability::available();
+}
+
+std::optional<ProviderError> CLIRewriteProvider::runOnce(const TransformRequest& request,
+                                                         bool reframed,
+                                                         ProviderStream::Producer& producer) const {
+    if (!executablePath_)
+        return ProviderError::unavailable(ProviderAvailability::Reason::cliNotFound());
+    auto folder = CLIRunFolder::create(CLIRunFolder::rewritePrefix,
+                                       runFolderParent.value_or(CLIRunFolder::defaultParent()));
+    if (!folder) return ProviderError::transport(folder.error().description);
+    const auto& executable = *executablePath_;
+    const auto directory = folder.value().path().string();
+    const auto text = PromptBuilder::build(request, reframed);
+    const CLIInvocation invocation{
+        executable,
+        CLIAdapterDispatch::arguments(vendor_, model_, text.instructions, directory),
+        CLIEnvironment::make(executable, home_, user_),
+        directory,
+        CLIAdapterDispatch::standardInput(vendor_, text.instructions, text.prompt),
+        timeout};
+    return AgentRewrite(vendor_, invocation, runner_).run(producer);
+    // The run folder goes here, on every path that made it, before the stream ends.
+}
+
+ProviderStream CLIRewriteProvider::stream(const TransformRequest& request, bool reframed) const {
+    return ProviderStream::run([self = *this, request, reframed](Producer producer) {
+        if (auto failure = self.runOnce(request, reframed, producer))
+            producer.fail(std::move(*failure));
+        else
+            producer.finish();
+    });
+}
+
+}  // namespace tone

@@ -1,0 +1,84 @@
+#include "ToneEngine/CLILocator.h"
+
+#include <gtest/gtest.h>
+
+#include "CLITestSupport.h"
+#include "ToneEngine/CLIInvocation.h"
+#include "ToneEngine/CLIRunFolder.h"
+
+using namespace tone;
+using tone::testing::TempFolder;
+using tone::testing::writeExecutable;
+
+TEST(CLILocator, ConfiguredPathIsUsedAloneAndAsTyped) {
+    TempFolder home;
+    writeExecutable(home.path() / ".local/bin/claude", "#!/bin/sh\n");
+    writeExecutable(home.path() / "tools/my-agent", "#!/bin/sh\n");
+    std::ofstream(home.path() / "tools/not-executable") << "x";
+    const CLILocator locator{home.path()};
+
+    const auto custom = (home.path() / "tools/my-agent").string();
+    EXPECT_EQ(locator.locate(CLIVendor::claudeCode, custom), custom);
+    for (const auto& wrong :
+         {home.str() + "/tools", home.str() + "/tools/missing",
+          home.str() + "/tools/not-executable", std::string("~/tools/my-agent")})
+        EXPECT_EQ(locator.locate(CLIVendor::claudeCode, wrong), std::nullopt) << wrong;
+    // An empty configured path is no path: the folders are searched.
+    EXPECT_EQ(locator.locate(CLIVendor::claudeCode, std::string()),
+              (home.path() / ".local/bin/claude").string());
+}
+
+TEST(CLILocator, SearchSkipsFoldersAndTakesTheFirstExecutable) {
+    TempFolder home;
+    std::filesystem::create_directories(home.path() / ".local/bin/codex");  // a folder, skipped
+    writeExecutable(home.path() / ".codex/bin/codex", "#!/bin/sh\n");
+    writeExecutable(home.path() / ".claude/local/codex", "#!/bin/sh\n");
+    const CLILocator locator{home.path()};
+    EXPECT_EQ(locator.locate(CLIVendor::codex, std::nullopt),
+              (home.path() / ".codex/bin/codex").string());
+    EXPECT_EQ(locator.locate(CLIVendor::claudeCode, std::nullopt), std::nullopt);
+}
+
+TEST(CLIEnvironment, HoldsExactlyFourEntries) {
+    const auto env = CLIEnvironment::make("/opt/homebrew/bin/claude", "/home/ana", "ana");
+    const std::map<std::string, std::string> expected{
+        {"PATH", "/opt/homebrew/bin:/usr/local/bin:/opt/homebrew/bin:/usr/bin:/bin"},
+        {"HOME", "/home/ana"},
+        {"USER", "ana"},
+        {"LANG", "en_US.UTF-8"}};
+    EXPECT_EQ(env, expected);
+}
+
+TEST(CLIInvocation, DefaultsToSixtySecondsAndComparesByValue) {
+    CLIInvocation a{"/x", {}, {{"A", "1"}, {"B", "2"}}, "/", ""};
+    CLIInvocation b{"/x", {}, {{"B", "2"}, {"A", "1"}}, "/", ""};
+    EXPECT_EQ(a.timeout, std::chrono::seconds(60));
+    EXPECT_EQ(a, b);
+}
+
+TEST(CLIRunFolder, IsPrivateUnpredictableAndGoneWithItsOwner) {
+    TempFolder parent;
+    std::filesystem::path first;
+    {
+        auto folder = CLIRunFolder::create(CLIRunFolder::judgePrefix, parent.path());
+        ASSERT_TRUE(folder);
+        first = folder.value().path();
+        const auto name = first.filename().string();
+        ASSERT_EQ(name.size(), std::string("quorvel-judge-").size() + 36);
+        EXPECT_EQ(name.rfind("quorvel-judge-", 0), 0u);
+        EXPECT_EQ(name.substr(14).find_first_not_of("0123456789ABCDEF-"), std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(::stat(first.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        auto second = CLIRunFolder::create(CLIRunFolder::judgePrefix, parent.path());
+        ASSERT_TRUE(second);
+        EXPECT_NE(second.value().path(), first);
+        std::ofstream(first / "inside") << "x";
+        std::filesystem::create_symlink(parent.path(), first / "link");  // removed, not followed
+    }
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::is_empty(parent.path()));
+
+    auto notThere = CLIRunFolder::create(CLIRunFolder::rewritePrefix, "/proc/no-such/place");
+    EXPECT_FALSE(notThere);
+}
