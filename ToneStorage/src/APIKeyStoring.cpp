@@ -1,5 +1,6 @@
 #include "ToneStorage/APIKeyStoring.h"
 
+#include "ToneCore/Text.h"
 #include "ToneEngine/ProviderIdentity.h"
 
 namespace tone {
@@ -19,6 +20,18 @@ bool APIKeyStoring::hasKey(ModelSource source) const {
     if (!vendor) return false;
     const auto key = storedKey(CredentialSlot::vendorKey(*vendor));
     return key && !key->empty();
+}
+
+ProviderReadiness::KeyState APIKeyStoring::keyState(CloudVendor vendor) const {
+    return keyState(read(CredentialSlot::vendorKey(vendor)), vendor);
+}
+
+ProviderReadiness::KeyState APIKeyStoring::keyState(const APIKeyRead& outcome, CloudVendor vendor) {
+    using KeyState = ProviderReadiness::KeyState;
+    if (!outcome) return KeyState::unreadable;
+    const auto& key = outcome.value();
+    if (!key || text::trimmed(*key).empty()) return KeyState::absent;
+    return isPlausibleKey(vendor, *key) ? KeyState::present : KeyState::malformed;
 }
 
 KeyReadResult APIKeyStoring::readFailure(CloudVendor vendor) const {

@@ -46,6 +46,38 @@ TEST(APIKeyStoring, DerivedQuestionsOverTheDouble) {
     EXPECT_FALSE(store.hasKey(ModelSource::anthropic));
 }
 
+TEST(APIKeyStoring, KeyStates) {
+    using KeyState = ProviderReadiness::KeyState;
+    const std::string anthropicKey = "sk-ant-api03-" + std::string(40, 'a');
+    const std::string openAIKey = "sk-proj-" + std::string(40, 'b');
+    struct Case {
+        APIKeyRead outcome;
+        CloudVendor vendor;
+        KeyState state;
+    };
+    const std::vector<Case> cases = {
+        {Failure{APIKeyStoreError::keychainFailure(-25308)}, CloudVendor::anthropic, KeyState::unreadable},
+        {std::optional<std::string>{}, CloudVendor::anthropic, KeyState::absent},
+        {std::optional<std::string>{"  \n\t"}, CloudVendor::openAI, KeyState::absent},
+        {std::optional<std::string>{anthropicKey}, CloudVendor::anthropic, KeyState::present},
+        {std::optional<std::string>{"\n" + anthropicKey + " "}, CloudVendor::anthropic, KeyState::present},
+        {std::optional<std::string>{anthropicKey}, CloudVendor::openAI, KeyState::malformed},  // the other vendor's key
+        {std::optional<std::string>{openAIKey}, CloudVendor::openAI, KeyState::present},
+        {std::optional<std::string>{"sk-short"}, CloudVendor::openAI, KeyState::malformed},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(APIKeyStoring::keyState(c.outcome, c.vendor), c.state);
+    }
+
+    testdoubles::InMemoryAPIKeyStore store;
+    store.keys[CloudVendor::anthropic] = "   ";
+    EXPECT_TRUE(store.hasKey(ModelSource::anthropic));
+    EXPECT_EQ(store.keyState(CloudVendor::anthropic), KeyState::absent);
+    EXPECT_EQ(store.keyState(CloudVendor::openAI), KeyState::absent);
+    store.failureStatus = -25308;
+    EXPECT_EQ(store.keyState(CloudVendor::anthropic), KeyState::unreadable);
+}
+
 TEST(APIKeyStoring, ReadFailureGivesTheKeyOrTheFailureNeverBoth) {
     testdoubles::InMemoryAPIKeyStore store;
     auto none = store.readFailure(CloudVendor::openAI);

@@ -5,6 +5,7 @@
 
 #include "ToneCore/ModelSource.h"
 #include "ToneCore/Result.h"
+#include "ToneEngine/ProviderReadiness.h"
 #include "ToneEngine/TransformError.h"
 
 #include <cstdint>
@@ -63,6 +64,11 @@ public:
     std::optional<std::string> storedKey(const CredentialSlot& slot) const;
     /// For the two API sources: whether a non-empty key is stored (not trimmed); else false.
     bool hasKey(ModelSource source) const;
+    /// Reads the vendor's key and classes it with keyState(from:).
+    ProviderReadiness::KeyState keyState(CloudVendor vendor) const;
+    /// A failed read: unreadable; no key, or one that is blank once trimmed: absent; a key that
+    /// passes the vendor's key-form check: present; any other key: malformed.
+    static ProviderReadiness::KeyState keyState(const APIKeyRead& outcome, CloudVendor vendor);
     /// Reads the vendor's key once. A failed read gives no key and a provider failure that
     /// names the status and says the key is still stored.
     KeyReadResult readFailure(CloudVendor vendor) const;
