@@ -46,34 +46,22 @@ Result<std::string, ToneJudgeError> collectAnswer(CLIVendor vendor, CLIOutputStr
 CLIToneAnalyzer::CLIToneAnalyzer(CLIVendor vendor, std::optional<std::string> executablePath,
                                  std::string model, std::string home, std::string user,
                                  CLIRunnerRef runner)
-    : vendor_(vendor),
-      executablePath_(std::move(executablePath)),
-      model_(std::move(model)),
-      home_(std::move(home)),
-      user_(std::move(user)),
-      runner_(std::move(runner)) {}
+    : agent_{vendor, std::move(executablePath), std::move(model), std::move(home), std::move(user),
+             std::move(runner)} {}
 
 Result<CLIInvocation, ToneJudgeError> CLIToneAnalyzer::invocation(
     const std::string& message, const std::string& directory) const {
-    const auto& executable = *executablePath_;
-    const std::string instructions(toneJudgeInstructions);
-    auto arguments = CLIAdapterDispatch::arguments(vendor_, model_, instructions, directory);
     auto schema =
-        CLIAdapterDispatch::schemaArguments(vendor_, toneJudgeSchema(false).dump(), directory);
+        CLIAdapterDispatch::schemaArguments(agent_.vendor, toneJudgeSchema(false).dump(), directory);
     if (!schema) return Failure(ToneJudgeError::passedOn(schema.error().description));
-    arguments.insert(arguments.end(), schema.value().begin(), schema.value().end());
-    return CLIInvocation{executable,
-                         std::move(arguments),
-                         CLIEnvironment::make(executable, home_, user_),
-                         directory,
-                         CLIAdapterDispatch::standardInput(vendor_, instructions, message),
-                         timeout};
+    return agent_.invocation(std::string(toneJudgeInstructions), message, directory, timeout,
+                             schema.value());
 }
 
 Result<ToneVerdict, ToneJudgeError> CLIToneAnalyzer::judge(
     std::string_view text, const std::optional<LanguageCode>& language,
     std::stop_token stop) const {
-    if (!executablePath_)
+    if (!agent_.executablePath)
         return Failure(ToneJudgeError::unparseable("no command-line app was found"));
     auto folder = CLIRunFolder::create(CLIRunFolder::judgePrefix,
                                        runFolderParent.value_or(CLIRunFolder::defaultParent()));
@@ -81,7 +69,7 @@ Result<ToneVerdict, ToneJudgeError> CLIToneAnalyzer::judge(
 
     auto run = invocation(toneJudgeUserMessage(text, language), folder.value().path().string());
     if (!run) return Failure(run.error());
-    auto answer = collectAnswer(vendor_, runner_->run(run.value()), stop);
+    auto answer = collectAnswer(agent_.vendor, agent_.runner->run(run.value()), stop);
     if (!answer) return Failure(answer.error());
 
     const auto object = nlohmann::json::parse(answer.value(), nullptr, /*allow_exceptions=*/false);

@@ -73,15 +73,11 @@ CLIRewriteProvider::CLIRewriteProvider(CLIVendor vendor, std::optional<std::stri
                                        std::string model, std::string home, std::string user,
                                        CLIRunnerRef runner)
     : id_(vendor == CLIVendor::codex ? ProviderID::codexCLI : ProviderID::claudeCodeCLI),
-      vendor_(vendor),
-      executablePath_(std::move(executablePath)),
-      model_(std::move(model)),
-      home_(std::move(home)),
-      user_(std::move(user)),
-      runner_(std::move(runner)) {}
+      agent_{vendor, std::move(executablePath), std::move(model), std::move(home), std::move(user),
+             std::move(runner)} {}
 
 ProviderAvailability CLIRewriteProvider::availability() const {
-    if (!executablePath_)
+    if (!agent_.executablePath)
         return ProviderAvailability::unavailable(ProviderAvailability::Reason::cliNotFound());
     return ProviderAvailability::available();
 }
@@ -89,22 +85,15 @@ ProviderAvailability CLIRewriteProvider::availability() const {
 std::optional<ProviderError> CLIRewriteProvider::runOnce(const TransformRequest& request,
                                                          bool reframed,
                                                          ProviderStream::Producer& producer) const {
-    if (!executablePath_)
+    if (!agent_.executablePath)
         return ProviderError::unavailable(ProviderAvailability::Reason::cliNotFound());
     auto folder = CLIRunFolder::create(CLIRunFolder::rewritePrefix,
                                        runFolderParent.value_or(CLIRunFolder::defaultParent()));
     if (!folder) return ProviderError::transport(folder.error().description);
-    const auto& executable = *executablePath_;
-    const auto directory = folder.value().path().string();
     const auto text = PromptBuilder::build(request, reframed);
-    const CLIInvocation invocation{
-        executable,
-        CLIAdapterDispatch::arguments(vendor_, model_, text.instructions, directory),
-        CLIEnvironment::make(executable, home_, user_),
-        directory,
-        CLIAdapterDispatch::standardInput(vendor_, text.instructions, text.prompt),
-        timeout};
-    return AgentRewrite(vendor_, invocation, runner_).run(producer);
+    const auto invocation =
+        agent_.invocation(text.instructions, text.prompt, folder.value().path().string(), timeout);
+    return AgentRewrite(agent_.vendor, invocation, agent_.runner).run(producer);
     // The run folder goes here, on every path that made it, before the stream ends.
 }
 

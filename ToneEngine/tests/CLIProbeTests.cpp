@@ -8,13 +8,19 @@ using namespace tone;
 using namespace tone::testing;
 using Status = CLISignInStatus;
 
+namespace {
+
+// An agent's exit status and printed answer, and the sign-in status read from them.
+struct AnswerCase {
+    std::int32_t exitCode;
+    const char* output;
+    Status status;
+};
+
+}  // namespace
+
 TEST(CLIProbe, ReadsClaudesJsonAnswer) {
-    struct Case {
-        std::int32_t exitCode;
-        const char* output;
-        Status status;
-    };
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {0,
          R"({"loggedIn":true,"authMethod":"claude.ai","email":"ana@example.com","subscriptionType":"max"})",
          Status::signedIn("ana@example.com", "max")},
@@ -37,12 +43,7 @@ TEST(CLIProbe, ReadsClaudesJsonAnswer) {
 }
 
 TEST(CLIProbe, ReadsCodexsTextAnswer) {
-    struct Case {
-        std::int32_t exitCode;
-        const char* output;
-        Status status;
-    };
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {0, "Logged in using ChatGPT", Status::signedIn(std::nullopt, "ChatGPT")},
         {0, "LOGGED IN USING CHATGPT", Status::signedIn(std::nullopt, "ChatGPT")},
         {0, "Logged in using an API key - sk-proj-***ABCDE", Status::signedInWithAPIKey()},

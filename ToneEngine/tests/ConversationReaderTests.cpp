@@ -6,11 +6,13 @@
 
 #include "ToneEngine/ConversationReader.h"
 #include "support/LoopbackServer.h"
+#include "support/VendorAnswers.h"
 
 namespace tone {
 namespace {
 
 using nlohmann::json;
+using testing::answering;
 using testing::LoopbackServer;
 using testing::ReceivedRequest;
 using testing::ServerConnection;
@@ -18,8 +20,7 @@ using testing::ServerConnection;
 using Reason = ProviderAvailability::Reason;
 
 std::string answerBody(const json& turns) {
-    json answer{{"turns", turns}};
-    return json{{"content", json::array({{{"type", "text"}, {"text", answer.dump()}}})}}.dump();
+    return testing::anthropicAnswer(json{{"turns", turns}});
 }
 
 json turn(const char* speaker, json name, const char* text, json confidence) {
@@ -40,10 +41,6 @@ struct ReaderRig {
         return reader.extract(ContextSnapshot{std::string("\x89PNG\r\n\x1a\n\x00\xff", 10), source}, {});
     }
 };
-
-LoopbackServer::Script answering(int status, std::string body) {
-    return [status, body](const ReceivedRequest&, ServerConnection& c) { c.sendResponse(status, body); };
-}
 
 TEST(ConversationReaderTests, InstructionsHaveSevenLinesOrEightWithTheApplication) {
     std::string without = ContextExtractionPrompt::instructions(std::nullopt);

@@ -10,26 +10,20 @@
 #include "ToneEngine/HTTPToneJudge.h"
 #include "ToneMeterFakes.h"
 #include "support/LoopbackServer.h"
+#include "support/VendorAnswers.h"
 
 namespace tone {
 namespace {
 
 using nlohmann::json;
+using testing::answering;
+using testing::anthropicAnswer;
 using testing::LoopbackServer;
+using testing::openAIAnswer;
 using testing::ReceivedRequest;
 using testing::ServerConnection;
 
 const LanguageCode en("en");
-
-std::string anthropicAnswer(const json& answer) {
-    return json{{"content", json::array({{{"type", "text"}, {"text", answer.dump()}}})}}.dump();
-}
-
-std::string openAIAnswer(const json& answer) {
-    return json{{"output", json::array({{{"content", json::array({{{"type", "output_text"},
-                                                                  {"text", answer.dump()}}})}}})}}
-        .dump();
-}
 
 const json heatedAnswer{{"level", "heated"},
                         {"score", 0.8},
@@ -53,10 +47,6 @@ struct JudgeRig {
               })),
           judge(transport, [this] { return ToneJudgeSettings{vendor, "judge-model"}; }) {}
 };
-
-LoopbackServer::Script answering(int status, std::string body) {
-    return [status, body](const ReceivedRequest&, ServerConnection& c) { c.sendResponse(status, body); };
-}
 
 TEST(HTTPToneJudgeTests, AnthropicRequestAndVerdict) {
     JudgeRig rig(answering(200, anthropicAnswer(heatedAnswer)));

@@ -11,6 +11,7 @@
 
 #include "ToneCore/CLIVendor.h"
 #include "ToneCore/ModelSource.h"
+#include "ToneEngine/CLIAgent.h"
 #include "ToneEngine/CLIRunning.h"
 #include "ToneEngine/ToneJudge.h"
 
@@ -42,12 +43,7 @@ private:
     Result<CLIInvocation, ToneJudgeError> invocation(const std::string& message,
                                                      const std::string& directory) const;
 
-    CLIVendor vendor_;
-    std::optional<std::string> executablePath_;
-    std::string model_;
-    std::string home_;
-    std::string user_;
-    CLIRunnerRef runner_;
+    CLIAgent agent_;
 };
 
 /// Asks the primary engine at every judgement: an agent judge, made fresh for the agent, when

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ToneCore/CLIVendor.h"
+#include "ToneEngine/CLIAgent.h"
 #include "ToneEngine/CLIRunning.h"
 #include "ToneEngine/RewriteProvider.h"
 
@@ -29,8 +30,8 @@ public:
         return std::nullopt;
     }
 
-    CLIVendor vendor() const { return vendor_; }
-    const std::optional<std::string>& executablePath() const { return executablePath_; }
+    CLIVendor vendor() const { return agent_.vendor; }
+    const std::optional<std::string>& executablePath() const { return agent_.executablePath; }
 
     /// Where run folders are made; none means CLIRunFolder::defaultParent().
     std::optional<std::filesystem::path> runFolderParent;
@@ -41,12 +42,7 @@ private:
                                          ProviderStream::Producer& producer) const;
 
     ProviderID id_;
-    CLIVendor vendor_;
-    std::optional<std::string> executablePath_;
-    std::string model_;
-    std::string home_;
-    std::string user_;
-    CLIRunnerRef runner_;
+    CLIAgent agent_;
 };
 
 }  // namespace tone

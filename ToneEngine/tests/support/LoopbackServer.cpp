@@ -181,4 +181,8 @@ std::string sseEvent(std::string_view data, std::string_view name) {
     return out + "data: " + std::string(data) + "\n\n";
 }
 
+LoopbackServer::Script answering(int status, std::string body) {
+    return [status, body](const ReceivedRequest&, ServerConnection& c) { c.sendResponse(status, body); };
+}
+
 }  // namespace tone::testing

@@ -70,4 +70,7 @@ private:
 /// The bytes of one server-sent event: an optional "event:" line, a "data:" line, a blank line.
 std::string sseEvent(std::string_view data, std::string_view name = {});
 
+/// A script that answers every request with `status` and the JSON `body`.
+LoopbackServer::Script answering(int status, std::string body);
+
 }  // namespace tone::testing
