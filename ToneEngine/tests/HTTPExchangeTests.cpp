@@ -117,6 +117,31 @@ TEST(HTTPExchange, ErrorStatusesBecomeProviderErrors) {
     }
 }
 
+TEST(HTTPExchange, AnErrorBodyCutShortStillGivesTheStatusAndTheTextReadSoFar) {
+    struct Case {
+        int status;
+        std::string sent;  // the body bytes before the connection drops or stalls
+        bool stall;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {502, "  <html>Bad gat", false, "The API returned HTTP 502: <html>Bad gat"},
+        {500, "{\"error\": {\"message\": \"Ov", false, "The API returned HTTP 500: {\"error\": {\"message\": \"Ov"},
+        {503, "", false, "The API returned HTTP 503."},
+        {500, "<html>Down for", true, "The API returned HTTP 500: <html>Down for"},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+            connection.send("HTTP/1.1 " + std::to_string(c.status) +
+                            " Error\r\nContent-Type: text/html\r\nContent-Length: 500\r\n\r\n" + c.sent);
+            if (c.stall) connection.waitForClientClose(10);
+        });
+        const Answer result = run(server, 0.3);
+        ASSERT_TRUE(result.error) << c.status;
+        EXPECT_EQ(*result.error, ProviderError::transport(c.expected)) << result.error->message;
+    }
+}
+
 TEST(HTTPExchange, ServiceErrorsAndRefusalsEndTheStreamAfterTheTextSoFar) {
     for (const auto& [last, expected] : std::vector<std::pair<std::string, ProviderError>>{
              {R"({"err": "Overloaded"})", ProviderError::transport("Overloaded")},
