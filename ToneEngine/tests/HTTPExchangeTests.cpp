@@ -185,6 +185,31 @@ TEST(HTTPExchange, NoServerIsATransportFailure) {
     EXPECT_EQ(result.error->kind, ProviderError::Kind::transport);
 }
 
+TEST(HTTPExchange, ManyTransfersAtOnceEachGetTheirOwnAnswer) {
+    LoopbackServer server([](const ReceivedRequest& request, ServerConnection& c) {
+        c.sendChunkedHead(200);
+        for (int i = 0; i < 20; ++i) {
+            c.chunk(textEvent(request.body + " "));
+            ServerConnection::pause(0.001);
+        }
+        c.endChunks();
+    });
+    std::vector<ProviderStream> streams;
+    for (int n = 0; n < 8; ++n) {
+        HTTPExchange exchange = exchangeTo(server);
+        exchange.request.body = std::to_string(n);
+        streams.push_back(runHTTPExchange(std::move(exchange)));
+    }
+    for (int n = 0; n < 8; ++n) {
+        const Answer result = collect(streams[n]);
+        EXPECT_FALSE(result.error) << n;
+        std::string expected;
+        for (int i = 0; i < 20; ++i) expected += std::to_string(n) + " ";
+        ASSERT_EQ(result.elements.size(), 20u);
+        EXPECT_EQ(result.elements.back(), expected);
+    }
+}
+
 TEST(HTTPExchange, AStalledServerTimesOutButASlowSteadyOneIsNeverCut) {
     LoopbackServer stalled([](const ReceivedRequest&, ServerConnection& c) {
         c.sendChunkedHead(200);
