@@ -57,8 +57,17 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-size_t onHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->lastActivity = Clock::now();
+// The blank line that ends a final (not 1xx) response head reports its status, so an error
+// status is known even when the connection drops before any body byte arrives.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    transfer.lastActivity = Clock::now();
+    const std::string_view line(data, size * count);
+    if (line == "\r\n" || line == "\n") {
+        long code = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 200) transfer.reportStatus();
+    }
     return size * count;
 }
 
@@ -116,6 +125,7 @@ void configure(CURL* easy, const HTTPRequest& request, curl_slist* headers, Tran
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect must not carry the key elsewhere
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);  // a proxy's head is not the answer's
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -145,6 +155,7 @@ LoopEnd drive(CURLM* multi, Transfer& transfer, std::chrono::milliseconds limit,
               const std::stop_token& stop) {
     std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
     for (;;) {
+        if (stop.stop_requested()) return LoopEnd::cancelled;  // before anything is sent
         int running = 0;
         curl_multi_perform(multi, &running);
         if (stop.stop_requested()) return LoopEnd::cancelled;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-
 namespace tone {
 namespace {
 
@@ -24,6 +23,10 @@ public:
         : producer_(producer), exchange_(exchange) {}
 
     void onStatus(int status) override { status_ = status; }
+
+    // An error body is read for its message only; a body cut short by a dropped connection
+    // or a stall still ends the stream with the status and the text read so far.
+    bool readingErrorBody() const { return status_ != 200; }
 
     bool onBody(std::string_view bytes) override {
         if (status_ != 200) return readError(bytes);
@@ -94,6 +97,7 @@ void exchangeBody(const HTTPExchange& exchange, ProviderStream::Producer& produc
     const auto sent = exchange.transport->post(exchange.request, handler, producer.stopToken());
     if (sent) return handler.finish();
     if (sent.error().kind == HTTPFailure::Kind::cancelled) return producer.fail(ProviderError::cancelled());
+    if (handler.readingErrorBody()) return handler.finish();
     producer.fail(ProviderError::transport(withoutKey(sent.error().description, exchange.apiKey)));
 }
 

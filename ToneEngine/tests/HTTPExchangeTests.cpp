@@ -117,6 +117,31 @@ TEST(HTTPExchange, ErrorStatusesBecomeProviderErrors) {
     }
 }
 
+TEST(HTTPExchange, AnErrorBodyCutShortStillGivesTheStatusAndTheTextReadSoFar) {
+    struct Case {
+        int status;
+        std::string sent;  // the body bytes before the connection drops or stalls
+        bool stall;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {502, "  <html>Bad gat", false, "The API returned HTTP 502: <html>Bad gat"},
+        {500, "{\"error\": {\"message\": \"Ov", false, "The API returned HTTP 500: {\"error\": {\"message\": \"Ov"},
+        {503, "", false, "The API returned HTTP 503."},
+        {500, "<html>Down for", true, "The API returned HTTP 500: <html>Down for"},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+            connection.send("HTTP/1.1 " + std::to_string(c.status) +
+                            " Error\r\nContent-Type: text/html\r\nContent-Length: 500\r\n\r\n" + c.sent);
+            if (c.stall) connection.waitForClientClose(10);
+        });
+        const Answer result = run(server, 0.3);
+        ASSERT_TRUE(result.error) << c.status;
+        EXPECT_EQ(*result.error, ProviderError::transport(c.expected)) << result.error->message;
+    }
+}
+
 TEST(HTTPExchange, ServiceErrorsAndRefusalsEndTheStreamAfterTheTextSoFar) {
     for (const auto& [last, expected] : std::vector<std::pair<std::string, ProviderError>>{
              {R"({"err": "Overloaded"})", ProviderError::transport("Overloaded")},
@@ -158,6 +183,31 @@ TEST(HTTPExchange, NoServerIsATransportFailure) {
     const Answer result = collect(runHTTPExchange(exchange));
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, ProviderError::Kind::transport);
+}
+
+TEST(HTTPExchange, ManyTransfersAtOnceEachGetTheirOwnAnswer) {
+    LoopbackServer server([](const ReceivedRequest& request, ServerConnection& c) {
+        c.sendChunkedHead(200);
+        for (int i = 0; i < 20; ++i) {
+            c.chunk(textEvent(request.body + " "));
+            ServerConnection::pause(0.001);
+        }
+        c.endChunks();
+    });
+    std::vector<ProviderStream> streams;
+    for (int n = 0; n < 8; ++n) {
+        HTTPExchange exchange = exchangeTo(server);
+        exchange.request.body = std::to_string(n);
+        streams.push_back(runHTTPExchange(std::move(exchange)));
+    }
+    for (int n = 0; n < 8; ++n) {
+        const Answer result = collect(streams[n]);
+        EXPECT_FALSE(result.error) << n;
+        std::string expected;
+        for (int i = 0; i < 20; ++i) expected += std::to_string(n) + " ";
+        ASSERT_EQ(result.elements.size(), 20u);
+        EXPECT_EQ(result.elements.back(), expected);
+    }
 }
 
 TEST(HTTPExchange, AStalledServerTimesOutButASlowSteadyOneIsNeverCut) {

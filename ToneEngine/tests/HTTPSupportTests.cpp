@@ -73,6 +73,16 @@ TEST(ErrorBody, MessageFromJsonOrTheBodyItself) {
     EXPECT_EQ(cut->size(), 300u * 3);
 }
 
+TEST(ErrorBody, DeeplyNestedBodiesDoNotExhaustTheStack) {
+    const int depth = 100000;
+    const std::string unclosed(depth, '[');
+    EXPECT_EQ(errorMessage(unclosed), unclosed.substr(0, 300));
+    std::string nested;
+    for (int i = 0; i < depth; ++i) nested += "{\"a\":";
+    nested += "1" + std::string(depth, '}');
+    EXPECT_EQ(errorMessage(nested), nested.substr(0, 300));
+}
+
 TEST(ErrorBody, StatusMapping) {
     const auto missingKey = ProviderError::unavailable(ProviderAvailability::Reason::missingAPIKey());
     EXPECT_EQ(providerErrorForHTTPStatus(401, "bad key"), missingKey);

@@ -67,8 +67,8 @@ ProviderError providerErrorForHTTPStatus(int status, const std::optional<std::st
 /// non-blank rest follows it; any other text comes back exactly as it was.
 std::string stripPreamble(std::string_view text);
 
-/// Whether bytes `data` at the start of `line` mark a server-sent data line; answers the
-/// payload after "data:" trimmed of spaces and tabs, or none for any other line.
+/// The payload of a server-sent data line (one that begins with "data:", exact case, at its
+/// first byte), trimmed of spaces and tabs; none for any other line.
 std::optional<std::string_view> dataPayload(std::string_view line);
 
 // ---- LineSplitter, inline for the hot path ----

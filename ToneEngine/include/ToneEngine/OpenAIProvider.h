@@ -28,8 +28,8 @@ public:
     /// `baseURL` is the scheme and host the path is appended to; only tests change it.
     /// `inactivityTimeout` is the seconds without any received byte before the request fails.
     OpenAIProvider(ProviderID id, std::string apiKey, std::string model,
-                      std::shared_ptr<const HTTPTransport> session = defaultHTTPTransport(),
-                      std::string baseURL = std::string(defaultBaseURL), double inactivityTimeout = 60.0);
+                   std::shared_ptr<const HTTPTransport> session = defaultHTTPTransport(),
+                   std::string baseURL = std::string(defaultBaseURL), double inactivityTimeout = 60.0);
 
     /// The request for one rewrite: endpoint, headers and JSON body.
     HTTPRequest request(const PromptText& prompt) const override;
