@@ -64,6 +64,23 @@ const Sample samples[] = {
     {"uk", "Ти завжди все псуєш, бовдуре. Скільки можна?", Level::heated, Level::heated},
     {"uk", "Я прошу втретє. Зроби вже нарешті.", Level::neutral, Level::heated},
     {"uk", "Привіт, дякую за допомогу! Зустрінемося завтра о десятій.", Level::calm, Level::calm},
+    // Everyday phrases that hold words a careless list would flag: comfort ("not your fault"),
+    // "you can always", "how many times a week", a failed login, "message me".
+    {"en", "It's not your fault, don't worry. Can you message me when you're back?", Level::calm, Level::calm},
+    {"en", "Sorry for my ignorance, but how many times a day should I run the backup?", Level::calm, Level::calm},
+    {"de", "Das ist nicht deine Schuld, das war nicht dein Fehler. Bis morgen!", Level::calm, Level::calm},
+    {"fr", "Tu es toujours là ? Vous avez encore des places pour samedi ? Je ne les trouve nulle part.", Level::calm, Level::calm},
+    {"fr", "Pourquoi tu ne viens pas dîner avec nous ? Combien de fois par semaine tu cours ?", Level::calm, Level::calm},
+    {"es", "No es tu culpa. Pinche aquí para descargar el archivo, ¿cuántas veces por semana lo usas?", Level::calm, Level::calm},
+    {"pt", "Não é culpa sua. Quantas vezes por semana você treina?", Level::calm, Level::calm},
+    {"it", "Il login è fallito, ma non è colpa tua: quante volte alla settimana lo usi?", Level::calm, Level::calm},
+    {"it", "È la terza volta che lo chiedo. Fallo e basta.", Level::neutral, Level::heated},
+    {"nl", "Ik help je altijd graag en ik vergeet je nooit. Het is niet jouw schuld.", Level::calm, Level::calm},
+    {"nl", "Voor de derde keer: stuur het rapport.", Level::neutral, Level::heated},
+    {"pl", "Po raz kolejny dziękuję za plik wysłany przez ciebie. To nie twoja wina.", Level::calm, Level::calm},
+    {"ru", "Вы всегда можете обратиться к нам. Ты даже не представляешь, как я рад! Это не твоя вина.", Level::calm, Level::calm},
+    {"ru", "Сколько раз в неделю ты бегаешь? Ты снова с нами!", Level::calm, Level::calm},
+    {"uk", "Ви завжди можете звернутися до нас. Це не твоя вина, передам через тебе.", Level::calm, Level::calm},
 };
 
 }  // namespace
