@@ -119,3 +119,20 @@ TEST(ShippedLexicons, SampleMessagesReadAsExpected) {
         EXPECT_LE(verdict.level, sample.atMost) << sample.text << " -> " << describe(verdict);
     }
 }
+
+TEST(ShippedLexicons, WithoutALanguageOtherLanguagesEverydayWordsStayCalm) {
+    // Profanity and insults of every lexicon apply to text whose language is unknown, so no
+    // entry may be an everyday word elsewhere (Swedish "fick" is "got").
+    const LexiconToneAnalyzer analyzer;
+    const Sample cases[] = {
+        {"", "Jag fick ditt mejl igår, tack så mycket!", Level::calm, Level::calm},
+        {"", "The weather was fickle but the trip was fun.", Level::calm, Level::calm},
+        {"", "Fuck this, you idiot.", Level::heated, Level::heated},
+    };
+    for (const auto& c : cases) {
+        const auto verdict = analyzer.analyze(c.text, c.language);
+        EXPECT_EQ(verdict.confidence, ToneVerdict::Confidence::low) << c.text;
+        EXPECT_GE(verdict.level, c.atLeast) << c.text << " -> " << describe(verdict);
+        EXPECT_LE(verdict.level, c.atMost) << c.text << " -> " << describe(verdict);
+    }
+}
