@@ -127,6 +127,8 @@ TEST(ShippedLexicons, WithoutALanguageOtherLanguagesEverydayWordsStayCalm) {
     const Sample cases[] = {
         {"", "Jag fick ditt mejl igår, tack så mycket!", Level::calm, Level::calm},
         {"", "The weather was fickle but the trip was fun.", Level::calm, Level::calm},
+        {"", "The X-ray showed a small pleural effusion, nothing serious.", Level::calm, Level::calm},
+        {"", "Вона уродженка Києва, а він весь у батька вродився.", Level::calm, Level::calm},
         {"", "Fuck this, you idiot.", Level::heated, Level::heated},
     };
     for (const auto& c : cases) {
