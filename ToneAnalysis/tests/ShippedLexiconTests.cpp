@@ -60,9 +60,11 @@ const Sample samples[] = {
     {"pl", "Dzień dobry, dziękuję za szybką odpowiedź. Pozdrawiam serdecznie.", Level::calm, Level::calm},
     {"ru", "Ты вечно всё портишь, идиот. Сколько можно?!", Level::heated, Level::heated},
     {"ru", "Я прошу уже третий раз. Сделай наконец.", Level::neutral, Level::heated},
+    {"ru", "Ты всегда опаздываешь и даже не извиняешься.", Level::heated, Level::heated},
     {"ru", "Привет, спасибо большое за помощь! Давай созвонимся завтра.", Level::calm, Level::calm},
     {"uk", "Ти завжди все псуєш, бовдуре. Скільки можна?", Level::heated, Level::heated},
     {"uk", "Я прошу втретє. Зроби вже нарешті.", Level::neutral, Level::heated},
+    {"uk", "Ти завжди запізнюєшся і навіть не вибачаєшся.", Level::heated, Level::heated},
     {"uk", "Привіт, дякую за допомогу! Зустрінемося завтра о десятій.", Level::calm, Level::calm},
     // Everyday phrases that hold words a careless list would flag: comfort ("not your fault"),
     // "you can always", "how many times a week", a failed login, "message me".
