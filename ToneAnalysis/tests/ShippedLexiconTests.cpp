@@ -29,7 +29,8 @@ struct Sample {
     Level atMost;
 };
 
-// Hostile messages, the first-run window's blunt check sentences, and everyday polite mail.
+// Hostile messages, the first-run window's blunt check sentences, everyday polite mail, and
+// text of unknown language.
 const Sample samples[] = {
     {"en", "You always ruin everything. This is the stupidest plan I've ever seen!!", Level::heated, Level::heated},
     {"en", "Per my last email, you never read anything I send. What is wrong with you?", Level::heated, Level::heated},
@@ -83,6 +84,13 @@ const Sample samples[] = {
     {"ru", "Вы всегда можете обратиться к нам. Ты даже не представляешь, как я рад! Это не твоя вина.", Level::calm, Level::calm},
     {"ru", "Сколько раз в неделю ты бегаешь? Ты снова с нами!", Level::calm, Level::calm},
     {"uk", "Ви завжди можете звернутися до нас. Це не твоя вина, передам через тебе.", Level::calm, Level::calm},
+    // No language: profanity and insults of every lexicon apply, so no entry may be an everyday
+    // word elsewhere (Swedish "fick" is "got").
+    {"", "Jag fick ditt mejl igår, tack så mycket!", Level::calm, Level::calm},
+    {"", "The weather was fickle but the trip was fun.", Level::calm, Level::calm},
+    {"", "The X-ray showed a small pleural effusion, nothing serious.", Level::calm, Level::calm},
+    {"", "Вона уродженка Києва, а він весь у батька вродився.", Level::calm, Level::calm},
+    {"", "Fuck this, you idiot.", Level::heated, Level::heated},
 };
 
 }  // namespace
@@ -116,27 +124,11 @@ TEST(ShippedLexicons, SampleMessagesReadAsExpected) {
     const LexiconToneAnalyzer analyzer;
     for (const auto& sample : samples) {
         const auto verdict = analyzer.analyze(sample.text, sample.language);
-        EXPECT_EQ(verdict.confidence, ToneVerdict::Confidence::high) << sample.text;
+        const auto confidence = *sample.language ? ToneVerdict::Confidence::high
+                                                 : ToneVerdict::Confidence::low;
+        EXPECT_EQ(verdict.confidence, confidence) << sample.text;
         EXPECT_GE(verdict.level, sample.atLeast) << sample.text << " -> " << describe(verdict);
         EXPECT_LE(verdict.level, sample.atMost) << sample.text << " -> " << describe(verdict);
     }
 }
 
-TEST(ShippedLexicons, WithoutALanguageOtherLanguagesEverydayWordsStayCalm) {
-    // Profanity and insults of every lexicon apply to text whose language is unknown, so no
-    // entry may be an everyday word elsewhere (Swedish "fick" is "got").
-    const LexiconToneAnalyzer analyzer;
-    const Sample cases[] = {
-        {"", "Jag fick ditt mejl igår, tack så mycket!", Level::calm, Level::calm},
-        {"", "The weather was fickle but the trip was fun.", Level::calm, Level::calm},
-        {"", "The X-ray showed a small pleural effusion, nothing serious.", Level::calm, Level::calm},
-        {"", "Вона уродженка Києва, а він весь у батька вродився.", Level::calm, Level::calm},
-        {"", "Fuck this, you idiot.", Level::heated, Level::heated},
-    };
-    for (const auto& c : cases) {
-        const auto verdict = analyzer.analyze(c.text, c.language);
-        EXPECT_EQ(verdict.confidence, ToneVerdict::Confidence::low) << c.text;
-        EXPECT_GE(verdict.level, c.atLeast) << c.text << " -> " << describe(verdict);
-        EXPECT_LE(verdict.level, c.atMost) << c.text << " -> " << describe(verdict);
-    }
-}
