@@ -62,6 +62,7 @@ const Sample samples[] = {
     {"ru", "Ты вечно всё портишь, идиот. Сколько можно?!", Level::heated, Level::heated},
     {"ru", "Я прошу уже третий раз. Сделай наконец.", Level::neutral, Level::heated},
     {"ru", "Ты всегда опаздываешь и даже не извиняешься.", Level::heated, Level::heated},
+    {"ru", "Какая же ты сволочь.", Level::neutral, Level::heated},
     {"ru", "Привет, спасибо большое за помощь! Давай созвонимся завтра.", Level::calm, Level::calm},
     {"uk", "Ти завжди все псуєш, бовдуре. Скільки можна?", Level::heated, Level::heated},
     {"uk", "Я прошу втретє. Зроби вже нарешті.", Level::neutral, Level::heated},
