@@ -72,6 +72,9 @@ const Sample samples[] = {
     // "you can always", "how many times a week", a failed login, "message me".
     {"en", "It's not your fault, don't worry. Can you message me when you're back?", Level::calm, Level::calm},
     {"en", "Sorry for my ignorance, but how many times a day should I run the backup?", Level::calm, Level::calm},
+    {"en", "You never know, it might just work. You're always welcome to join us, you never let me down.", Level::calm, Level::calm},
+    {"en", "You don't even need an account. Let me know if you still haven't received the link.", Level::calm, Level::calm},
+    {"en", "You never listen, and you didn't even read my message.", Level::heated, Level::heated},
     {"de", "Das ist nicht deine Schuld, das war nicht dein Fehler. Bis morgen!", Level::calm, Level::calm},
     {"de", "Wie gesagt, alles gut, ich komme morgen vorbei.", Level::calm, Level::calm},
     {"nl", "Zoals gezegd, alles is geregeld. Tot morgen!", Level::calm, Level::calm},
