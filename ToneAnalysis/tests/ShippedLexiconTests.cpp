@@ -90,6 +90,8 @@ const Sample samples[] = {
     {"fr", "Pourquoi tu ne viens pas dîner avec nous ? Combien de fois par semaine tu cours ?", Level::calm, Level::calm},
     {"es", "No es tu culpa. Pinche aquí para descargar el archivo, ¿cuántas veces por semana lo usas?", Level::calm, Level::calm},
     {"pt", "Não é culpa sua. Quantas vezes por semana você treina?", Level::calm, Level::calm},
+    {"es", "¿No me escuchas? Creo que se corta la llamada.", Level::calm, Level::calm},
+    {"pt", "Você não escuta o áudio? Vou mandar de novo.", Level::calm, Level::calm},
     {"it", "Il login è fallito, ma non è colpa tua: quante volte alla settimana lo usi?", Level::calm, Level::calm},
     {"it", "È la terza volta che lo chiedo. Fallo e basta.", Level::neutral, Level::heated},
     {"nl", "Ik help je altijd graag en ik vergeet je nooit. Het is niet jouw schuld.", Level::calm, Level::calm},
