@@ -3,35 +3,35 @@
 namespace tone {
 namespace {
 
+// The raw values of an enumeration, indexed by its cases in declaration order.
 template <class E, std::size_t N>
-std::optional<E> fromRaw(const std::array<E, N>& all, std::string_view raw) {
-    for (E value : all)
-        if (rawValue(value) == raw) return value;
-    return std::nullopt;
-}
+struct RawNames {
+    std::array<std::string_view, N> names;
 
-constexpr std::array levels = {ToneVerdict::Level::calm, ToneVerdict::Level::neutral,
-                               ToneVerdict::Level::heated};
-constexpr std::array confidences = {ToneVerdict::Confidence::high, ToneVerdict::Confidence::low};
+    std::string_view of(E value) const {
+        const auto index = static_cast<std::size_t>(value);
+        return index < N ? names[index] : std::string_view();
+    }
+    std::optional<E> find(std::string_view raw) const {
+        for (std::size_t i = 0; i < N; ++i)
+            if (names[i] == raw) return static_cast<E>(i);
+        return std::nullopt;
+    }
+};
+
+constexpr RawNames<ToneSignal::Kind, allToneSignalKinds.size()> kindNames{{
+    "profanity", "insult", "shouting", "excessivePunctuation", "secondPersonAccusation",
+    "absolute", "passiveAggressive", "negativeSentiment"}};
+constexpr RawNames<ToneVerdict::Level, 3> levelNames{{"calm", "neutral", "heated"}};
+constexpr RawNames<ToneVerdict::Level, 3> levelEmoji{{"\U0001F642", "\U0001F610", "\U0001F620"}};
+constexpr RawNames<ToneVerdict::Confidence, 2> confidenceNames{{"high", "low"}};
 
 }  // namespace
 
-std::string_view rawValue(ToneSignal::Kind kind) {
-    switch (kind) {
-        case ToneSignal::Kind::profanity: return "profanity";
-        case ToneSignal::Kind::insult: return "insult";
-        case ToneSignal::Kind::shouting: return "shouting";
-        case ToneSignal::Kind::excessivePunctuation: return "excessivePunctuation";
-        case ToneSignal::Kind::secondPersonAccusation: return "secondPersonAccusation";
-        case ToneSignal::Kind::absolute: return "absolute";
-        case ToneSignal::Kind::passiveAggressive: return "passiveAggressive";
-        case ToneSignal::Kind::negativeSentiment: return "negativeSentiment";
-    }
-    return {};
-}
+std::string_view rawValue(ToneSignal::Kind kind) { return kindNames.of(kind); }
 
 std::optional<ToneSignal::Kind> toneSignalKindFromRawValue(std::string_view raw) {
-    return fromRaw(allToneSignalKinds, raw);
+    return kindNames.find(raw);
 }
 
 const ToneVerdict& ToneVerdict::empty() {
@@ -39,38 +39,20 @@ const ToneVerdict& ToneVerdict::empty() {
     return verdict;
 }
 
-std::string_view rawValue(ToneVerdict::Level level) {
-    switch (level) {
-        case ToneVerdict::Level::calm: return "calm";
-        case ToneVerdict::Level::neutral: return "neutral";
-        case ToneVerdict::Level::heated: return "heated";
-    }
-    return {};
-}
+std::string_view rawValue(ToneVerdict::Level level) { return levelNames.of(level); }
 
 std::optional<ToneVerdict::Level> toneVerdictLevelFromRawValue(std::string_view raw) {
-    return fromRaw(levels, raw);
+    return levelNames.find(raw);
 }
 
-std::string_view emoji(ToneVerdict::Level level) {
-    switch (level) {
-        case ToneVerdict::Level::calm: return "\U0001F642";
-        case ToneVerdict::Level::neutral: return "\U0001F610";
-        case ToneVerdict::Level::heated: return "\U0001F620";
-    }
-    return {};
-}
+std::string_view emoji(ToneVerdict::Level level) { return levelEmoji.of(level); }
 
 std::string_view rawValue(ToneVerdict::Confidence confidence) {
-    switch (confidence) {
-        case ToneVerdict::Confidence::high: return "high";
-        case ToneVerdict::Confidence::low: return "low";
-    }
-    return {};
+    return confidenceNames.of(confidence);
 }
 
 std::optional<ToneVerdict::Confidence> toneVerdictConfidenceFromRawValue(std::string_view raw) {
-    return fromRaw(confidences, raw);
+    return confidenceNames.find(raw);
 }
 
 }  // namespace tone

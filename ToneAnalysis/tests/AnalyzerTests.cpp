@@ -288,3 +288,28 @@ TEST_F(AnalyzerTest, ConcurrencyCallsFromSeveralThreadsAgree) {
     EXPECT_EQ(mismatches, 0);
     EXPECT_NE(own, fallback);
 }
+
+TEST_F(AnalyzerTest, OnlyTheFirstParagraphsMoodCounts) {
+    // The shipped scorer reuses the analyzer's words; those after the first line break must
+    // not count.
+    const auto scorer = std::make_shared<ValenceSentimentScorer>(std::vector<ValenceList>{
+        ValenceList{"en", {{"awful", -1.0}, {"lovely", 1.0}}, {}, {}}});
+    const LexiconToneAnalyzer a(std::make_shared<LexiconFolderSource>(LexiconFolder(folder.path())),
+                                scorer);
+    struct Case {
+        const char* text;
+        bool negative;
+    };
+    const Case cases[] = {
+        {"awful awful awful", true},
+        {"lovely day\nawful awful awful awful", false},
+        {"lovely day\r\n\r\nawful awful awful awful", false},
+        {"  \n awful awful awful\nlovely lovely lovely lovely", true},  // leading blank trimmed
+        {"lovely\u2029awful awful awful awful", false},
+    };
+    for (const auto& c : cases) {
+        const auto verdict = a.analyze(c.text, "en");
+        EXPECT_EQ(kinds(verdict) == std::vector<Kind>{Kind::negativeSentiment}, c.negative)
+            << c.text;
+    }
+}

@@ -29,7 +29,8 @@ struct Sample {
     Level atMost;
 };
 
-// Hostile messages, the first-run window's blunt check sentences, and everyday polite mail.
+// Hostile messages, the first-run window's blunt check sentences, everyday polite mail, and
+// text of unknown language.
 const Sample samples[] = {
     {"en", "You always ruin everything. This is the stupidest plan I've ever seen!!", Level::heated, Level::heated},
     {"en", "Per my last email, you never read anything I send. What is wrong with you?", Level::heated, Level::heated},
@@ -60,10 +61,52 @@ const Sample samples[] = {
     {"pl", "Dzień dobry, dziękuję za szybką odpowiedź. Pozdrawiam serdecznie.", Level::calm, Level::calm},
     {"ru", "Ты вечно всё портишь, идиот. Сколько можно?!", Level::heated, Level::heated},
     {"ru", "Я прошу уже третий раз. Сделай наконец.", Level::neutral, Level::heated},
+    {"ru", "Ты всегда опаздываешь и даже не извиняешься.", Level::heated, Level::heated},
+    {"ru", "Какая же ты сволочь.", Level::neutral, Level::heated},
     {"ru", "Привет, спасибо большое за помощь! Давай созвонимся завтра.", Level::calm, Level::calm},
     {"uk", "Ти завжди все псуєш, бовдуре. Скільки можна?", Level::heated, Level::heated},
     {"uk", "Я прошу втретє. Зроби вже нарешті.", Level::neutral, Level::heated},
+    {"uk", "Ти завжди запізнюєшся і навіть не вибачаєшся.", Level::heated, Level::heated},
     {"uk", "Привіт, дякую за допомогу! Зустрінемося завтра о десятій.", Level::calm, Level::calm},
+    // Everyday phrases that hold words a careless list would flag: comfort ("not your fault"),
+    // "you can always", "how many times a week", a failed login, "message me".
+    {"en", "It's not your fault, don't worry. Can you message me when you're back?", Level::calm, Level::calm},
+    {"en", "Sorry for my ignorance, but how many times a day should I run the backup?", Level::calm, Level::calm},
+    {"en", "You never know, it might just work. You're always welcome to join us, you never let me down.", Level::calm, Level::calm},
+    {"en", "You don't even need an account. Let me know if you still haven't received the link.", Level::calm, Level::calm},
+    {"en", "You never listen, and you didn't even read my message.", Level::heated, Level::heated},
+    {"de", "Das ist nicht deine Schuld, das war nicht dein Fehler. Bis morgen!", Level::calm, Level::calm},
+    {"de", "Wie gesagt, alles gut, ich komme morgen vorbei.", Level::calm, Level::calm},
+    {"de", "Du bist immer willkommen, und das glaubst du nie: es hat geklappt!", Level::calm, Level::calm},
+    {"de", "Immer musst du alles besser wissen.", Level::heated, Level::heated},
+    {"it", "Fai sempre di testa tua e non mi ascolti mai.", Level::heated, Level::heated},
+    {"fr", "Tu n'as jamais été à Paris ? Tu fais toujours du vélo le dimanche ?", Level::calm, Level::calm},
+    {"it", "Sei sempre il benvenuto, non sei mai solo. Fai sempre un ottimo lavoro.", Level::calm, Level::calm},
+    {"nl", "Je doet altijd je best, dank je wel!", Level::calm, Level::calm},
+    {"es", "Usted siempre será bienvenido en nuestra casa.", Level::calm, Level::calm},
+    {"nl", "Zoals gezegd, alles is geregeld. Tot morgen!", Level::calm, Level::calm},
+    {"ru", "Ну конечно, приходи! Всё будет хорошо.", Level::calm, Level::calm},
+    {"fr", "Tu es toujours là ? Vous avez encore des places pour samedi ? Je ne les trouve nulle part.", Level::calm, Level::calm},
+    {"fr", "Pourquoi tu ne viens pas dîner avec nous ? Combien de fois par semaine tu cours ?", Level::calm, Level::calm},
+    {"es", "No es tu culpa. Pinche aquí para descargar el archivo, ¿cuántas veces por semana lo usas?", Level::calm, Level::calm},
+    {"pt", "Não é culpa sua. Quantas vezes por semana você treina?", Level::calm, Level::calm},
+    {"es", "¿No me escuchas? Creo que se corta la llamada.", Level::calm, Level::calm},
+    {"pt", "Você não escuta o áudio? Vou mandar de novo.", Level::calm, Level::calm},
+    {"it", "Il login è fallito, ma non è colpa tua: quante volte alla settimana lo usi?", Level::calm, Level::calm},
+    {"it", "È la terza volta che lo chiedo. Fallo e basta.", Level::neutral, Level::heated},
+    {"nl", "Ik help je altijd graag en ik vergeet je nooit. Het is niet jouw schuld.", Level::calm, Level::calm},
+    {"nl", "Voor de derde keer: stuur het rapport.", Level::neutral, Level::heated},
+    {"pl", "Po raz kolejny dziękuję za plik wysłany przez ciebie. To nie twoja wina.", Level::calm, Level::calm},
+    {"ru", "Вы всегда можете обратиться к нам. Ты даже не представляешь, как я рад! Это не твоя вина.", Level::calm, Level::calm},
+    {"ru", "Сколько раз в неделю ты бегаешь? Ты снова с нами!", Level::calm, Level::calm},
+    {"uk", "Ви завжди можете звернутися до нас. Це не твоя вина, передам через тебе.", Level::calm, Level::calm},
+    // No language: profanity and insults of every lexicon apply, so no entry may be an everyday
+    // word elsewhere (Swedish "fick" is "got").
+    {"", "Jag fick ditt mejl igår, tack så mycket!", Level::calm, Level::calm},
+    {"", "The weather was fickle but the trip was fun.", Level::calm, Level::calm},
+    {"", "The X-ray showed a small pleural effusion, nothing serious.", Level::calm, Level::calm},
+    {"", "Вона уродженка Києва, а він весь у батька вродився.", Level::calm, Level::calm},
+    {"", "Fuck this, you idiot.", Level::heated, Level::heated},
 };
 
 }  // namespace
@@ -97,8 +140,11 @@ TEST(ShippedLexicons, SampleMessagesReadAsExpected) {
     const LexiconToneAnalyzer analyzer;
     for (const auto& sample : samples) {
         const auto verdict = analyzer.analyze(sample.text, sample.language);
-        EXPECT_EQ(verdict.confidence, ToneVerdict::Confidence::high) << sample.text;
+        const auto confidence = *sample.language ? ToneVerdict::Confidence::high
+                                                 : ToneVerdict::Confidence::low;
+        EXPECT_EQ(verdict.confidence, confidence) << sample.text;
         EXPECT_GE(verdict.level, sample.atLeast) << sample.text << " -> " << describe(verdict);
         EXPECT_LE(verdict.level, sample.atMost) << sample.text << " -> " << describe(verdict);
     }
 }
+
