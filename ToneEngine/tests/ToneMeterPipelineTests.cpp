@@ -160,12 +160,16 @@ TEST(ToneMeterPipeline, CacheEvictsFirstStoredKeysEvenWhenJustRead) {
     EXPECT_EQ(cache.verdict(key(3)), localHeated);
     EXPECT_EQ(cache.count(), 64u);
 
-    ToneVerdictCache tiny(0);
-    tiny.store(judgeNeutral, {"a", std::nullopt});
-    tiny.store(judgeNeutral, {"b", std::nullopt});
-    EXPECT_FALSE(tiny.verdict({"a", std::nullopt}));
-    EXPECT_TRUE(tiny.verdict({"b", std::nullopt}));
-    EXPECT_FALSE(tiny.verdict({"b", en}));
+    for (int capacity : {0, -3}) {
+        SCOPED_TRACE(capacity);
+        ToneVerdictCache tiny(capacity);
+        tiny.store(judgeNeutral, {"a", std::nullopt});
+        EXPECT_TRUE(tiny.verdict({"a", std::nullopt}));
+        tiny.store(judgeNeutral, {"b", std::nullopt});
+        EXPECT_FALSE(tiny.verdict({"a", std::nullopt}));
+        EXPECT_TRUE(tiny.verdict({"b", std::nullopt}));
+        EXPECT_FALSE(tiny.verdict({"b", en}));
+    }
 }
 
 }  // namespace
