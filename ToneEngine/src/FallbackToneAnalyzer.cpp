@@ -36,9 +36,16 @@ ToneVerdict FallbackToneAnalyzer::analyze(std::string_view text,
         Diagnostics::engine.info(engineLog::cacheHit(rawValue(cached->level)));
         return *cached;
     }
+    return judged(text, key, language);
+}
+
+// Steps past the cache: the coordinator runs the settle delay and the judge; a verdict is
+// logged and cached, any failure (superseded requests included) gives the local verdict.
+ToneVerdict FallbackToneAnalyzer::judged(std::string_view text, const ToneVerdictCache::Key& key,
+                                         const std::optional<LanguageCode>& language) const {
     Diagnostics::engine.info(engineLog::askingCloudJudge);
     auto outcome = coordinator_->run(
-        [&](std::stop_token stop) { return settleThenJudge(trimmedText, language, stop); });
+        [&](std::stop_token stop) { return settleThenJudge(key.text, language, stop); });
     if (!outcome) {
         Diagnostics::engine.error(engineLog::cloudFailed(outcome.error().description()));
         return localAtLowConfidence(text, language);

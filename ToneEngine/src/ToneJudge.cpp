@@ -288,7 +288,10 @@ std::optional<double> clampedUnit(const json& value) {
     else if (value.is_number()) number = value.get<double>();
     else if (value.is_string()) number = numberFromString(value.get_ref<const std::string&>());
     if (!number || !std::isfinite(*number)) return std::nullopt;
-    return std::clamp(*number, 0.0, 1.0);
+    // Compared rather than clamped so that -0.0 also comes out as 0.0 (a "-0" score would
+    // otherwise be logged as -0.000000).
+    if (*number <= 0.0) return 0.0;
+    return std::min(*number, 1.0);
 }
 
 std::vector<ToneSignal> toneSignals(const json* signals) {

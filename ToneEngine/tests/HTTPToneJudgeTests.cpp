@@ -160,6 +160,10 @@ TEST(HTTPToneJudgeTests, StoppingAStalledRequestCancelsIt) {
     stopper.join();
     ASSERT_FALSE(verdict.ok());
     EXPECT_EQ(verdict.error(), ToneJudgeError::cancelled());
+    // The stop reaches the transfer itself: the connection is closed, not left to time out.
+    for (int i = 0; i < 1000 && !clientClosed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(clientClosed);
 }
 
 // A judge that never answers is overtaken by a newer request: the stalled transfer is closed,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ToneEngine/ToneJudge.h"
@@ -146,6 +147,11 @@ TEST(ToneJudgeAnswers, ClampedUnitReadsNumbersBooleansAndWholeNumericStrings) {
     EXPECT_EQ(clampedUnit(0.8), 0.8);
     EXPECT_EQ(clampedUnit(1.7), 1.0);
     EXPECT_EQ(clampedUnit(-0.2), 0.0);
+    for (const json& negativeZero : {json(-0.0), json("-0")}) {
+        auto unit = clampedUnit(negativeZero);
+        ASSERT_TRUE(unit);
+        EXPECT_FALSE(std::signbit(*unit));
+    }
     EXPECT_EQ(clampedUnit(1), 1.0);
     EXPECT_EQ(clampedUnit(true), 1.0);
     EXPECT_EQ(clampedUnit(false), 0.0);
@@ -187,6 +193,9 @@ TEST(ToneJudgeVerdict, SignalsAreMergedByKindSortedAndCapped) {
 
 TEST(ToneJudgeVerdict, SignalFieldsAreReadLeniently) {
     std::string longEvidence(200, 'e');
+    // 130 "é" written as e + combining acute: two code points, three bytes, one character.
+    std::string decomposed;
+    for (int i = 0; i < 130; ++i) decomposed += "e\xCC\x81";
     json elements = json::array({{{"kind", "insult"}, {"weight", "0.8"}},
                                  {{"kind", "shouting"}, {"weight", " 0.8"}},
                                  {{"kind", "absolute"}},
@@ -203,6 +212,11 @@ TEST(ToneJudgeVerdict, SignalFieldsAreReadLeniently) {
     EXPECT_EQ(signals[2], (ToneSignal{Kind::negativeSentiment, 0.05, std::string(120, 'e')}));
     EXPECT_EQ(signals[3], (ToneSignal{Kind::shouting, 0.0, std::nullopt}));
     EXPECT_EQ(signals[4], (ToneSignal{Kind::absolute, 0.0, std::nullopt}));
+
+    json accented = json::array({{{"kind", "insult"}, {"weight", 1}, {"evidence", decomposed}}});
+    auto cut = toneSignals(&accented);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].evidence, decomposed.substr(0, 120 * 3));
 
     json oneNotObject = json::array({{{"kind", "insult"}, {"weight", 1}}, "insult"});
     EXPECT_TRUE(toneSignals(&oneNotObject).empty());

@@ -1,6 +1,7 @@
 // Concurrency of the tone-meter pipeline; also run under ThreadSanitizer (scripts/tsan.sh).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "ToneEngine/FallbackToneAnalyzer.h"
@@ -91,6 +92,50 @@ TEST(ToneMeterConcurrency, ConcurrentRepeatsOfCachedTextsNeverCallTheJudge) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(f.judge->calls().size(), 1u);
+}
+
+TEST(ToneMeterConcurrency, RacingStoresKeepTheCacheWithinItsCapacity) {
+    ToneVerdictCache cache(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                ToneVerdictCache::Key key{"text " + std::to_string(t * 1000 + i), en};
+                cache.store(judged(key.text), key);
+                auto hit = cache.verdict(key);  // may already be evicted by other threads
+                if (hit) {
+                    EXPECT_EQ(*hit, judged(key.text));
+                }
+                cache.store(judged("shared"), {"shared", de});
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(cache.count(), 8u);
+}
+
+TEST(ToneMeterConcurrency, RacingRequestsLeaveTheCoordinatorIdleWithOneWinnerAtLeast) {
+    ToneRequestCoordinator coordinator;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                auto outcome = coordinator.run([](std::stop_token stop) -> ToneRequestCoordinator::Outcome {
+                    std::this_thread::yield();
+                    if (stop.stop_requested()) return Failure{ToneJudgeError::cancelled()};
+                    return judged("x");
+                });
+                if (outcome) {
+                    ++answered;
+                } else {
+                    EXPECT_EQ(outcome.error(), ToneJudgeError::cancelled());
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(coordinator.generation(), 800);
+    EXPECT_FALSE(coordinator.isRunning());
+    EXPECT_GE(answered.load(), 1);
 }
 
 }  // namespace

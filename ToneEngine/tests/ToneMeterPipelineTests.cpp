@@ -99,6 +99,22 @@ TEST(ToneMeterPipeline, TextsBelowTheFloorStayLocalAtLowConfidence) {
     EXPECT_EQ(p.judge->calls()[0].first, "abcd");
 }
 
+TEST(ToneMeterPipeline, TheFloorCountsUserPerceivedCharacters) {
+    // Three characters in many bytes and code points (a toned emoji, "e" + combining acute)
+    // stay local; four Cyrillic letters (eight bytes) reach the judge.
+    for (const char* shortText : {" \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x91\x8D"
+                                  "\xF0\x9F\x8F\xBD\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ",
+                                  "e\xCC\x81" "e\xCC\x81" "e\xCC\x81\n"}) {
+        Pipeline p(answers(judgeNeutral));
+        EXPECT_EQ(p.analyzer.analyze(shortText, en), atLowConfidence(localHeated));
+        EXPECT_TRUE(p.judge->calls().empty());
+        EXPECT_EQ(p.messages(), std::vector<std::string>{"detection: local (3 chars, floor is 4)"});
+    }
+    Pipeline p(answers(judgeNeutral));
+    EXPECT_EQ(p.analyzer.analyze("\xD1\x8F\xD0\xB1\xD0\xBB\xD0\xBE", en), judgeNeutral);
+    EXPECT_EQ(p.judge->calls().size(), 1u);
+}
+
 TEST(ToneMeterPipeline, CacheAnswersRepeatedTextsPerLanguage) {
     Pipeline p(answers(judgeNeutral));
     EXPECT_EQ(p.analyzer.analyze("why would you do that", en), judgeNeutral);
@@ -144,12 +160,16 @@ TEST(ToneMeterPipeline, CacheEvictsFirstStoredKeysEvenWhenJustRead) {
     EXPECT_EQ(cache.verdict(key(3)), localHeated);
     EXPECT_EQ(cache.count(), 64u);
 
-    ToneVerdictCache tiny(0);
-    tiny.store(judgeNeutral, {"a", std::nullopt});
-    tiny.store(judgeNeutral, {"b", std::nullopt});
-    EXPECT_FALSE(tiny.verdict({"a", std::nullopt}));
-    EXPECT_TRUE(tiny.verdict({"b", std::nullopt}));
-    EXPECT_FALSE(tiny.verdict({"b", en}));
+    for (int capacity : {0, -3}) {
+        SCOPED_TRACE(capacity);
+        ToneVerdictCache tiny(capacity);
+        tiny.store(judgeNeutral, {"a", std::nullopt});
+        EXPECT_TRUE(tiny.verdict({"a", std::nullopt}));
+        tiny.store(judgeNeutral, {"b", std::nullopt});
+        EXPECT_FALSE(tiny.verdict({"a", std::nullopt}));
+        EXPECT_TRUE(tiny.verdict({"b", std::nullopt}));
+        EXPECT_FALSE(tiny.verdict({"b", en}));
+    }
 }
 
 }  // namespace

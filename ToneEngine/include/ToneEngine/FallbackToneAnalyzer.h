@@ -40,6 +40,8 @@ public:
 private:
     ToneVerdict localAtLowConfidence(std::string_view text,
                                      const std::optional<LanguageCode>& language) const;
+    ToneVerdict judged(std::string_view text, const ToneVerdictCache::Key& key,
+                       const std::optional<LanguageCode>& language) const;
     ToneRequestCoordinator::Outcome settleThenJudge(const std::string& trimmedText,
                                                     const std::optional<LanguageCode>& language,
                                                     std::stop_token stop) const;
