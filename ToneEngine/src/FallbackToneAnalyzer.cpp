@@ -1,5 +1,7 @@
 #include "ToneEngine/FallbackToneAnalyzer.h"
 
+#include <exception>
+
 #include "ToneCore/Diagnostics.h"
 #include "ToneCore/Text.h"
 
@@ -69,9 +71,15 @@ ToneRequestCoordinator::Outcome FallbackToneAnalyzer::settleThenJudge(
     std::stop_token stop) const {
     sleep_(settleDelay_, stop);
     if (stop.stop_requested()) return Failure{ToneJudgeError::cancelled()};
-    auto outcome = llm_->judge(trimmedText, language, stop);
-    if (stop.stop_requested()) return Failure{ToneJudgeError::cancelled()};
-    return outcome;
+    // A tone measurement never fails outward: a judge that throws (a broken settings read,
+    // an allocation failure) is one more failure that gives the local verdict.
+    try {
+        auto outcome = llm_->judge(trimmedText, language, stop);
+        if (stop.stop_requested()) return Failure{ToneJudgeError::cancelled()};
+        return outcome;
+    } catch (const std::exception& error) {
+        return Failure{ToneJudgeError::passedOn(error.what())};
+    }
 }
 
 }  // namespace tone

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "ToneEngine/FallbackToneAnalyzer.h"
@@ -146,6 +148,14 @@ TEST(ToneMeterPipeline, AFailingJudgeGivesTheLocalVerdictAtLowConfidenceAndIsNot
     EXPECT_EQ(lines[1].level, LogLevel::error);
     EXPECT_EQ(lines[1].message,
               "detection: cloud failed, falling back to local \xE2\x80\x94 missingAPIKey");
+    EXPECT_EQ(p.analyzer.cache()->count(), 0u);
+}
+
+TEST(ToneMeterPipeline, AJudgeThatThrowsGivesTheLocalVerdictAtLowConfidence) {
+    Pipeline p([](const std::string&) -> Result<ToneVerdict, ToneJudgeError> {
+        throw std::runtime_error("settings unreadable");
+    });
+    EXPECT_EQ(p.analyzer.analyze("you never listen", en), atLowConfidence(localHeated));
     EXPECT_EQ(p.analyzer.cache()->count(), 0u);
 }
 
