@@ -163,8 +163,12 @@ TEST(CLIToneAnalyzer, StopEndsTheRunAsCancelled) {
     FakeAgentHome agent;
     const auto codex = agent.install("codex", "echo $$ > \"$HOME/pid\"; exec sleep 30");
     std::stop_source stop;
+    // Stops once the agent is running (it has written its pid), however slow the machine.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto pidFile = agent.homePath() / "pid";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (readFile(pidFile).empty() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stop.request_stop();
     });
     auto verdict = judgeFor(agent, CLIVendor::codex, codex)

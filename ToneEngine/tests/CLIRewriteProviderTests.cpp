@@ -191,7 +191,7 @@ TEST(CLIRewriteProvider, ZeroExitWithErrorOutputAndBlankAnswerStillSucceeds) {
 TEST(CLIRewriteProvider, DroppingTheStreamStopsTheAgentAndRemovesTheFolder) {
     FakeAgentHome agent;
     const auto claude = agent.install(
-        "claude", printLines({claudeDelta("Hi")}) + "echo $$ > \"$HOME/pid\"; exec sleep 30");
+        "claude", "echo $$ > \"$HOME/pid\"\n" + printLines({claudeDelta("Hi")}) + "exec sleep 30");
     {
         auto stream = provider(agent, CLIVendor::claudeCode, claude).stream(request(), false);
         auto first = stream.next();
