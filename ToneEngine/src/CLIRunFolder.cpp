@@ -59,8 +59,11 @@ bool isOwnWritableFolder(const char* path) {
 std::filesystem::path CLIRunFolder::defaultParent() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && isOwnWritableFolder(runtime)) return runtime;
+    // Absolute even when TMPDIR is relative: the child starts inside the folder, and `codex`
+    // resolves its "-C" folder from there.
     std::error_code error;
     auto temp = std::filesystem::temp_directory_path(error);
+    if (!error) temp = std::filesystem::absolute(temp, error);
     return error ? std::filesystem::path("/tmp") : temp;
 }
 

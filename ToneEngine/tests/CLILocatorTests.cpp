@@ -111,6 +111,16 @@ TEST(CLIRunFolder, DefaultParentIsTheUsersOwnRuntimeFolderOnly) {
             ::unsetenv("XDG_RUNTIME_DIR");
         EXPECT_EQ(CLIRunFolder::defaultParent(), c.parent) << c.runtime.value_or("(unset)");
     }
+    // A relative TMPDIR still gives an absolute folder.
+    const char* savedTemp = std::getenv("TMPDIR");
+    const auto previousTemp = savedTemp ? std::optional<std::string>(savedTemp) : std::nullopt;
+    ::setenv("TMPDIR", ".", 1);
+    EXPECT_TRUE(CLIRunFolder::defaultParent().is_absolute());
+    if (previousTemp)
+        ::setenv("TMPDIR", previousTemp->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
     if (previous)
         ::setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
     else
