@@ -59,6 +59,27 @@ std::string answerText(const std::string& lines, const std::string& standardErro
     return lines.empty() ? standardError : lines;
 }
 
+// The status of one run: its output lines joined with "\n", read once it has finished.
+CLISignInStatus readAnswer(CLIVendor vendor, CLIOutputStream stream, std::stop_token stop) {
+    std::string lines;
+    bool first = true;
+    for (;;) {
+        auto event = stream.next(stop);
+        if (auto* error = std::get_if<2>(&event))
+            return CLISignInStatus::broken(detail::describe(*error));
+        if (std::holds_alternative<StreamFinished>(event))
+            return CLISignInStatus::broken("It exited without answering.");
+        if (auto* line = std::get_if<CLIOutputLine>(&std::get<0>(event))) {
+            lines += (first ? "" : "\n") + line->text;
+            first = false;
+            continue;
+        }
+        const auto& finished = std::get<CLIOutputFinished>(std::get<0>(event));
+        return CLIProbe::parse(vendor, finished.exitCode,
+                               answerText(lines, finished.standardError));
+    }
+}
+
 }  // namespace
 
 std::string_view rawValue(CLISignInStatus::Kind kind) {
@@ -99,25 +120,7 @@ CLISignInStatus CLIProbe::status(CLIVendor vendor, const std::optional<std::stri
                              folder.value().path().string(),
                              "",
                              timeout};
-    auto stream = runner->run(invocation);
-    std::string lines;
-    bool first = true;
-    for (;;) {
-        auto event = stream.next(stop);
-        if (auto* output = std::get_if<0>(&event)) {
-            if (auto* line = std::get_if<CLIOutputLine>(output)) {
-                lines += (first ? "" : "\n") + line->text;
-                first = false;
-            } else {
-                const auto& finished = std::get<CLIOutputFinished>(*output);
-                return parse(vendor, finished.exitCode, answerText(lines, finished.standardError));
-            }
-        } else if (auto* error = std::get_if<2>(&event)) {
-            return CLISignInStatus::broken(detail::describe(*error));
-        } else {
-            return CLISignInStatus::broken("It exited without answering.");
-        }
-    }
+    return readAnswer(vendor, runner->run(invocation), stop);
 }
 
 std::string CLIProbe::statusName(std::optional<CLIVendor> vendor,

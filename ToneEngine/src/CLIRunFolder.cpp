@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -43,13 +44,26 @@ std::string randomUUIDString() {
     return text;
 }
 
+namespace {
+
+// The runtime folder only when it is ours: after `su` or `sudo -E` the variable often still
+// names the first user's folder, where every run would fail with "Permission denied".
+bool isOwnWritableFolder(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return info.st_uid == ::geteuid() && ::access(path, W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
 std::filesystem::path CLIRunFolder::defaultParent() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        std::error_code error;
-        if (std::filesystem::is_directory(runtime, error)) return runtime;
-    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && isOwnWritableFolder(runtime)) return runtime;
+    // Absolute even when TMPDIR is relative: the child starts inside the folder, and `codex`
+    // resolves its "-C" folder from there.
     std::error_code error;
     auto temp = std::filesystem::temp_directory_path(error);
+    if (!error) temp = std::filesystem::absolute(temp, error);
     return error ? std::filesystem::path("/tmp") : temp;
 }
 

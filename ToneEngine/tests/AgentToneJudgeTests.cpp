@@ -159,12 +159,30 @@ TEST(CLIToneAnalyzer, MissingOrUnstartableAgentAndAnalyzeFallback) {
     EXPECT_TRUE(agent.runParentIsEmpty());
 }
 
+TEST(CLIToneAnalyzer, RunsWithinThirtySecondsAndPassesTheTimeOutOn) {
+    FakeAgentHome agent;
+    auto runner = std::make_shared<ScriptedRunner>(
+        ProviderError::transport("It didn't answer within 30 seconds."));
+    CLIToneAnalyzer judge(CLIVendor::claudeCode, "/opt/claude", "", agent.home(), "ana", runner);
+    judge.runFolderParent = agent.runParent();
+    auto verdict = judge.judge("text", LanguageCode("en"), {});
+    ASSERT_FALSE(verdict);
+    EXPECT_EQ(verdict.error(), ToneJudgeError::passedOn("It didn't answer within 30 seconds."));
+    ASSERT_TRUE(runner->seen);
+    EXPECT_EQ(runner->seen->timeout, std::chrono::seconds(30));
+    EXPECT_TRUE(agent.runParentIsEmpty());
+}
+
 TEST(CLIToneAnalyzer, StopEndsTheRunAsCancelled) {
     FakeAgentHome agent;
     const auto codex = agent.install("codex", "echo $$ > \"$HOME/pid\"; exec sleep 30");
     std::stop_source stop;
+    // Stops once the agent is running (it has written its pid), however slow the machine.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto pidFile = agent.homePath() / "pid";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (readFile(pidFile).empty() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stop.request_stop();
     });
     auto verdict = judgeFor(agent, CLIVendor::codex, codex)

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,27 @@ private:
 
     TempFolder home_;
     TempFolder runs_;
+};
+
+/// A runner that answers one line "partial", then a fixed stream end (normal, or the given
+/// failure), and keeps the invocation it was given.
+class ScriptedRunner final : public CLIRunning {
+public:
+    explicit ScriptedRunner(std::optional<ProviderError> failure) : failure_(std::move(failure)) {}
+    CLIOutputStream run(const CLIInvocation& invocation) const override {
+        seen = invocation;
+        auto [stream, producer] = CLIOutputStream::make();
+        producer.yield(CLIOutputLine{"partial"});
+        if (failure_)
+            producer.fail(*failure_);
+        else
+            producer.finish();
+        return std::move(stream);
+    }
+    mutable std::optional<CLIInvocation> seen;
+
+private:
+    std::optional<ProviderError> failure_;
 };
 
 /// A script body printing each line as it stands.

@@ -82,3 +82,47 @@ TEST(CLIRunFolder, IsPrivateUnpredictableAndGoneWithItsOwner) {
     auto notThere = CLIRunFolder::create(CLIRunFolder::rewritePrefix, "/proc/no-such/place");
     EXPECT_FALSE(notThere);
 }
+
+TEST(CLIRunFolder, DefaultParentIsTheUsersOwnRuntimeFolderOnly) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const auto previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    TempFolder own;
+    // As after `su`: the variable still names another user's folder. Without the right to
+    // give a folder away, "/" is one (it belongs to root).
+    TempFolder given;
+    const bool isRoot = ::geteuid() == 0;
+    if (isRoot) {
+        ASSERT_EQ(::chown(given.path().c_str(), 65534, 65534), 0);
+    }
+    const std::string foreign = isRoot ? given.str() : "/";
+    std::error_code error;
+    const auto temp = std::filesystem::temp_directory_path(error);
+
+    struct Case {
+        std::optional<std::string> runtime;
+        std::filesystem::path parent;
+    };
+    for (const auto& c :
+         {Case{own.str(), own.path()}, Case{foreign, temp}, Case{own.str() + "/missing", temp},
+          Case{"relative", temp}, Case{std::nullopt, temp}}) {
+        if (c.runtime)
+            ::setenv("XDG_RUNTIME_DIR", c.runtime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(CLIRunFolder::defaultParent(), c.parent) << c.runtime.value_or("(unset)");
+    }
+    // A relative TMPDIR still gives an absolute folder.
+    const char* savedTemp = std::getenv("TMPDIR");
+    const auto previousTemp = savedTemp ? std::optional<std::string>(savedTemp) : std::nullopt;
+    ::setenv("TMPDIR", ".", 1);
+    EXPECT_TRUE(CLIRunFolder::defaultParent().is_absolute());
+    if (previousTemp)
+        ::setenv("TMPDIR", previousTemp->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
+    if (previous)
+        ::setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}

@@ -114,30 +114,6 @@ TEST(CLIProbe, MissingAgentIsNotFoundWithoutRunningAnything) {
     EXPECT_EQ(probe.statusName(std::nullopt, std::nullopt), "none");
 }
 
-namespace {
-
-// A runner that answers a fixed stream end and keeps the invocation it was given.
-class ScriptedRunner final : public CLIRunning {
-public:
-    explicit ScriptedRunner(std::optional<ProviderError> failure) : failure_(std::move(failure)) {}
-    CLIOutputStream run(const CLIInvocation& invocation) const override {
-        seen = invocation;
-        auto [stream, producer] = CLIOutputStream::make();
-        producer.yield(CLIOutputLine{"partial"});
-        if (failure_)
-            producer.fail(*failure_);
-        else
-            producer.finish();
-        return std::move(stream);
-    }
-    mutable std::optional<CLIInvocation> seen;
-
-private:
-    std::optional<ProviderError> failure_;
-};
-
-}  // namespace
-
 TEST(CLIProbe, RunsThatEndWithoutAnAnswerAreBroken) {
     FakeAgentHome agent;
     const auto codex = agent.install("codex", "");

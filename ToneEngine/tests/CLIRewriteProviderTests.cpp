@@ -191,7 +191,7 @@ TEST(CLIRewriteProvider, ZeroExitWithErrorOutputAndBlankAnswerStillSucceeds) {
 TEST(CLIRewriteProvider, DroppingTheStreamStopsTheAgentAndRemovesTheFolder) {
     FakeAgentHome agent;
     const auto claude = agent.install(
-        "claude", printLines({claudeDelta("Hi")}) + "echo $$ > \"$HOME/pid\"; exec sleep 30");
+        "claude", "echo $$ > \"$HOME/pid\"\n" + printLines({claudeDelta("Hi")}) + "exec sleep 30");
     {
         auto stream = provider(agent, CLIVendor::claudeCode, claude).stream(request(), false);
         auto first = stream.next();
@@ -203,4 +203,22 @@ TEST(CLIRewriteProvider, DroppingTheStreamStopsTheAgentAndRemovesTheFolder) {
     EXPECT_TRUE(agent.runParentIsEmpty());
     const int pid = std::stoi(readFile(agent.homePath() / "pid"));
     EXPECT_TRUE(waitUntilGone(pid));
+}
+
+TEST(CLIRewriteProvider, RunsWithinSixtySecondsAndPassesTheRunnersErrorsOn) {
+    const ProviderError ends[] = {
+        ProviderError::transport("It didn't answer within 60 seconds."),
+        ProviderError::unavailable(ProviderAvailability::Reason::cliFailed("Permission denied")),
+    };
+    for (const auto& end : ends) {
+        FakeAgentHome agent;
+        auto runner = std::make_shared<ScriptedRunner>(end);
+        CLIRewriteProvider p(CLIVendor::codex, "/opt/codex", "", agent.home(), "ana", runner);
+        p.runFolderParent = agent.runParent();
+        auto outcome = drainProvider(p.stream(request(), false));
+        EXPECT_EQ(outcome.error, end);
+        ASSERT_TRUE(runner->seen);
+        EXPECT_EQ(runner->seen->timeout, std::chrono::seconds(60));
+        EXPECT_TRUE(agent.runParentIsEmpty());
+    }
 }

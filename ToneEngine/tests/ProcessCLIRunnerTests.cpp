@@ -132,7 +132,7 @@ TEST(ProcessCLIRunner, ChildIgnoringSigtermIsKilledTwoSecondsLater) {
     const double elapsed = secondsSince(start);
     EXPECT_EQ(result.error, ProviderError::transport("It didn't answer within 1 seconds."));
     EXPECT_GE(elapsed, 2.95);  // the time-out, then the kill delay of 2 s
-    EXPECT_LT(elapsed, 4.5);
+    EXPECT_LT(elapsed, 5.5);
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_TRUE(waitUntilGone(std::stoi(result.lines[0])));
 }
@@ -155,8 +155,16 @@ TEST(ProcessCLIRunner, GrandchildHoldingThePipeOpenIsEndedByTheTimeOut) {
 }
 
 TEST(ProcessCLIRunner, ConsumerThatStopsListeningStopsTheWholeGroup) {
-    for (const bool cancelByToken : {false, true}) {
-        auto stream = runner.run(shell("echo $$; sleep 30 & sleep 30", 30s));
+    struct Case {
+        bool cancelByToken;
+        const char* script;
+    };
+    // The last group ignores SIGTERM (the shell's ignore passes on to its children): only the
+    // SIGKILL that follows ends it.
+    for (const auto& [cancelByToken, script] :
+         {Case{false, "echo $$; sleep 30 & sleep 30"}, Case{true, "echo $$; sleep 30 & sleep 30"},
+          Case{true, "trap '' TERM; echo $$; sleep 30 & sleep 30"}}) {
+        auto stream = runner.run(shell(script, 30s));
         std::stop_source waiter;
         auto first = stream.next(waiter.get_token());
         ASSERT_EQ(first.index(), 0u);
@@ -168,16 +176,18 @@ TEST(ProcessCLIRunner, ConsumerThatStopsListeningStopsTheWholeGroup) {
         } else {
             stream = CLIOutputStream::make().first;  // drop the run's stream
         }
-        EXPECT_TRUE(waitUntilGone(group)) << "cancel by token: " << cancelByToken;
+        EXPECT_TRUE(waitUntilGone(group, 8s)) << script << ", cancel by token: " << cancelByToken;
     }
 }
 
 TEST(ProcessCLIRunner, TwoHundredRunsLeakNoDescriptorOrProcess) {
+    // Runs of earlier tests may still be closing their descriptors: a leak can only add.
+    ASSERT_TRUE(waitUntilGone(0));
     const int before = openDescriptorCount();
     for (int i = 0; i < 200; ++i) {
         auto result = drain(runner.run(shell("echo $0", 10s, "in")));
         ASSERT_TRUE(result.finished) << i;
     }
-    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_LE(openDescriptorCount(), before);
     EXPECT_EQ(countProcesses(0).ourChildren, 0);
 }

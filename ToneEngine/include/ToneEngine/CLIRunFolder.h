@@ -26,7 +26,8 @@ public:
     static Result<CLIRunFolder, CLIFileError> create(std::string_view prefix,
                                                      const std::filesystem::path& parent);
 
-    /// $XDG_RUNTIME_DIR when it names a folder, otherwise the system's temporary folder.
+    /// $XDG_RUNTIME_DIR when it names a writable folder owned by this user, otherwise the
+    /// system's temporary folder.
     static std::filesystem::path defaultParent();
 
     CLIRunFolder(CLIRunFolder&& other) noexcept;
