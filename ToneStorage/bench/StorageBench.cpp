@@ -1,5 +1,5 @@
 // Cost of one settings set and one history record with 500 entries, each including the
-// atomic write (temporary file, fsync, rename). Runs in a folder on the disk that holds the
+// atomic write (temporary file, fdatasync, rename). Runs in a folder on the disk that holds the
 // working directory (pass --folder=PATH to choose another), not in a RAM-backed /tmp.
 
 #include "ToneStorage/FileDefaults.h"

@@ -1,7 +1,7 @@
 #include "ToneStorage/FileDefaults.h"
 
-#include "../src/Base64.h"
-#include "../src/StorageLog.h"
+#include "Base64.h"
+#include "StorageLog.h"
 #include "ToneStorage/PrivateFile.h"
 #include "ToneStorage/StoragePaths.h"
 

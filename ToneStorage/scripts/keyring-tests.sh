@@ -3,6 +3,7 @@
 # private D-Bus session with throwaway XDG folders, so the user's own keyrings are never
 # touched. The keyring is created unlocked with a throwaway password (without --unlock the
 # daemon would ask for one through a prompt, which hangs a headless session).
+# Every step has a time limit; only the daemon started here is ended, by its process id.
 # Usage: keyring-tests.sh <path to ToneStorageTests>
 set -euo pipefail
 tests=$1
@@ -14,19 +15,42 @@ if [ "${2:-}" != "--inside-session" ]; then
   export XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data
   export XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache
   unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
-  exec dbus-run-session -- "$0" "$tests" --inside-session
+  # Not exec: this shell stays to remove the scratch folder afterwards.
+  dbus-run-session -- "$0" "$tests" --inside-session
+  exit
 fi
 
 # Inside the private session bus.
-printf '%s' "quorvel-test-$$" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-gnome-keyring-daemon --start --components=secrets >/dev/null
+bus_call() {
+  timeout 5 dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    "org.freedesktop.DBus.$1" "string:org.freedesktop.secrets"
+}
 
-# The daemon outlives its starter; remember its process id to end it ourselves.
-daemon_pid=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-  org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets | awk '{print $2}')
-trap '[ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null || true' EXIT
+printf '%s' "quorvel-test-$$" | timeout 20 gnome-keyring-daemon --unlock --components=secrets >/dev/null
+timeout 20 gnome-keyring-daemon --start --components=secrets >/dev/null
+
+# The daemon outlives its starter; wait (at most 10 s) until it owns the Secret Service name,
+# then remember its process id to end it ourselves.
+for _ in $(seq 100); do
+  [ "$(bus_call NameHasOwner 2>/dev/null | awk '{print $2}')" = true ] && break
+  sleep 0.1
+done
+daemon_pid=$(bus_call GetConnectionUnixProcessID | awk '{print $2}') || {
+  echo "keyring-tests: gnome-keyring-daemon did not register org.freedesktop.secrets" >&2
+  exit 1
+}
+running() {  # a zombie has stopped writing: it only waits to be reaped by its new parent
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+end_daemon() {
+  kill "$daemon_pid" 2>/dev/null || return 0
+  # Not our child, so no wait: give it up to 5 s to stop before its folders are removed.
+  for _ in $(seq 50); do running "$daemon_pid" || return 0; sleep 0.1; done
+}
+trap end_daemon EXIT
 
 export QUORVEL_SECRET_SERVICE_TEST=1
 # Locking cannot be undone without a prompt, so the locked-collection case runs last, alone.
-"$tests" --gtest_filter='SecretServiceIntegration.*:-SecretServiceIntegration.LockedCollection*'
-"$tests" --gtest_filter='SecretServiceIntegration.LockedCollection*'
+timeout 60 "$tests" --gtest_filter='SecretServiceIntegration.*:-SecretServiceIntegration.LockedCollection*'
+timeout 30 "$tests" --gtest_filter='SecretServiceIntegration.LockedCollection*'

@@ -46,11 +46,11 @@ Result<Ok, StorageError> ensureFolder(const std::filesystem::path& folder) {
     return Ok{};
 }
 
-Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std::string_view content) {
-    const auto folder = file.parent_path();
-    auto made = ensureFolder(folder);
-    if (!made) return made;
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+namespace {
+
+/// A new 0600 file beside `file` holding `content`, its data on disk; returns its path.
+Result<std::string, StorageError> writeTemporary(const std::filesystem::path& file, std::string_view content) {
+    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mkostemp creates the file 0600
     if (fd < 0) return failure("create temporary file", temp, lastError());
     // The data reach the disk before the rename, so after a crash or power loss the name
@@ -64,9 +64,19 @@ Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std:
         ::unlink(temp.c_str());
         return failure("write", temp, writeError);
     }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
+    return temp;
+}
+
+}  // namespace
+
+Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std::string_view content) {
+    auto made = ensureFolder(file.parent_path());
+    if (!made) return made;
+    auto temp = writeTemporary(file, content);
+    if (!temp) return Failure{temp.error()};
+    if (::rename(temp.value().c_str(), file.c_str()) != 0) {
         const auto renameError = lastError();
-        ::unlink(temp.c_str());
+        ::unlink(temp.value().c_str());
         return failure("rename", file, renameError);
     }
     return Ok{};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 namespace tone {
 namespace {
@@ -20,18 +21,44 @@ std::vector<ID> identifiers(const std::vector<std::string>& texts) {
     return ids;
 }
 
+/// Lists of identifiers are kept as lists of their texts, in order and as held.
 template <class ID>
-std::vector<std::string> texts(const std::vector<ID>& ids) {
-    std::vector<std::string> list;
-    list.reserve(ids.size());
+DefaultsValue storedForm(const std::vector<ID>& ids) {
+    auto list = DefaultsValue::array();
     for (const auto& id : ids) list.push_back(id.rawValue);
     return list;
 }
 
-std::vector<std::string> texts(const std::vector<LanguageCode>& codes) {
-    std::vector<std::string> list;
+DefaultsValue storedForm(const std::vector<LanguageCode>& codes) {
+    auto list = DefaultsValue::array();
     for (const auto& code : codes) list.push_back(code.rawValue());
     return list;
+}
+
+DefaultsValue storedForm(bool value) { return value; }
+
+template <class E>
+    requires std::is_enum_v<E>
+DefaultsValue storedForm(E value) {
+    return std::string(rawValue(value));
+}
+
+/// JSON-valued settings are kept as binary data holding the encoded JSON. Text that is not
+/// valid UTF-8 is written with replacement characters rather than not at all.
+DefaultsValue jsonData(const nlohmann::json& json) {
+    const auto text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return DefaultsValue::binary(Bytes(text.begin(), text.end()));
+}
+
+DefaultsValue storedForm(const CLIPaths& value) { return jsonData(value.toJson()); }
+DefaultsValue storedForm(const SourceModels& value) { return jsonData(value.toJson()); }
+DefaultsValue storedForm(const ToneCustomization& value) { return jsonData(value.toJson()); }
+DefaultsValue storedForm(const AppFilter& value) { return jsonData(value.toJson()); }
+
+DefaultsValue storedForm(const std::vector<Role>& roles) {
+    auto array = nlohmann::json::array();
+    for (const auto& role : roles) array.push_back(role.toJson());
+    return jsonData(array);
 }
 
 /// An empty stored list, or none, gives the system languages; codes are lower-cased.
@@ -52,12 +79,6 @@ Result<std::vector<Role>, JsonError> decodeRoles(const nlohmann::json& json) {
         roles.push_back(std::move(role.value()));
     }
     return roles;
-}
-
-nlohmann::json encodeRoles(const std::vector<Role>& roles) {
-    auto array = nlohmann::json::array();
-    for (const auto& role : roles) array.push_back(role.toJson());
-    return array;
 }
 
 std::string encodeSource(std::optional<ModelSource> source) {
@@ -134,43 +155,38 @@ void SettingsStore::assign(T& field, T value, Signal changed) {
     if (differs) Q_EMIT(this->*changed)();
 }
 
-void SettingsStore::writeBool(const char* key, bool value) { (void)defaults_.setBool(key, value); }
-
-void SettingsStore::writeText(const char* key, std::string value) { (void)defaults_.setString(key, std::move(value)); }
-
-void SettingsStore::writeTexts(const char* key, std::vector<std::string> value) {
-    (void)defaults_.setStringList(key, std::move(value));
+template <class T>
+void SettingsStore::store(T& field, T value, Signal changed, const char* key) {
+    assign(field, std::move(value), changed);
+    (void)defaults_.setObject(key, storedForm(field));
 }
 
-void SettingsStore::writeJson(const char* key, const nlohmann::json& value) {
-    const auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    (void)defaults_.setData(key, Bytes(text.begin(), text.end()));
+template <class T>
+void SettingsStore::edit(T& field, const InPlaceEdit<T>& change, Signal changed, const char* key) {
+    change(field);
+    Q_EMIT(this->*changed)();
+    (void)defaults_.setObject(key, storedForm(field));
 }
 
 void SettingsStore::writeSources() {
-    writeText(keys::primarySource, encodeSource(primarySource_));
-    writeText(keys::fallbackSource, encodeSource(fallbackSource_));
+    (void)defaults_.setString(keys::primarySource, encodeSource(primarySource_));
+    (void)defaults_.setString(keys::fallbackSource, encodeSource(fallbackSource_));
 }
 
 void SettingsStore::setShowsAdvancedSettings(bool value) {
-    assign(showsAdvancedSettings_, value, &SettingsStore::showsAdvancedSettingsChanged);
-    writeBool(keys::showsAdvancedSettings, value);
+    store(showsAdvancedSettings_, value, &SettingsStore::showsAdvancedSettingsChanged, keys::showsAdvancedSettings);
 }
 
 void SettingsStore::setOpensStudioDirectly(bool value) {
-    assign(opensStudioDirectly_, value, &SettingsStore::opensStudioDirectlyChanged);
-    writeBool(keys::opensStudioDirectly, value);
+    store(opensStudioDirectly_, value, &SettingsStore::opensStudioDirectlyChanged, keys::opensStudioDirectly);
 }
 
 void SettingsStore::setFavoriteRoleIDs(std::vector<RoleID> value) {
-    assign(favoriteRoleIDs_, std::move(value), &SettingsStore::favoriteRoleIDsChanged);
-    writeTexts(keys::favoriteRoleIDs, texts(favoriteRoleIDs_));
+    store(favoriteRoleIDs_, std::move(value), &SettingsStore::favoriteRoleIDsChanged, keys::favoriteRoleIDs);
 }
 
-void SettingsStore::updateFavoriteRoleIDs(const InPlaceEdit<std::vector<RoleID>>& edit) {
-    edit(favoriteRoleIDs_);
-    Q_EMIT favoriteRoleIDsChanged();
-    writeTexts(keys::favoriteRoleIDs, texts(favoriteRoleIDs_));
+void SettingsStore::updateFavoriteRoleIDs(const InPlaceEdit<std::vector<RoleID>>& change) {
+    edit(favoriteRoleIDs_, change, &SettingsStore::favoriteRoleIDsChanged, keys::favoriteRoleIDs);
 }
 
 void SettingsStore::setPrimarySource(ModelSource value) {
@@ -186,77 +202,59 @@ void SettingsStore::setFallbackSource(std::optional<ModelSource> value) {
 }
 
 void SettingsStore::setCloudVendor(CloudVendor value) {
-    assign(cloudVendor_, value, &SettingsStore::cloudVendorChanged);
-    writeText(keys::cloudVendor, std::string(rawValue(value)));
+    store(cloudVendor_, value, &SettingsStore::cloudVendorChanged, keys::cloudVendor);
 }
 
 void SettingsStore::setCLIPaths(CLIPaths value) {
-    assign(cliPaths_, std::move(value), &SettingsStore::cliPathsChanged);
-    writeJson(keys::cliPaths, cliPaths_.toJson());
+    store(cliPaths_, std::move(value), &SettingsStore::cliPathsChanged, keys::cliPaths);
 }
 
-void SettingsStore::updateCLIPaths(const InPlaceEdit<CLIPaths>& edit) {
-    edit(cliPaths_);
-    Q_EMIT cliPathsChanged();
-    writeJson(keys::cliPaths, cliPaths_.toJson());
+void SettingsStore::updateCLIPaths(const InPlaceEdit<CLIPaths>& change) {
+    edit(cliPaths_, change, &SettingsStore::cliPathsChanged, keys::cliPaths);
 }
 
 void SettingsStore::setSourceModels(SourceModels value) {
-    assign(sourceModels_, std::move(value), &SettingsStore::sourceModelsChanged);
-    writeJson(keys::sourceModels, sourceModels_.toJson());
+    store(sourceModels_, std::move(value), &SettingsStore::sourceModelsChanged, keys::sourceModels);
 }
 
-void SettingsStore::updateSourceModels(const InPlaceEdit<SourceModels>& edit) {
-    edit(sourceModels_);
-    Q_EMIT sourceModelsChanged();
-    writeJson(keys::sourceModels, sourceModels_.toJson());
+void SettingsStore::updateSourceModels(const InPlaceEdit<SourceModels>& change) {
+    edit(sourceModels_, change, &SettingsStore::sourceModelsChanged, keys::sourceModels);
 }
 
 void SettingsStore::setDetectionModels(SourceModels value) {
-    assign(detectionModels_, std::move(value), &SettingsStore::detectionModelsChanged);
-    writeJson(keys::detectionModels, detectionModels_.toJson());
+    store(detectionModels_, std::move(value), &SettingsStore::detectionModelsChanged, keys::detectionModels);
 }
 
-void SettingsStore::updateDetectionModels(const InPlaceEdit<SourceModels>& edit) {
-    edit(detectionModels_);
-    Q_EMIT detectionModelsChanged();
-    writeJson(keys::detectionModels, detectionModels_.toJson());
+void SettingsStore::updateDetectionModels(const InPlaceEdit<SourceModels>& change) {
+    edit(detectionModels_, change, &SettingsStore::detectionModelsChanged, keys::detectionModels);
 }
 
 void SettingsStore::setToneDetection(ToneDetectionMode value) {
-    assign(toneDetection_, value, &SettingsStore::toneDetectionChanged);
-    writeText(keys::toneDetection, std::string(rawValue(value)));
+    store(toneDetection_, value, &SettingsStore::toneDetectionChanged, keys::toneDetection);
 }
 
 void SettingsStore::setBubbleEnabled(bool value) {
-    assign(bubbleEnabled_, value, &SettingsStore::bubbleEnabledChanged);
-    writeBool(keys::bubbleEnabled, value);
+    store(bubbleEnabled_, value, &SettingsStore::bubbleEnabledChanged, keys::bubbleEnabled);
 }
 
 void SettingsStore::setContextEnabled(bool value) {
-    assign(contextEnabled_, value, &SettingsStore::contextEnabledChanged);
-    writeBool(keys::contextEnabled, value);
+    store(contextEnabled_, value, &SettingsStore::contextEnabledChanged, keys::contextEnabled);
 }
 
 void SettingsStore::setContextModels(SourceModels value) {
-    assign(contextModels_, std::move(value), &SettingsStore::contextModelsChanged);
-    writeJson(keys::contextModels, contextModels_.toJson());
+    store(contextModels_, std::move(value), &SettingsStore::contextModelsChanged, keys::contextModels);
 }
 
-void SettingsStore::updateContextModels(const InPlaceEdit<SourceModels>& edit) {
-    edit(contextModels_);
-    Q_EMIT contextModelsChanged();
-    writeJson(keys::contextModels, contextModels_.toJson());
+void SettingsStore::updateContextModels(const InPlaceEdit<SourceModels>& change) {
+    edit(contextModels_, change, &SettingsStore::contextModelsChanged, keys::contextModels);
 }
 
 void SettingsStore::setHasSeenIntroduction(bool value) {
-    assign(hasSeenIntroduction_, value, &SettingsStore::hasSeenIntroductionChanged);
-    writeBool(keys::hasSeenIntroduction, value);
+    store(hasSeenIntroduction_, value, &SettingsStore::hasSeenIntroductionChanged, keys::hasSeenIntroduction);
 }
 
 void SettingsStore::setHistoryEnabled(bool value) {
-    assign(historyEnabled_, value, &SettingsStore::historyEnabledChanged);
-    writeBool(keys::historyEnabled, value);
+    store(historyEnabled_, value, &SettingsStore::historyEnabledChanged, keys::historyEnabled);
 }
 
 void SettingsStore::setHistoryLimit(int value) {
@@ -266,58 +264,43 @@ void SettingsStore::setHistoryLimit(int value) {
 }
 
 void SettingsStore::setFavoriteLanguages(std::vector<LanguageCode> value) {
-    assign(favoriteLanguages_, std::move(value), &SettingsStore::favoriteLanguagesChanged);
-    writeTexts(keys::favoriteLanguages, texts(favoriteLanguages_));
+    store(favoriteLanguages_, std::move(value), &SettingsStore::favoriteLanguagesChanged, keys::favoriteLanguages);
 }
 
-void SettingsStore::updateFavoriteLanguages(const InPlaceEdit<std::vector<LanguageCode>>& edit) {
-    edit(favoriteLanguages_);
-    Q_EMIT favoriteLanguagesChanged();
-    writeTexts(keys::favoriteLanguages, texts(favoriteLanguages_));
+void SettingsStore::updateFavoriteLanguages(const InPlaceEdit<std::vector<LanguageCode>>& change) {
+    edit(favoriteLanguages_, change, &SettingsStore::favoriteLanguagesChanged, keys::favoriteLanguages);
 }
 
 void SettingsStore::setFavoriteToneIDs(std::vector<ToneID> value) {
-    assign(favoriteToneIDs_, std::move(value), &SettingsStore::favoriteToneIDsChanged);
-    writeTexts(keys::favoriteToneIDs, texts(favoriteToneIDs_));
+    store(favoriteToneIDs_, std::move(value), &SettingsStore::favoriteToneIDsChanged, keys::favoriteToneIDs);
 }
 
-void SettingsStore::updateFavoriteToneIDs(const InPlaceEdit<std::vector<ToneID>>& edit) {
-    edit(favoriteToneIDs_);
-    Q_EMIT favoriteToneIDsChanged();
-    writeTexts(keys::favoriteToneIDs, texts(favoriteToneIDs_));
+void SettingsStore::updateFavoriteToneIDs(const InPlaceEdit<std::vector<ToneID>>& change) {
+    edit(favoriteToneIDs_, change, &SettingsStore::favoriteToneIDsChanged, keys::favoriteToneIDs);
 }
 
 void SettingsStore::setToneCustomization(ToneCustomization value) {
-    assign(toneCustomization_, std::move(value), &SettingsStore::toneCustomizationChanged);
-    writeJson(keys::toneCustomization, toneCustomization_.toJson());
+    store(toneCustomization_, std::move(value), &SettingsStore::toneCustomizationChanged, keys::toneCustomization);
 }
 
-void SettingsStore::updateToneCustomization(const InPlaceEdit<ToneCustomization>& edit) {
-    edit(toneCustomization_);
-    Q_EMIT toneCustomizationChanged();
-    writeJson(keys::toneCustomization, toneCustomization_.toJson());
+void SettingsStore::updateToneCustomization(const InPlaceEdit<ToneCustomization>& change) {
+    edit(toneCustomization_, change, &SettingsStore::toneCustomizationChanged, keys::toneCustomization);
 }
 
 void SettingsStore::setCustomRoles(std::vector<Role> value) {
-    assign(customRoles_, std::move(value), &SettingsStore::customRolesChanged);
-    writeJson(keys::customRoles, encodeRoles(customRoles_));
+    store(customRoles_, std::move(value), &SettingsStore::customRolesChanged, keys::customRoles);
 }
 
-void SettingsStore::updateCustomRoles(const InPlaceEdit<std::vector<Role>>& edit) {
-    edit(customRoles_);
-    Q_EMIT customRolesChanged();
-    writeJson(keys::customRoles, encodeRoles(customRoles_));
+void SettingsStore::updateCustomRoles(const InPlaceEdit<std::vector<Role>>& change) {
+    edit(customRoles_, change, &SettingsStore::customRolesChanged, keys::customRoles);
 }
 
 void SettingsStore::setAppFilter(AppFilter value) {
-    assign(appFilter_, std::move(value), &SettingsStore::appFilterChanged);
-    writeJson(keys::appFilter, appFilter_.toJson());
+    store(appFilter_, std::move(value), &SettingsStore::appFilterChanged, keys::appFilter);
 }
 
-void SettingsStore::updateAppFilter(const InPlaceEdit<AppFilter>& edit) {
-    edit(appFilter_);
-    Q_EMIT appFilterChanged();
-    writeJson(keys::appFilter, appFilter_.toJson());
+void SettingsStore::updateAppFilter(const InPlaceEdit<AppFilter>& change) {
+    edit(appFilter_, change, &SettingsStore::appFilterChanged, keys::appFilter);
 }
 
 std::vector<CLIVendor> SettingsStore::cliVendorsInUse() const {

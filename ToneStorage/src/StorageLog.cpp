@@ -5,7 +5,10 @@
 namespace tone::storagelog {
 
 namespace {
-// Storage problems get a channel of their own beside capture, engine and ui.
+// A category of its own beside capture, engine and ui: those name selection capture, the
+// tone-meter pipeline and a channel nothing writes to, so a damaged settings or history file
+// filed under any of them would mislead whoever filters the journal by category. The line
+// still carries the program's identifier, so `journalctl -t vq.Quorvel` shows it.
 constexpr LogChannel storage{"storage"};
 }  // namespace
 

@@ -12,21 +12,21 @@ std::optional<bool> UserDefaults::boolean(std::string_view key) const {
 }
 
 std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
+    using Limits = std::numeric_limits<std::int64_t>;
     auto value = object(key);
     if (!value) return std::nullopt;
-    if (value->is_number_integer() && !value->is_number_unsigned()) return value->get<std::int64_t>();
     if (value->is_number_unsigned()) {
         const auto number = value->get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(number);
+        return number > static_cast<std::uint64_t>(Limits::max()) ? Limits::max() : static_cast<std::int64_t>(number);
     }
-    if (value->is_number_float()) {
-        const double number = value->get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
-        if (std::fabs(number) > 9.0e18) return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    return std::nullopt;
+    if (value->is_number_integer()) return value->get<std::int64_t>();
+    if (!value->is_number_float()) return std::nullopt;
+    const double number = value->get<double>();
+    if (!std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
+    // 2^63 is the first double beyond the range; every double below it converts exactly.
+    if (number >= 0x1p63) return Limits::max();
+    if (number < -0x1p63) return Limits::min();
+    return static_cast<std::int64_t>(number);
 }
 
 std::optional<std::string> UserDefaults::string(std::string_view key) const {

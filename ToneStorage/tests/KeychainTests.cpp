@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneStorageTesting/InMemoryAPIKeyStore.h"
 
@@ -101,8 +102,8 @@ TEST(APIKeyStoring, ReadFailureGivesTheKeyOrTheFailureNeverBoth) {
 // No session bus at all: every call reports that no Secret Service is available.
 TEST(SecretServiceAbsent, EveryCallReportsNoService) {
     if (inKeyringSession()) GTEST_SKIP() << "needs a process without a session bus";
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvel-test-bus", 1);
-    ::unsetenv("DISPLAY");
+    testsupport::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvel-test-bus");
+    testsupport::ScopedEnvironment noDisplay("DISPLAY", "");
     KeychainAPIKeyStore store("com.vq.Quorvel.test");
     const auto notAvailable = APIKeyStoreError::keychainFailure(-25291);
     auto read = store.read(anthropic);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tone;
 using testdoubles::MemoryDefaults;
 using Json = nlohmann::json;
@@ -82,6 +84,12 @@ TEST(SettingsStore, TypedReadsFallBackToDefaultsValueByValue) {
         {"history limit fraction", {{"historyLimit", 7.5}}, [](auto& s) { EXPECT_EQ(s.historyLimit(), 50); }},
         {"history limit Boolean", {{"historyLimit", true}}, [](auto& s) { EXPECT_EQ(s.historyLimit(), 50); }},
         {"history limit 120", {{"historyLimit", 120}}, [](auto& s) { EXPECT_EQ(s.historyLimit(), 120); }},
+        {"history limit 120.0", {{"historyLimit", 120.0}}, [](auto& s) { EXPECT_EQ(s.historyLimit(), 120); }},
+        // Whole numbers beyond the 64-bit range still clamp rather than fall back.
+        {"history limit 1e300", {{"historyLimit", 1e300}}, [](auto& s) { EXPECT_EQ(s.historyLimit(), 500); }},
+        {"history limit -1e300", {{"historyLimit", -1e300}}, [](auto& s) { EXPECT_EQ(s.historyLimit(), 1); }},
+        {"history limit 2^64-1", {{"historyLimit", std::numeric_limits<std::uint64_t>::max()}},
+         [](auto& s) { EXPECT_EQ(s.historyLimit(), 500); }},
         {"Boolean stored as number", {{"bubbleEnabled", 0}, {"contextEnabled", 1}}, [](auto& s) {
              EXPECT_TRUE(s.bubbleEnabled());
              EXPECT_FALSE(s.contextEnabled());

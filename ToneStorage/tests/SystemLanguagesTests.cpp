@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ToneStorage/SystemLanguages.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST(X11KeyboardLayouts, ReadsTheSessionLayouts) {
 
 TEST(X11KeyboardLayouts, NoDisplayGivesNothing) {
     if (std::getenv("QUORVEL_XKB_TEST")) GTEST_SKIP() << "needs a process without a display";
-    ::unsetenv("DISPLAY");
+    testsupport::ScopedEnvironment noDisplay("DISPLAY", "");
     EXPECT_EQ(X11KeyboardLayouts{}.ruleNames(), std::nullopt);
     EXPECT_EQ(SystemLanguages::keyboardLanguages(), std::vector<std::string>{});
 }

@@ -158,11 +158,13 @@ private:
     void loadRecords(AppFilter defaultAppFilter);
     template <class T>
     void assign(T& field, T value, Signal changed);
+    /// Assigns, then writes the key in the value's stored form.
+    template <class T>
+    void store(T& field, T value, Signal changed, const char* key);
+    /// Applies an in-place change, always emits, then writes the key.
+    template <class T>
+    void edit(T& field, const InPlaceEdit<T>& change, Signal changed, const char* key);
     void writeSources();
-    void writeBool(const char* key, bool value);
-    void writeText(const char* key, std::string value);
-    void writeTexts(const char* key, std::vector<std::string> value);
-    void writeJson(const char* key, const nlohmann::json& value);
 
     UserDefaults& defaults_;
     std::vector<LanguageCode> systemLanguages_;

@@ -32,7 +32,8 @@ public:
 
     // Typed reads: none when the key is missing or holds a value of another type.
     std::optional<bool> boolean(std::string_view key) const;
-    /// A whole number (an integral floating value counts); none for fractions and other types.
+    /// A whole number (an integral floating value counts), saturated to the 64-bit range; none
+    /// for fractions, infinities and other types.
     std::optional<std::int64_t> integer(std::string_view key) const;
     std::optional<std::string> string(std::string_view key) const;
     /// All or nothing: none when the value is not a list or any element is not a text.
