@@ -57,6 +57,24 @@ std::string toolkitOf(AtspiAccessible* application) {
     return name ? std::string(name.get()) : std::string();
 }
 
+// Each call gets its own GError: libatspi must never write over an error that is already set.
+int childCount(AtspiAccessible* node) {
+    ErrorHolder error;
+    return atspi_accessible_get_child_count(node, error.out());
+}
+
+Owned<AtspiAccessible> childAt(AtspiAccessible* node, int index) {
+    ErrorHolder error;
+    return Owned<AtspiAccessible>(atspi_accessible_get_child_at_index(node, index, error.out()));
+}
+
+std::optional<pid_t> processOf(AtspiAccessible* object) {
+    ErrorHolder error;
+    const guint pid = atspi_accessible_get_process_id(object, error.out());
+    if (error.error) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
 const atspi::Element* asElement(const AXElement& element) {
     return dynamic_cast<const atspi::Element*>(element.get());
 }
@@ -158,9 +176,8 @@ void SystemAXTarget::State::onFocus(AtspiEvent* event, void* data) {
 }
 
 bool SystemAXTarget::State::isOwnProcess(AtspiAccessible* object) {
-    ErrorHolder error;
-    const guint pid = atspi_accessible_get_process_id(object, error.out());
-    return error.error != nullptr || static_cast<pid_t>(pid) == ownPid;
+    const auto pid = processOf(object);
+    return !pid || *pid == ownPid;
 }
 
 AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int depth, int& budget) {
@@ -175,10 +192,9 @@ AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int
         (depth > 1 && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))) {
         return nullptr;
     }
-    ErrorHolder error;
-    const int count = atspi_accessible_get_child_count(node, error.out());
+    const int count = childCount(node);
     for (int i = 0; i < count && budget > 0; ++i) {
-        Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, error.out()));
+        Owned<AtspiAccessible> child = childAt(node, i);
         if (!child) continue;
         if (AtspiAccessible* found = searchFocused(child.get(), depth + 1, budget)) return found;
     }
@@ -188,20 +204,17 @@ AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int
 Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> frontPid) {
     Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return nullptr;
-    ErrorHolder error;
-    const int count = atspi_accessible_get_child_count(desktop.get(), error.out());
+    const int count = childCount(desktop.get());
     int budget = options.searchLimit;
     bool frontFound = false;
     for (int i = 0; i < count; ++i) {
-        Owned<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
+        Owned<AtspiAccessible> app = childAt(desktop.get(), i);
         if (!app || isOwnProcess(app.get())) continue;  // never a call into our own windows
-        ErrorHolder pidError;
-        const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(app.get(), pidError.out()));
-        if (frontPid && pid != *frontPid) continue;
+        if (frontPid && processOf(app.get()) != frontPid) continue;
         frontFound = true;
-        const int windows = atspi_accessible_get_child_count(app.get(), error.out());
+        const int windows = childCount(app.get());
         for (int w = 0; w < windows; ++w) {
-            Owned<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, error.out()));
+            Owned<AtspiAccessible> window = childAt(app.get(), w);
             if (!window) continue;
             if (AtspiAccessible* found = searchFocused(window.get(), 1, budget)) return Owned<AtspiAccessible>(found);
         }
@@ -213,8 +226,8 @@ Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> f
 }
 
 AXElement SystemAXTarget::State::wrap(AtspiAccessible* object) {
+    const pid_t pid = processOf(object).value_or(0);
     ErrorHolder error;
-    const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(object, error.out()));
     Owned<AtspiAccessible> application(atspi_accessible_get_application(object, error.out()));
     const std::string toolkit = application ? toolkitOf(application.get()) : std::string();
     return std::make_shared<atspi::Element>(object, pid, atspi::unitForToolkit(toolkit));
@@ -245,9 +258,7 @@ Result<std::optional<AXElement>, CaptureError> SystemAXTarget::focusedElement() 
     if (frontPid && *frontPid == state_->ownPid) return std::optional<AXElement>{};
     AtspiAccessible* candidate = state_->lastFocused.get();
     if (candidate && !state_->isOwnProcess(candidate) && hasState(candidate, ATSPI_STATE_FOCUSED)) {
-        ErrorHolder error;
-        const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(candidate, error.out()));
-        if (!frontPid || pid == *frontPid) return std::optional<AXElement>{state_->wrap(candidate)};
+        if (!frontPid || processOf(candidate) == frontPid) return std::optional<AXElement>{state_->wrap(candidate)};
     }
     auto found = state_->findFocused(frontPid);
     if (!found) return std::optional<AXElement>{};
@@ -263,17 +274,19 @@ Owned<AtspiText> textOf(const AXElement& element, pid_t ownPid) {
     return Owned<AtspiText>(atspi_accessible_get_text_iface(item->object()));
 }
 
+AtspiRole roleOf(const atspi::Element& item) {
+    ErrorHolder error;
+    return atspi_accessible_get_role(item.object(), error.out());
+}
+
 }  // namespace
 
 Result<std::optional<std::string>, CaptureError> SystemAXTarget::selectedText(const std::optional<AXElement>& element) {
     if (!element) return std::optional<std::string>{};
-    // A password is never read, so it can never reach a rewrite.
-    const auto* item = asElement(*element);
-    if (item && atspi_accessible_get_role(item->object(), nullptr) == ATSPI_ROLE_PASSWORD_TEXT) {
-        return std::optional<std::string>{};
-    }
-    auto text = textOf(*element, state_->ownPid);
+    auto text = textOf(*element, state_->ownPid);  // checks the process first
     if (!text) return std::optional<std::string>{};
+    // A password is never read, so it can never reach a rewrite.
+    if (roleOf(*asElement(*element)) == ATSPI_ROLE_PASSWORD_TEXT) return std::optional<std::string>{};
     auto selection = firstSelection(text.get());
     if (!selection.ok()) return Failure{selection.error()};
     if (!selection.value()) return std::optional<std::string>{};
@@ -374,6 +387,13 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedRange(long location, long 
                                     : atspi_text_add_selection(text.get(), start, end, error.out());
     if (error.error) return writeFailure(error);
     return done != FALSE;
+}
+
+bool SystemAXTarget::focusIsTerminal() {
+    auto element = focusedElement();
+    if (!element.ok() || !element.value()) return false;
+    const auto* item = asElement(*element.value());
+    return item != nullptr && roleOf(*item) == ATSPI_ROLE_TERMINAL;
 }
 
 TextOffsetUnit SystemAXTarget::offsetUnit(const AXElement& element) {
