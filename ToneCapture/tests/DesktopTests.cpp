@@ -488,7 +488,8 @@ TEST_F(Desktop, PermissionsOfAnX11Session) {
     EXPECT_EQ(ScreenRecordingAuthorization{}.status(), ScreenRecordingAuthorization::Status::granted);
 
     QTemporaryDir state;
-    AccessibilityBus bus(std::filesystem::path(state.filePath("Quorvel/marker").toStdString()));
+    auto shared = std::make_shared<AccessibilityBus>(std::filesystem::path(state.filePath("Quorvel/marker").toStdString()));
+    AccessibilityBus& bus = *shared;
     // Accessibility that someone else turned on is never turned off by us.
     ASSERT_FALSE(bus.revoke().ok());
     EXPECT_EQ(bus.revoke().error(), AccessibilityResetError::toolMissing());
@@ -501,7 +502,7 @@ TEST_F(Desktop, PermissionsOfAnX11Session) {
     };
     setEnabled(false);
     EXPECT_FALSE(bus.isTrusted());
-    auto authorization = bus.authorization([] { return true; });
+    auto authorization = AccessibilityBus::authorization(shared, [] { return true; });
     authorization.promptIfNeeded();
     EXPECT_TRUE(bus.isTrusted());
     EXPECT_TRUE(authorization.revokeAccess().ok());
