@@ -274,6 +274,48 @@ Owned<AtspiText> textOf(const AXElement& element, pid_t ownPid) {
     return Owned<AtspiText>(atspi_accessible_get_text_iface(item->object()));
 }
 
+// Makes [start, end) the one selection: replaces the first selection or adds one.
+bool selectRange(AtspiText* text, int start, int end, ErrorHolder& error) {
+    const int count = atspi_text_get_n_selections(text, error.out());
+    if (error.error) return false;
+    return count > 0 ? atspi_text_set_selection(text, 0, start, end, error.out())
+                     : atspi_text_add_selection(text, start, end, error.out());
+}
+
+// A write over the selection with what is needed to check its result and to undo it.
+struct FieldEdit {
+    int start = 0;
+    int end = 0;
+    std::string prefix;
+    std::string original;
+    std::string suffix;
+};
+
+std::optional<FieldEdit> readEdit(AtspiText* text, const Selection& selection) {
+    auto prefix = textBetween(text, 0, selection.start);
+    auto original = textBetween(text, selection.start, selection.end);
+    auto suffix = textBetween(text, selection.end, -1);
+    if (!prefix.ok() || !original.ok() || !suffix.ok() || !original.value()) return std::nullopt;
+    return FieldEdit{selection.start, selection.end, prefix.value().value_or(""), *original.value(),
+                     suffix.value().value_or("")};
+}
+
+// Puts the field's text back as it was before the write and selects the original again, so
+// that nothing is lost and the next strategy replaces the same text.
+void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit, TextOffsetUnit unit) {
+    const std::string whole = edit.prefix + edit.original + edit.suffix;
+    ErrorHolder error;
+    if (!atspi_editable_text_set_text_contents(editable, whole.c_str(), error.out())) {
+        const auto now = textBetween(text, 0, -1);
+        if (!now.ok() || now.value() != edit.prefix + edit.suffix) return;  // unknown state: leave it
+        ErrorHolder insertError;
+        atspi_editable_text_insert_text(editable, edit.start, edit.original.c_str(), insertLength(edit.original, unit),
+                                        insertError.out());
+    }
+    ErrorHolder selectError;
+    selectRange(text, edit.start, edit.end, selectError);
+}
+
 AtspiRole roleOf(const atspi::Element& item) {
     ErrorHolder error;
     return atspi_accessible_get_role(item.object(), error.out());
@@ -347,22 +389,18 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
         return false;  // a write that cannot start is a refusal
     }
     if (!selection.value()) return false;
-    const auto [start, end] = *selection.value();
-    auto original = textBetween(text.get(), start, end);
-    if (!original.ok() || !original.value()) return false;
+    const auto edit = readEdit(text.get(), *selection.value());
+    if (!edit) return false;
     ErrorHolder error;
-    if (!atspi_editable_text_delete_text(editable.get(), start, end, error.out())) return writeFailure(error);
-    if (atspi_editable_text_insert_text(editable.get(), start, newText.c_str(), insertLength(newText, item->unit()),
-                                        error.out())) {
-        // Some toolkits answer true without writing: only text that is really there counts.
-        const auto written = textBetween(text.get(), start, start + static_cast<int>(textLength(newText, item->unit())));
-        return written.ok() && written.value() == newText;
-    }
-    // The insert failed: put the original back so that nothing is lost.
-    ErrorHolder restoreError;
-    atspi_editable_text_insert_text(editable.get(), start, original.value()->c_str(),
-                                    insertLength(*original.value(), item->unit()), restoreError.out());
-    return writeFailure(error);
+    if (!atspi_editable_text_delete_text(editable.get(), edit->start, edit->end, error.out())) return writeFailure(error);
+    const bool inserted = atspi_editable_text_insert_text(editable.get(), edit->start, newText.c_str(),
+                                                          insertLength(newText, item->unit()), error.out());
+    // Some toolkits answer true without writing, or cut the field at its maximum length: only
+    // the whole expected text counts, anything else is put back as it was.
+    const auto now = textBetween(text.get(), 0, -1);
+    if (inserted && now.ok() && now.value() == edit->prefix + newText + edit->suffix) return true;
+    putBack(editable.get(), text.get(), *edit, item->unit());
+    return inserted ? Result<bool, CaptureError>(false) : writeFailure(error);
 }
 
 Result<std::optional<TextRange>, CaptureError> SystemAXTarget::selectedRange(const AXElement& element) {
@@ -379,14 +417,9 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedRange(long location, long 
     auto text = textOf(element, state_->ownPid);
     if (!text) return false;
     ErrorHolder error;
-    const int count = atspi_text_get_n_selections(text.get(), error.out());
+    const bool done = selectRange(text.get(), static_cast<int>(location), static_cast<int>(location + length), error);
     if (error.error) return writeFailure(error);
-    const auto start = static_cast<gint>(location);
-    const auto end = static_cast<gint>(location + length);
-    const gboolean done = count > 0 ? atspi_text_set_selection(text.get(), 0, start, end, error.out())
-                                    : atspi_text_add_selection(text.get(), start, end, error.out());
-    if (error.error) return writeFailure(error);
-    return done != FALSE;
+    return done;
 }
 
 bool SystemAXTarget::focusIsTerminal() {

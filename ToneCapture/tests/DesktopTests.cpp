@@ -358,6 +358,18 @@ TEST_F(Desktop, ReadOnlyLineEditIsNotReportedAsReplaced) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "goodbye");
 }
 
+TEST_F(Desktop, AWriteTheFieldCutsShortIsPutBackAndSelectedAgain) {
+    ASSERT_TRUE(fixture.command("maxlength line 20"));
+    select("line", "Say hello world now", 4, 5);
+    const auto outcome = run(svc().accessibilityCapture().capture());
+    ASSERT_TRUE(outcome.asCaptured());
+    ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(svc().target, svc().target)},
+                                 [board = svc().board](const std::string& text) { board->setText(text); }};
+    EXPECT_TRUE(run(chain.replace("goodbye!!", outcome.asCaptured()->selection)).isCopiedToClipboard());
+    EXPECT_EQ(fixture.text("line"), "Say hello world now");
+    EXPECT_EQ(svc().focusedSelection(), "hello") << "the next strategy would not replace the same text";
+}
+
 TEST_F(Desktop, MonitorSettlesAQuickBurstIntoOneReport) {
     ASSERT_TRUE(fixture.command("set line one two three four"));
     auto probe = std::make_shared<SelectionOriginProbe>(svc().target, [w = svc().workspace] { return w->frontmostApp(); });
