@@ -11,6 +11,9 @@ for tool in Xvfb dbus-run-session dbus-send openbox xdotool xprop zenity; do
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages.txt" >&2; exit 1; }
 done
 
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-desktop.XXXXXX")
+# Shared with the script that runs inside the D-Bus session.
+cat >"$work/wait.sh" <<'WAIT'
 # Polls CONDITION every 0.05 s for at most SECONDS; fails with MESSAGE.
 # Usage: wait_for SECONDS MESSAGE CONDITION...
 wait_for() {
@@ -22,8 +25,8 @@ wait_for() {
         sleep 0.05
     done
 }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-desktop.XXXXXX")
+WAIT
+. "$work/wait.sh"
 xvfb_pid=
 cleanup() {
     if [ -n "$xvfb_pid" ]; then
@@ -62,15 +65,7 @@ printf '[Desktop Entry]\nType=Application\nName=Hidden\nExec=sh\nNoDisplay=true\
 
 cat >"$work/inner.sh" <<'INNER'
 set -eu
-wait_for() {
-    limit=$(($1 * 20)); message=$2; shift 2
-    n=0
-    until "$@"; do
-        n=$((n + 1))
-        [ $n -gt $limit ] && { echo "$message" >&2; return 1; }
-        sleep 0.05
-    done
-}
+. "$QUORVEL_SESSION_DIR/wait.sh"
 bus_answers() {
     dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
         >/dev/null 2>&1
@@ -91,4 +86,5 @@ wait_for 30 "openbox did not take over the screen" wm_running
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QUORVEL_DESKTOP_SESSION=1 \
     "$QUORVEL_TESTS" --gtest_filter='Desktop*'
 INNER
-QUORVEL_TESTS=$tests QUORVEL_CAPTURE_FIXTURE=$fixture dbus-run-session -- sh "$work/inner.sh"
+QUORVEL_TESTS=$tests QUORVEL_CAPTURE_FIXTURE=$fixture QUORVEL_SESSION_DIR=$work \
+    dbus-run-session -- sh "$work/inner.sh"
