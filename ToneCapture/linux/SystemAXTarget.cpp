@@ -300,17 +300,35 @@ std::optional<FieldEdit> readEdit(AtspiText* text, const Selection& selection) {
                      suffix.value().value_or("")};
 }
 
+// What the write left between the untouched text before and after the selection, or
+// nothing when the text around it changed too (a field that cut its end off).
+std::optional<std::string> writtenPart(const std::string& now, const FieldEdit& edit) {
+    const std::size_t around = edit.prefix.size() + edit.suffix.size();
+    if (now.size() < around || now.compare(0, edit.prefix.size(), edit.prefix) != 0 ||
+        now.compare(now.size() - edit.suffix.size(), edit.suffix.size(), edit.suffix) != 0) {
+        return std::nullopt;
+    }
+    return now.substr(edit.prefix.size(), now.size() - around);
+}
+
 // Puts the field's text back as it was before the write and selects the original again, so
-// that nothing is lost and the next strategy replaces the same text.
-void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit, TextOffsetUnit unit) {
-    const std::string whole = edit.prefix + edit.original + edit.suffix;
-    ErrorHolder error;
-    if (!atspi_editable_text_set_text_contents(editable, whole.c_str(), error.out())) {
-        const auto now = textBetween(text, 0, -1);
-        if (!now.ok() || now.value() != edit.prefix + edit.suffix) return;  // unknown state: leave it
+// that nothing is lost and the next strategy replaces the same text. Only the written part is
+// exchanged when the text around it is intact, which keeps a rich editor's formatting.
+void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit, TextOffsetUnit unit,
+             const std::optional<std::string>& now) {
+    const auto written = now ? writtenPart(*now, edit) : std::nullopt;
+    if (written) {
+        ErrorHolder deleteError;
         ErrorHolder insertError;
-        atspi_editable_text_insert_text(editable, edit.start, edit.original.c_str(), insertLength(edit.original, unit),
-                                        insertError.out());
+        const int end = edit.start + static_cast<int>(textLength(*written, unit));
+        if (written->empty() || atspi_editable_text_delete_text(editable, edit.start, end, deleteError.out())) {
+            atspi_editable_text_insert_text(editable, edit.start, edit.original.c_str(),
+                                            insertLength(edit.original, unit), insertError.out());
+        }
+    } else if (now) {
+        const std::string whole = edit.prefix + edit.original + edit.suffix;
+        ErrorHolder error;
+        atspi_editable_text_set_text_contents(editable, whole.c_str(), error.out());
     }
     ErrorHolder selectError;
     selectRange(text, edit.start, edit.end, selectError);
@@ -397,9 +415,10 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
                                                           insertLength(newText, item->unit()), error.out());
     // Some toolkits answer true without writing, or cut the field at its maximum length: only
     // the whole expected text counts, anything else is put back as it was.
-    const auto now = textBetween(text.get(), 0, -1);
-    if (inserted && now.ok() && now.value() == edit->prefix + newText + edit->suffix) return true;
-    putBack(editable.get(), text.get(), *edit, item->unit());
+    const auto read = textBetween(text.get(), 0, -1);
+    const auto now = read.ok() ? std::optional<std::string>(read.value().value_or("")) : std::nullopt;
+    if (inserted && now == edit->prefix + newText + edit->suffix) return true;
+    putBack(editable.get(), text.get(), *edit, item->unit(), now);
     return inserted ? Result<bool, CaptureError>(false) : writeFailure(error);
 }
 

@@ -359,15 +359,26 @@ TEST_F(Desktop, ReadOnlyLineEditIsNotReportedAsReplaced) {
 }
 
 TEST_F(Desktop, AWriteTheFieldCutsShortIsPutBackAndSelectedAgain) {
+    struct Case {
+        QString text;
+        int start;
+        int length;
+        std::string replacement;
+    };
+    // A line edit of at most 20 characters cuts the text after the selection, or the written text.
+    const std::vector<Case> cases{{"Say hello world now", 4, 5, "goodbye!!"}, {"Say hello world", 10, 5, "everyone and all"}};
     ASSERT_TRUE(fixture.command("maxlength line 20"));
-    select("line", "Say hello world now", 4, 5);
-    const auto outcome = run(svc().accessibilityCapture().capture());
-    ASSERT_TRUE(outcome.asCaptured());
-    ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(svc().target, svc().target)},
-                                 [board = svc().board](const std::string& text) { board->setText(text); }};
-    EXPECT_TRUE(run(chain.replace("goodbye!!", outcome.asCaptured()->selection)).isCopiedToClipboard());
-    EXPECT_EQ(fixture.text("line"), "Say hello world now");
-    EXPECT_EQ(svc().focusedSelection(), "hello") << "the next strategy would not replace the same text";
+    for (const auto& [text, start, length, replacement] : cases) {
+        select("line", text, start, length);
+        const auto outcome = run(svc().accessibilityCapture().capture());
+        ASSERT_TRUE(outcome.asCaptured());
+        ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(svc().target, svc().target)},
+                                     [board = svc().board](const std::string& copied) { board->setText(copied); }};
+        EXPECT_TRUE(run(chain.replace(replacement, outcome.asCaptured()->selection)).isCopiedToClipboard());
+        EXPECT_EQ(fixture.text("line"), text);
+        EXPECT_EQ(svc().focusedSelection(), text.mid(start, length).toStdString())
+            << "the next strategy would not replace the same text";
+    }
 }
 
 TEST_F(Desktop, MonitorSettlesAQuickBurstIntoOneReport) {
