@@ -115,12 +115,25 @@ Result<Ok, AccessibilityResetError> AccessibilityBus::revoke() {
     return Ok{};
 }
 
-AccessibilityAuthorization AccessibilityBus::authorization(std::function<bool()> confirm) {
+AccessibilityAuthorization AccessibilityBus::authorization(const std::shared_ptr<AccessibilityBus>& bus,
+                                                           std::function<bool()> confirm) {
+    const std::weak_ptr<AccessibilityBus> weak = bus;
     AccessibilityAuthorization authorization;
-    authorization.isTrusted = [this] { return isTrusted(); };
-    authorization.prompt = [this, confirm] { prompt(confirm); };
-    authorization.openSettings = [this] { openSettings(); };
-    authorization.revoke = [this] { return revoke(); };
+    authorization.isTrusted = [weak] {
+        const auto live = weak.lock();
+        return live && live->isTrusted();
+    };
+    authorization.prompt = [weak, confirm = std::move(confirm)] {
+        if (const auto live = weak.lock()) live->prompt(confirm);
+    };
+    authorization.openSettings = [weak] {
+        if (const auto live = weak.lock()) live->openSettings();
+    };
+    authorization.revoke = [weak]() -> Result<Ok, AccessibilityResetError> {
+        const auto live = weak.lock();
+        if (!live) return Failure{AccessibilityResetError::toolMissing()};
+        return live->revoke();
+    };
     return authorization;
 }
 

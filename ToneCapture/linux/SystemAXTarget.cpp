@@ -57,6 +57,24 @@ std::string toolkitOf(AtspiAccessible* application) {
     return name ? std::string(name.get()) : std::string();
 }
 
+// Each call gets its own GError: libatspi must never write over an error that is already set.
+int childCount(AtspiAccessible* node) {
+    ErrorHolder error;
+    return atspi_accessible_get_child_count(node, error.out());
+}
+
+Owned<AtspiAccessible> childAt(AtspiAccessible* node, int index) {
+    ErrorHolder error;
+    return Owned<AtspiAccessible>(atspi_accessible_get_child_at_index(node, index, error.out()));
+}
+
+std::optional<pid_t> processOf(AtspiAccessible* object) {
+    ErrorHolder error;
+    const guint pid = atspi_accessible_get_process_id(object, error.out());
+    if (error.error) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
 const atspi::Element* asElement(const AXElement& element) {
     return dynamic_cast<const atspi::Element*>(element.get());
 }
@@ -158,9 +176,8 @@ void SystemAXTarget::State::onFocus(AtspiEvent* event, void* data) {
 }
 
 bool SystemAXTarget::State::isOwnProcess(AtspiAccessible* object) {
-    ErrorHolder error;
-    const guint pid = atspi_accessible_get_process_id(object, error.out());
-    return error.error != nullptr || static_cast<pid_t>(pid) == ownPid;
+    const auto pid = processOf(object);
+    return !pid || *pid == ownPid;
 }
 
 AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int depth, int& budget) {
@@ -175,10 +192,9 @@ AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int
         (depth > 1 && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))) {
         return nullptr;
     }
-    ErrorHolder error;
-    const int count = atspi_accessible_get_child_count(node, error.out());
+    const int count = childCount(node);
     for (int i = 0; i < count && budget > 0; ++i) {
-        Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, error.out()));
+        Owned<AtspiAccessible> child = childAt(node, i);
         if (!child) continue;
         if (AtspiAccessible* found = searchFocused(child.get(), depth + 1, budget)) return found;
     }
@@ -188,20 +204,17 @@ AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int
 Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> frontPid) {
     Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return nullptr;
-    ErrorHolder error;
-    const int count = atspi_accessible_get_child_count(desktop.get(), error.out());
+    const int count = childCount(desktop.get());
     int budget = options.searchLimit;
     bool frontFound = false;
     for (int i = 0; i < count; ++i) {
-        Owned<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, error.out()));
+        Owned<AtspiAccessible> app = childAt(desktop.get(), i);
         if (!app || isOwnProcess(app.get())) continue;  // never a call into our own windows
-        ErrorHolder pidError;
-        const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(app.get(), pidError.out()));
-        if (frontPid && pid != *frontPid) continue;
+        if (frontPid && processOf(app.get()) != frontPid) continue;
         frontFound = true;
-        const int windows = atspi_accessible_get_child_count(app.get(), error.out());
+        const int windows = childCount(app.get());
         for (int w = 0; w < windows; ++w) {
-            Owned<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, error.out()));
+            Owned<AtspiAccessible> window = childAt(app.get(), w);
             if (!window) continue;
             if (AtspiAccessible* found = searchFocused(window.get(), 1, budget)) return Owned<AtspiAccessible>(found);
         }
@@ -213,8 +226,8 @@ Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> f
 }
 
 AXElement SystemAXTarget::State::wrap(AtspiAccessible* object) {
+    const pid_t pid = processOf(object).value_or(0);
     ErrorHolder error;
-    const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(object, error.out()));
     Owned<AtspiAccessible> application(atspi_accessible_get_application(object, error.out()));
     const std::string toolkit = application ? toolkitOf(application.get()) : std::string();
     return std::make_shared<atspi::Element>(object, pid, atspi::unitForToolkit(toolkit));
@@ -245,9 +258,7 @@ Result<std::optional<AXElement>, CaptureError> SystemAXTarget::focusedElement() 
     if (frontPid && *frontPid == state_->ownPid) return std::optional<AXElement>{};
     AtspiAccessible* candidate = state_->lastFocused.get();
     if (candidate && !state_->isOwnProcess(candidate) && hasState(candidate, ATSPI_STATE_FOCUSED)) {
-        ErrorHolder error;
-        const auto pid = static_cast<pid_t>(atspi_accessible_get_process_id(candidate, error.out()));
-        if (!frontPid || pid == *frontPid) return std::optional<AXElement>{state_->wrap(candidate)};
+        if (!frontPid || processOf(candidate) == frontPid) return std::optional<AXElement>{state_->wrap(candidate)};
     }
     auto found = state_->findFocused(frontPid);
     if (!found) return std::optional<AXElement>{};
@@ -263,17 +274,79 @@ Owned<AtspiText> textOf(const AXElement& element, pid_t ownPid) {
     return Owned<AtspiText>(atspi_accessible_get_text_iface(item->object()));
 }
 
+// Makes [start, end) the one selection: replaces the first selection or adds one.
+bool selectRange(AtspiText* text, int start, int end, ErrorHolder& error) {
+    const int count = atspi_text_get_n_selections(text, error.out());
+    if (error.error) return false;
+    return count > 0 ? atspi_text_set_selection(text, 0, start, end, error.out())
+                     : atspi_text_add_selection(text, start, end, error.out());
+}
+
+// A write over the selection with what is needed to check its result and to undo it.
+struct FieldEdit {
+    int start = 0;
+    int end = 0;
+    std::string prefix;
+    std::string original;
+    std::string suffix;
+};
+
+std::optional<FieldEdit> readEdit(AtspiText* text, const Selection& selection) {
+    auto prefix = textBetween(text, 0, selection.start);
+    auto original = textBetween(text, selection.start, selection.end);
+    auto suffix = textBetween(text, selection.end, -1);
+    if (!prefix.ok() || !original.ok() || !suffix.ok() || !original.value()) return std::nullopt;
+    return FieldEdit{selection.start, selection.end, prefix.value().value_or(""), *original.value(),
+                     suffix.value().value_or("")};
+}
+
+// What the write left between the untouched text before and after the selection, or
+// nothing when the text around it changed too (a field that cut its end off).
+std::optional<std::string> writtenPart(const std::string& now, const FieldEdit& edit) {
+    const std::size_t around = edit.prefix.size() + edit.suffix.size();
+    if (now.size() < around || now.compare(0, edit.prefix.size(), edit.prefix) != 0 ||
+        now.compare(now.size() - edit.suffix.size(), edit.suffix.size(), edit.suffix) != 0) {
+        return std::nullopt;
+    }
+    return now.substr(edit.prefix.size(), now.size() - around);
+}
+
+// Puts the field's text back as it was before the write and selects the original again, so
+// that nothing is lost and the next strategy replaces the same text. Only the written part is
+// exchanged when the text around it is intact, which keeps a rich editor's formatting.
+void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit, TextOffsetUnit unit,
+             const std::optional<std::string>& now) {
+    const auto written = now ? writtenPart(*now, edit) : std::nullopt;
+    if (written) {
+        ErrorHolder deleteError;
+        ErrorHolder insertError;
+        const int end = edit.start + static_cast<int>(textLength(*written, unit));
+        if (written->empty() || atspi_editable_text_delete_text(editable, edit.start, end, deleteError.out())) {
+            atspi_editable_text_insert_text(editable, edit.start, edit.original.c_str(),
+                                            insertLength(edit.original, unit), insertError.out());
+        }
+    } else if (now) {
+        const std::string whole = edit.prefix + edit.original + edit.suffix;
+        ErrorHolder error;
+        atspi_editable_text_set_text_contents(editable, whole.c_str(), error.out());
+    }
+    ErrorHolder selectError;
+    selectRange(text, edit.start, edit.end, selectError);
+}
+
+AtspiRole roleOf(const atspi::Element& item) {
+    ErrorHolder error;
+    return atspi_accessible_get_role(item.object(), error.out());
+}
+
 }  // namespace
 
 Result<std::optional<std::string>, CaptureError> SystemAXTarget::selectedText(const std::optional<AXElement>& element) {
     if (!element) return std::optional<std::string>{};
-    // A password is never read, so it can never reach a rewrite.
-    const auto* item = asElement(*element);
-    if (item && atspi_accessible_get_role(item->object(), nullptr) == ATSPI_ROLE_PASSWORD_TEXT) {
-        return std::optional<std::string>{};
-    }
-    auto text = textOf(*element, state_->ownPid);
+    auto text = textOf(*element, state_->ownPid);  // checks the process first
     if (!text) return std::optional<std::string>{};
+    // A password is never read, so it can never reach a rewrite.
+    if (roleOf(*asElement(*element)) == ATSPI_ROLE_PASSWORD_TEXT) return std::optional<std::string>{};
     auto selection = firstSelection(text.get());
     if (!selection.ok()) return Failure{selection.error()};
     if (!selection.value()) return std::optional<std::string>{};
@@ -334,22 +407,19 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
         return false;  // a write that cannot start is a refusal
     }
     if (!selection.value()) return false;
-    const auto [start, end] = *selection.value();
-    auto original = textBetween(text.get(), start, end);
-    if (!original.ok() || !original.value()) return false;
+    const auto edit = readEdit(text.get(), *selection.value());
+    if (!edit) return false;
     ErrorHolder error;
-    if (!atspi_editable_text_delete_text(editable.get(), start, end, error.out())) return writeFailure(error);
-    if (atspi_editable_text_insert_text(editable.get(), start, newText.c_str(), insertLength(newText, item->unit()),
-                                        error.out())) {
-        // Some toolkits answer true without writing: only text that is really there counts.
-        const auto written = textBetween(text.get(), start, start + static_cast<int>(textLength(newText, item->unit())));
-        return written.ok() && written.value() == newText;
-    }
-    // The insert failed: put the original back so that nothing is lost.
-    ErrorHolder restoreError;
-    atspi_editable_text_insert_text(editable.get(), start, original.value()->c_str(),
-                                    insertLength(*original.value(), item->unit()), restoreError.out());
-    return writeFailure(error);
+    if (!atspi_editable_text_delete_text(editable.get(), edit->start, edit->end, error.out())) return writeFailure(error);
+    const bool inserted = atspi_editable_text_insert_text(editable.get(), edit->start, newText.c_str(),
+                                                          insertLength(newText, item->unit()), error.out());
+    // Some toolkits answer true without writing, or cut the field at its maximum length: only
+    // the whole expected text counts, anything else is put back as it was.
+    const auto read = textBetween(text.get(), 0, -1);
+    const auto now = read.ok() ? std::optional<std::string>(read.value().value_or("")) : std::nullopt;
+    if (inserted && now == edit->prefix + newText + edit->suffix) return true;
+    putBack(editable.get(), text.get(), *edit, item->unit(), now);
+    return inserted ? Result<bool, CaptureError>(false) : writeFailure(error);
 }
 
 Result<std::optional<TextRange>, CaptureError> SystemAXTarget::selectedRange(const AXElement& element) {
@@ -366,14 +436,16 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedRange(long location, long 
     auto text = textOf(element, state_->ownPid);
     if (!text) return false;
     ErrorHolder error;
-    const int count = atspi_text_get_n_selections(text.get(), error.out());
+    const bool done = selectRange(text.get(), static_cast<int>(location), static_cast<int>(location + length), error);
     if (error.error) return writeFailure(error);
-    const auto start = static_cast<gint>(location);
-    const auto end = static_cast<gint>(location + length);
-    const gboolean done = count > 0 ? atspi_text_set_selection(text.get(), 0, start, end, error.out())
-                                    : atspi_text_add_selection(text.get(), start, end, error.out());
-    if (error.error) return writeFailure(error);
-    return done != FALSE;
+    return done;
+}
+
+bool SystemAXTarget::focusIsTerminal() {
+    auto element = focusedElement();
+    if (!element.ok() || !element.value()) return false;
+    const auto* item = asElement(*element.value());
+    return item != nullptr && roleOf(*item) == ATSPI_ROLE_TERMINAL;
 }
 
 TextOffsetUnit SystemAXTarget::offsetUnit(const AXElement& element) {

@@ -44,8 +44,9 @@ bool anyModifierHeld(Display* display) {
 class XTestKeystrokeSynthesizer final : public KeystrokeSynthesizing {
 public:
     XTestKeystrokeSynthesizer(std::shared_ptr<Workspace> workspace, std::function<QCoro::Task<>(double)> sleep,
-                              XTestKeystrokeTimings timings)
-        : workspace_(std::move(workspace)), sleep_(std::move(sleep)), timings_(timings) {}
+                              XTestKeystrokeTimings timings, std::function<bool()> focusIsTerminal)
+        : workspace_(std::move(workspace)), sleep_(std::move(sleep)), timings_(timings),
+          focusIsTerminal_(std::move(focusIsTerminal)) {}
 
     QCoro::Task<Result<Ok, CaptureError>> copy() override { return post(XK_c); }
     QCoro::Task<Result<Ok, CaptureError>> paste() override { return post(XK_v); }
@@ -58,9 +59,7 @@ private:
         if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
             co_return Failure{captureSystemFailure("The X server offers no XTest extension.")};
         }
-        if (workspace_ && workspace_->frontmostIsTerminal()) {
-            co_return Failure{captureSystemFailure("Keystrokes are not sent to a terminal.")};
-        }
+        if (terminalInFront()) co_return terminalRefusal();
         // Right after Ctrl+Shift+T the user still holds Shift: a Ctrl+C sent now would
         // arrive as Ctrl+Shift+C.
         double waited = 0;
@@ -71,6 +70,8 @@ private:
             co_await sleep_(timings_.pollInterval);
             waited += timings_.pollInterval;
         }
+        // The user may have switched to a terminal while we waited.
+        if (waited > 0 && terminalInFront()) co_return terminalRefusal();
         const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
         const KeyCode letter = XKeysymToKeycode(display, key);
         if (control == 0 || letter == 0) {
@@ -84,17 +85,28 @@ private:
         co_return Ok{};
     }
 
+    bool terminalInFront() const {
+        return (workspace_ && workspace_->frontmostIsTerminal()) || (focusIsTerminal_ && focusIsTerminal_());
+    }
+
+    static Result<Ok, CaptureError> terminalRefusal() {
+        return Failure{captureSystemFailure("Keystrokes are not sent to a terminal.")};
+    }
+
     std::shared_ptr<Workspace> workspace_;
     std::function<QCoro::Task<>(double)> sleep_;
     XTestKeystrokeTimings timings_;
+    std::function<bool()> focusIsTerminal_;
 };
 
 }  // namespace
 
 std::shared_ptr<KeystrokeSynthesizing> makeXTestKeystrokeSynthesizer(std::shared_ptr<Workspace> workspace,
                                                                      std::function<QCoro::Task<>(double)> sleep,
-                                                                     XTestKeystrokeTimings timings) {
-    return std::make_shared<XTestKeystrokeSynthesizer>(std::move(workspace), std::move(sleep), timings);
+                                                                     XTestKeystrokeTimings timings,
+                                                                     std::function<bool()> focusIsTerminal) {
+    return std::make_shared<XTestKeystrokeSynthesizer>(std::move(workspace), std::move(sleep), timings,
+                                                       std::move(focusIsTerminal));
 }
 
 }  // namespace tone

@@ -1,5 +1,7 @@
 #include "ToneCapture/PasteboardStrategies.h"
 
+#include "FrontmostPolling.h"
+
 namespace tone {
 
 PasteboardSnapshot PasteboardSnapshot::take(Pasteboard& board) { return PasteboardSnapshot{board.readItems()}; }
@@ -91,22 +93,9 @@ QCoro::Task<bool> PasteReplaceStrategy::waitForPasteRequest(long requestsBefore)
 }
 
 QCoro::Task<bool> PasteReplaceStrategy::waitUntilFrontmost(std::optional<CaptureContext> source) {
-    if (!source || source->bundleIdentifier.empty()) {
-        co_await sleep(settleDelay);
-        co_return true;
-    }
-    const auto isFront = [&] {
-        const auto front = frontmostBundleIdentifier();
-        return front && *front == source->bundleIdentifier;
-    };
-    for (int attempt = 0; attempt < activationPollAttempts; ++attempt) {
-        if (isFront()) {
-            co_await sleep(settleDelay);
-            co_return true;
-        }
-        co_await sleep(activationPollInterval);
-    }
-    if (!isFront()) {
+    const bool known = source && !source->bundleIdentifier.empty();
+    if (known && !co_await pollUntilFrontmost(frontmostBundleIdentifier, source->bundleIdentifier, sleep,
+                                              activationPollInterval, activationPollAttempts)) {
         co_return false;
     }
     co_await sleep(settleDelay);

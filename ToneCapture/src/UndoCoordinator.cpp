@@ -1,5 +1,7 @@
 #include "ToneCapture/UndoCoordinator.h"
 
+#include "FrontmostPolling.h"
+
 namespace tone {
 
 std::string_view rawValue(UndoOutcome outcome) { return outcome == UndoOutcome::reverted ? "reverted" : "failed"; }
@@ -46,24 +48,11 @@ QCoro::Task<UndoOutcome> UndoCoordinator::undo(UndoToken token) const {
 }
 
 QCoro::Task<bool> UndoCoordinator::waitUntilFrontmost(std::optional<CaptureContext> source) const {
-    const auto frontmost = frontmostBundleIdentifier;
-    const auto wait = sleep;
-    const double interval = activationPollInterval;
-    const int attempts = activationPollAttempts;
     if (!source || source->bundleIdentifier.empty()) {
         co_return false;
     }
-    const auto isFront = [&] {
-        const auto front = frontmost();
-        return front && *front == source->bundleIdentifier;
-    };
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (isFront()) {
-            co_return true;
-        }
-        co_await wait(interval);
-    }
-    co_return isFront();
+    co_return co_await pollUntilFrontmost(frontmostBundleIdentifier, source->bundleIdentifier, sleep,
+                                          activationPollInterval, activationPollAttempts);
 }
 
 }  // namespace tone

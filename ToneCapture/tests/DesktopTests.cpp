@@ -9,6 +9,7 @@
 #include "ToneCapture/UndoCoordinator.h"
 #include "ToneCapture/WindowSnapshot.h"
 
+#include "DesktopWaits.h"
 #include "Fakes.h"
 
 #include <QClipboard>
@@ -44,30 +45,10 @@ namespace {
 
 bool inSession() { return qEnvironmentVariableIsSet("QUORVEL_DESKTOP_SESSION"); }
 
-void pump(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
-
-template <class Condition>
-bool waitUntil(Condition&& condition, int milliseconds = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        if (condition()) return true;
-        pump(20);
-    }
-    return condition();
-}
-
 QString runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(desktopWaitMs);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -76,7 +57,7 @@ class Fixture {
 public:
     bool start() {
         process_.start(qEnvironmentVariable("QUORVEL_CAPTURE_FIXTURE"), {});
-        return process_.waitForStarted(5000) && readUntilReady().has_value();
+        return process_.waitForStarted(desktopWaitMs) && readUntilReady().has_value();
     }
     ~Fixture() {
         if (process_.state() != QProcess::NotRunning) {
@@ -103,7 +84,7 @@ private:
         QString textLine;
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 5000) {
+        while (timer.elapsed() < desktopWaitMs) {
             while (process_.canReadLine()) {
                 const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
                 if (line == "ready") return textLine;
@@ -256,28 +237,54 @@ TEST_F(Desktop, PasteReplacementAndKeystrokeUndoKeepTheUserClipboard) {
     EXPECT_EQ(now->html(), "<b>user</b>");
 
     EXPECT_EQ(run(svc().undo().undo(outcome.undoToken())), UndoOutcome::reverted);
-    EXPECT_TRUE(waitUntil([&] { return fixture.text("line") == "Say hello world now"; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return fixture.text("line") == "Say hello world now"; }));
 }
 
+struct TerminalWindowInFront final : Workspace {
+    bool terminal = true;
+    std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
+    std::optional<pid_t> frontmostProcessId() override { return std::nullopt; }
+    std::optional<FrontmostApp> frontmostApp() override { return std::nullopt; }
+    std::optional<std::string> frontmostBundleIdentifier() override { return std::nullopt; }
+    std::optional<CaptureContext> frontmostContext() override { return std::nullopt; }
+    bool activateApplication(const std::optional<CaptureContext>&) override { return false; }
+    bool frontmostIsTerminal() override { return terminal; }
+    void watchActivations(std::function<void()>) override {}
+};
+
 TEST_F(Desktop, NoKeystrokesToATerminal) {
-    struct TerminalInFront final : Workspace {
-        std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
-        std::optional<pid_t> frontmostProcessId() override { return std::nullopt; }
-        std::optional<FrontmostApp> frontmostApp() override { return std::nullopt; }
-        std::optional<std::string> frontmostBundleIdentifier() override { return std::nullopt; }
-        std::optional<CaptureContext> frontmostContext() override { return std::nullopt; }
-        bool activateApplication(const std::optional<CaptureContext>&) override { return false; }
-        bool frontmostIsTerminal() override { return true; }
-        void watchActivations(std::function<void()>) override {}
-    };
-    auto keys = makeXTestKeystrokeSynthesizer(std::make_shared<TerminalInFront>(), eventLoopSleep);
-    const std::vector<std::function<QCoro::Task<Result<Ok, CaptureError>>()>> shortcuts{
-        [&] { return keys->copy(); }, [&] { return keys->paste(); }, [&] { return keys->undo(); }};
-    for (const auto& send : shortcuts) {
-        const auto sent = run(send());
-        ASSERT_FALSE(sent.ok());
-        EXPECT_EQ(sent.error(), CaptureError::systemFailure("Keystrokes are not sent to a terminal."));
+    auto window = std::make_shared<TerminalWindowInFront>();
+    auto noWidget = makeXTestKeystrokeSynthesizer(window, eventLoopSleep);
+    auto idleWindow = std::make_shared<TerminalWindowInFront>();
+    idleWindow->terminal = false;
+    auto widget = makeXTestKeystrokeSynthesizer(idleWindow, eventLoopSleep, {}, [] { return true; });
+    for (const auto& keys : {noWidget, widget}) {
+        const std::vector<std::function<QCoro::Task<Result<Ok, CaptureError>>()>> shortcuts{
+            [&] { return keys->copy(); }, [&] { return keys->paste(); }, [&] { return keys->undo(); }};
+        for (const auto& send : shortcuts) {
+            const auto sent = run(send());
+            ASSERT_FALSE(sent.ok());
+            EXPECT_EQ(sent.error(), CaptureError::systemFailure("Keystrokes are not sent to a terminal."));
+        }
     }
+}
+
+TEST_F(Desktop, NoKeystrokeToATerminalThatCameToTheFrontWhileShiftWasHeld) {
+    auto window = std::make_shared<TerminalWindowInFront>();
+    window->terminal = false;
+    auto keys = makeXTestKeystrokeSynthesizer(window, eventLoopSleep);
+    Display* display = x11::display();
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XFlush(display);
+    QTimer::singleShot(100, [&] {
+        window->terminal = true;
+        XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XFlush(display);
+    });
+    const auto sent = run(keys->copy());
+    ASSERT_FALSE(sent.ok());
+    EXPECT_EQ(sent.error(), CaptureError::systemFailure("Keystrokes are not sent to a terminal."));
 }
 
 TEST_F(Desktop, BoundsAreOnTheFixtureWindow) {
@@ -351,6 +358,29 @@ TEST_F(Desktop, ReadOnlyLineEditIsNotReportedAsReplaced) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "goodbye");
 }
 
+TEST_F(Desktop, AWriteTheFieldCutsShortIsPutBackAndSelectedAgain) {
+    struct Case {
+        QString text;
+        int start;
+        int length;
+        std::string replacement;
+    };
+    // A line edit of at most 20 characters cuts the text after the selection, or the written text.
+    const std::vector<Case> cases{{"Say hello world now", 4, 5, "goodbye!!"}, {"Say hello world", 10, 5, "everyone and all"}};
+    ASSERT_TRUE(fixture.command("maxlength line 20"));
+    for (const auto& [text, start, length, replacement] : cases) {
+        select("line", text, start, length);
+        const auto outcome = run(svc().accessibilityCapture().capture());
+        ASSERT_TRUE(outcome.asCaptured());
+        ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(svc().target, svc().target)},
+                                     [board = svc().board](const std::string& copied) { board->setText(copied); }};
+        EXPECT_TRUE(run(chain.replace(replacement, outcome.asCaptured()->selection)).isCopiedToClipboard());
+        EXPECT_EQ(fixture.text("line"), text);
+        EXPECT_EQ(svc().focusedSelection(), text.mid(start, length).toStdString())
+            << "the next strategy would not replace the same text";
+    }
+}
+
 TEST_F(Desktop, MonitorSettlesAQuickBurstIntoOneReport) {
     ASSERT_TRUE(fixture.command("set line one two three four"));
     auto probe = std::make_shared<SelectionOriginProbe>(svc().target, [w = svc().workspace] { return w->frontmostApp(); });
@@ -363,7 +393,8 @@ TEST_F(Desktop, MonitorSettlesAQuickBurstIntoOneReport) {
         ASSERT_TRUE(fixture.command(QString("select line %1 3").arg(start)));
         pump(100);
     }
-    pump(800);
+    ASSERT_TRUE(waitUntil([&] { return !texts.empty(); }));
+    pump(600);  // twice the debounce: room for a second report that must not come
     EXPECT_EQ(texts, std::vector<std::string>{"thr"});
     ASSERT_TRUE(monitor.lastObservedApp());
     EXPECT_EQ(monitor.lastObservedApp()->bundleID, "com.vq.CaptureFixture");
@@ -413,7 +444,7 @@ TEST_F(Desktop, HotKeyFiresOncePerPressAlsoWithNumLock) {
     Display* display = x11::display();
     sent.start();
     pressCtrlShiftT(display);
-    EXPECT_TRUE(waitUntil([&] { return presses >= 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return presses >= 1; }));
     pump(100);
     EXPECT_EQ(presses, 1);
 
@@ -421,7 +452,7 @@ TEST_F(Desktop, HotKeyFiresOncePerPressAlsoWithNumLock) {
     pump(50);
     sent.restart();
     pressCtrlShiftT(display);
-    EXPECT_TRUE(waitUntil([&] { return presses >= 2; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return presses >= 2; }));
     toggleNumLock(display);
     pump(100);
     EXPECT_EQ(presses, 2);
@@ -480,7 +511,8 @@ TEST_F(Desktop, PermissionsOfAnX11Session) {
     EXPECT_EQ(ScreenRecordingAuthorization{}.status(), ScreenRecordingAuthorization::Status::granted);
 
     QTemporaryDir state;
-    AccessibilityBus bus(std::filesystem::path(state.filePath("Quorvel/marker").toStdString()));
+    auto shared = std::make_shared<AccessibilityBus>(std::filesystem::path(state.filePath("Quorvel/marker").toStdString()));
+    AccessibilityBus& bus = *shared;
     // Accessibility that someone else turned on is never turned off by us.
     ASSERT_FALSE(bus.revoke().ok());
     EXPECT_EQ(bus.revoke().error(), AccessibilityResetError::toolMissing());
@@ -493,7 +525,7 @@ TEST_F(Desktop, PermissionsOfAnX11Session) {
     };
     setEnabled(false);
     EXPECT_FALSE(bus.isTrusted());
-    auto authorization = bus.authorization([] { return true; });
+    auto authorization = AccessibilityBus::authorization(shared, [] { return true; });
     authorization.promptIfNeeded();
     EXPECT_TRUE(bus.isTrusted());
     EXPECT_TRUE(authorization.revokeAccess().ok());

@@ -5,6 +5,7 @@
 #include "ToneCapture/SystemAXTarget.h"
 #include "ToneCapture/UndoCoordinator.h"
 
+#include "DesktopWaits.h"
 #include "Fakes.h"
 
 #include <QElapsedTimer>
@@ -21,15 +22,6 @@ using namespace tone;
 using namespace tone::test;
 
 namespace {
-
-void pumpFor(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 // The editable text object of the process, found by walking its accessibility tree.
 AtspiAccessible* findEditable(AtspiAccessible* node, int depth = 0) {
@@ -83,7 +75,7 @@ TEST(DesktopGtk, ReplacesAndUndoesInCodePoints) {
     file.close();
     QProcess zenity;
     zenity.start("zenity", {"--text-info", "--editable", "--filename=" + file.fileName()});
-    ASSERT_TRUE(zenity.waitForStarted(5000));
+    ASSERT_TRUE(zenity.waitForStarted(desktopWaitMs));
     struct Stop {
         QProcess& process;
         ~Stop() {
@@ -95,8 +87,8 @@ TEST(DesktopGtk, ReplacesAndUndoesInCodePoints) {
     AtspiAccessible* editor = nullptr;
     QElapsedTimer timer;
     timer.start();
-    while (!editor && timer.elapsed() < 8000) {
-        pumpFor(100);
+    while (!editor && timer.elapsed() < desktopWaitMs) {
+        pump(100);
         editor = findEditableOf(zenity.processId());
         if (editor && allText(editor) != "Say hello world now") {
             g_object_unref(editor);
@@ -113,11 +105,16 @@ TEST(DesktopGtk, ReplacesAndUndoesInCodePoints) {
     AtspiText* text = atspi_accessible_get_text_iface(editor);
     atspi_text_add_selection(text, 4, 15, nullptr);
     g_object_unref(text);
-    pumpFor(200);
 
     auto bus = std::make_shared<AccessibilityBus>();
     auto workspace = makeX11Workspace(makeDesktopApplications());
     auto target = std::make_shared<SystemAXTarget>([bus] { return bus->isTrusted(); }, workspace);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto focused = target->focusedElement();
+        if (!focused.ok() || !focused.value()) return false;
+        const auto selected = target->selectedText(focused.value());
+        return selected.ok() && selected.value() == std::string("hello world");
+    })) << "zenity's selection did not become the focused one";
     CaptureCoordinator capture{{std::make_shared<AXCaptureStrategy>(target, [workspace] { return workspace->frontmostContext(); })}};
     const auto outcome = run(capture.capture());
     ASSERT_TRUE(outcome.asCaptured());

@@ -1,3 +1,4 @@
+#include "ToneCapture/AccessibilityBus.h"
 #include "ToneCapture/GlobalHotkey.h"
 #include "ToneCapture/Permissions.h"
 
@@ -119,6 +120,20 @@ TEST(AccessibilityAuthorization, PromptsOnceUntilASuccessfulRevoke) {
     EXPECT_TRUE(working.revokeAccess().ok());
     working.promptIfNeeded();
     EXPECT_EQ(prompts, 3);
+}
+
+TEST(AccessibilityAuthorization, OutlivingTheBusMeansNoAccessAndNothingToReset) {
+    auto bus = std::make_shared<AccessibilityBus>(std::filesystem::path("/nonexistent/marker"), 50);
+    bool asked = false;
+    auto auth = AccessibilityBus::authorization(bus, [&asked] { return asked = true; });
+    bus.reset();
+    EXPECT_EQ(auth.status(), AccessibilityAuthorization::Status::denied);
+    auth.promptIfNeeded();
+    EXPECT_FALSE(asked);
+    auth.openSystemSettings();
+    const auto revoked = auth.revokeAccess();
+    ASSERT_FALSE(revoked.ok());
+    EXPECT_EQ(revoked.error(), AccessibilityResetError::toolMissing());
 }
 
 TEST(AccessibilityAuthorization, WaitForTrustPollsWithTheInjectedSleep) {

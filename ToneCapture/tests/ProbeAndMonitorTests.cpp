@@ -193,3 +193,32 @@ TEST(SelectionMonitor, AChangeAfterStopReportsNothing) {
     rig.clock.advance(1);
     EXPECT_TRUE(rig.reports.empty());
 }
+
+TEST(SelectionMonitor, AnApplicationWithoutAnIdentifierIsObservedButNotRemembered) {
+    MonitorRig rig;
+    rig.start();
+    rig.platform->front = SelectionObserving::Application{300, std::nullopt, std::nullopt};
+    rig.platform->activated();
+    EXPECT_EQ(rig.platform->observeCalls, 2);
+    EXPECT_TRUE(rig.platform->changed != nullptr);
+    EXPECT_TRUE(rig.logged("info observing ?"));
+    EXPECT_EQ(rig.monitor->lastObservedApp(), (SelectionMonitor::ObservedApp{"org.gnome.gedit", "Text Editor"}));
+}
+
+TEST(SelectionMonitor, AStaleRetryDoesNothing) {
+    // The retry wakes up after the user moved on, or after an observer was attached meanwhile.
+    const std::vector<std::function<void(MonitorRig&)>> meanwhile{
+        [](MonitorRig& rig) { rig.platform->front = SelectionObserving::Application{200, "thunderbird", "Mail"}; },
+        [](MonitorRig& rig) { rig.platform->activated(); },
+    };
+    for (const auto& happen : meanwhile) {
+        MonitorRig rig;
+        rig.platform->refusals = 1;
+        rig.start();
+        ASSERT_EQ(rig.platform->observeCalls, 1);
+        happen(rig);
+        const int callsBefore = rig.platform->observeCalls;
+        rig.clock.advance(0.4);
+        EXPECT_EQ(rig.platform->observeCalls, callsBefore);
+    }
+}

@@ -2,29 +2,50 @@
 # Runs the desktop tests of ToneCaptureTests inside a private headless desktop: Xvfb, a
 # private D-Bus session with the accessibility bus turned on, and openbox. Everything it
 # starts is ended by process id when it exits. A missing X server or bus fails the test.
+# Every wait polls for its condition with a generous bound, for slow machines.
 # Usage: run-desktop-session.sh TEST-BINARY FIXTURE-BINARY
 set -eu
 tests=$1
 fixture=$2
-for tool in Xvfb dbus-run-session dbus-send openbox xdotool zenity; do
+for tool in Xvfb dbus-run-session dbus-send openbox xdotool xprop zenity; do
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages.txt" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-desktop.XXXXXX")
+# Shared with the script that runs inside the D-Bus session.
+cat >"$work/wait.sh" <<'WAIT'
+# Polls CONDITION every 0.05 s for at most SECONDS; fails with MESSAGE.
+# Usage: wait_for SECONDS MESSAGE CONDITION...
+wait_for() {
+    limit=$(($1 * 20)); message=$2; shift 2
+    n=0
+    until "$@"; do
+        n=$((n + 1))
+        [ $n -gt $limit ] && { echo "$message" >&2; return 1; }
+        sleep 0.05
+    done
+}
+WAIT
+. "$work/wait.sh"
 xvfb_pid=
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-i=0
-while [ ! -s "$work/display" ]; do
-    i=$((i + 1)); [ $i -gt 100 ] && { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-    sleep 0.05
-done
+display_known() {
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb exited" >&2; exit 1; }
+    [ -s "$work/display" ]
+}
+wait_for 30 "Xvfb did not start" display_known || { cat "$work/xvfb.log" >&2; exit 1; }
 DISPLAY=:$(head -n1 "$work/display"); export DISPLAY
 
 # Throwaway session folders: turning accessibility on is persisted, sockets land in the cache.
@@ -44,18 +65,26 @@ printf '[Desktop Entry]\nType=Application\nName=Hidden\nExec=sh\nNoDisplay=true\
 
 cat >"$work/inner.sh" <<'INNER'
 set -eu
-i=0
-until dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -gt 100 ] && { echo "the accessibility bus did not answer" >&2; exit 1; }
-    sleep 0.05
-done
+. "$QUORVEL_SESSION_DIR/wait.sh"
+bus_answers() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1
+}
+wait_for 30 "the accessibility bus did not answer" bus_answers
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
     string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
 openbox >"$XDG_CACHE_HOME/openbox.log" 2>&1 &
 openbox_pid=$!
-trap 'kill $openbox_pid 2>/dev/null; wait $openbox_pid 2>/dev/null' EXIT
-sleep 0.3
+trap 'kill $openbox_pid 2>/dev/null || true; wait $openbox_pid 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+wm_running() {
+    kill -0 "$openbox_pid" 2>/dev/null || { cat "$XDG_CACHE_HOME/openbox.log" >&2; echo "openbox exited" >&2; exit 1; }
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+wait_for 30 "openbox did not take over the screen" wm_running
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QUORVEL_DESKTOP_SESSION=1 \
     "$QUORVEL_TESTS" --gtest_filter='Desktop*'
 INNER
-QUORVEL_TESTS=$tests QUORVEL_CAPTURE_FIXTURE=$fixture dbus-run-session -- sh "$work/inner.sh"
+QUORVEL_TESTS=$tests QUORVEL_CAPTURE_FIXTURE=$fixture QUORVEL_SESSION_DIR=$work \
+    dbus-run-session -- sh "$work/inner.sh"

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace tone {
 
@@ -23,8 +24,10 @@ public:
     void openSettings() const;
     Result<Ok, AccessibilityResetError> revoke();
 
-    /// The authorization value with this bus's functions.
-    AccessibilityAuthorization authorization(std::function<bool()> confirm);
+    /// The authorization value with the bus's functions. They hold the bus weakly: once it is
+    /// gone, access counts as missing, prompting does nothing and there is nothing to reset.
+    static AccessibilityAuthorization authorization(const std::shared_ptr<AccessibilityBus>& bus,
+                                                    std::function<bool()> confirm);
 
     static std::filesystem::path defaultMarker();
 

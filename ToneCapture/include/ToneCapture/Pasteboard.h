@@ -67,13 +67,16 @@ class Workspace;
 std::shared_ptr<Pasteboard> makeClipboardPasteboard();
 
 /// Ctrl+C, Ctrl+V and Ctrl+Z through XTest, sent only after the user has released every
-/// modifier (checked every `pollInterval`, for at most `releaseTimeout`) and never to a terminal.
+/// modifier (checked every `pollInterval`, for at most `releaseTimeout`) and never to a terminal:
+/// neither a terminal window (the workspace) nor a focused terminal widget (`focusIsTerminal`,
+/// SystemAXTarget::focusIsTerminal in the program), checked again after the wait.
 struct XTestKeystrokeTimings {
     double pollInterval = 0.01;
     double releaseTimeout = 2.0;
 };
 std::shared_ptr<KeystrokeSynthesizing> makeXTestKeystrokeSynthesizer(std::shared_ptr<Workspace> workspace,
                                                                      std::function<QCoro::Task<>(double)> sleep,
-                                                                     XTestKeystrokeTimings timings = {});
+                                                                     XTestKeystrokeTimings timings = {},
+                                                                     std::function<bool()> focusIsTerminal = {});
 
 }  // namespace tone

@@ -37,6 +37,10 @@ public:
     Result<bool, CaptureError> setSelectedRange(long location, long length, const AXElement& element) override;
     TextOffsetUnit offsetUnit(const AXElement& element) override;
 
+    /// True when the focused element is a terminal widget (also one embedded in another
+    /// application), which must get no synthesized keystrokes.
+    bool focusIsTerminal();
+
 private:
     struct State;
     std::unique_ptr<State> state_;
