@@ -43,6 +43,9 @@ struct StreamState {
     bool endDelivered = false;
     bool cancelled = false;
     bool drainScheduled = false;
+    // Consumers blocked in next(); the producer notifies only when one waits, so a stream that
+    // is drained in push mode, or read faster than it is fed, costs no wake-up per element.
+    int waiting = 0;
     std::stop_source stop;
     Handler handler;
     Executor executor;
@@ -88,7 +91,7 @@ void drain(const std::shared_ptr<StreamState<T, E>>& state) {
 // work inline).
 template <class T, class E>
 Executor notifyLocked(const std::shared_ptr<StreamState<T, E>>& state) {
-    state->changed.notify_all();
+    if (state->waiting > 0) state->changed.notify_all();
     if (!state->handler || state->drainScheduled || state->cancelled) return nullptr;
     state->drainScheduled = true;
     return state->executor;
@@ -201,7 +204,7 @@ public:
             if (state_->cancelled) return StreamFinished{};
             if (auto event = state_->popLocked()) return std::move(*event);
             if (state_->endDelivered) return StreamFinished{};
-            if (!state_->changed.wait(lock, waiter, [&] { return ready(); })) {
+            if (!waitLocked(lock, waiter)) {
                 lock.unlock();
                 cancel();
                 return StreamFinished{};
@@ -210,7 +213,8 @@ public:
     }
 
     /// Push mode: every event is handed to `handler` on `executor`, in order, the end last.
-    /// No call happens after cancel(). Use either next() or onEvent(), not both.
+    /// No call starts after cancel(); cancel (or drop the stream) on the executor's thread for
+    /// the guarantee that none is under way either. Use either next() or onEvent(), not both.
     void onEvent(Executor executor, std::function<void(Event)> handler) {
         Executor post;
         {
@@ -239,6 +243,15 @@ public:
 
 private:
     explicit Stream(std::shared_ptr<detail::StreamState<T, E>> state) : state_(std::move(state)) {}
+
+    // Waits for an event with `waiting` counted, so producers know to notify. False when
+    // `waiter` was stopped first. The count changes only under the lock, as does every read.
+    bool waitLocked(std::unique_lock<std::mutex>& lock, const std::stop_token& waiter) {
+        ++state_->waiting;
+        const bool woke = state_->changed.wait(lock, waiter, [&] { return ready(); });
+        --state_->waiting;
+        return woke;
+    }
 
     bool ready() const {
         return state_->cancelled || !state_->buffer.empty() ||
