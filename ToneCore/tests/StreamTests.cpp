@@ -75,6 +75,23 @@ TEST(Stream, EndsExactlyOnceAndTheFirstEndWins) {
     EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(stream.next()));
 }
 
+TEST(Stream, DroppingEveryProducerCopyEndsTheStream) {
+    // A worker that forgets to end its stream would otherwise leave the consumer blocked in
+    // next() for good.
+    auto [stream, producer] = TextStream::make();
+    std::thread([copy = producer]() mutable { copy.yield("only"); }).detach();
+    { auto dropped = std::move(producer); }
+    TextStream::Event last;
+    EXPECT_EQ(drainElements(stream, &last), (std::vector<std::string>{"only"}));
+    EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(last));
+
+    // An end that was given stays the end.
+    auto [failed, failing] = TextStream::make();
+    failing.fail(TestError{"first"});
+    { auto dropped = std::move(failing); }
+    EXPECT_EQ(std::get<TestError>(failed.next()), TestError{"first"});
+}
+
 TEST(Stream, DroppingTheStreamStopsTheProducer) {
     std::atomic<bool> producerSawStop{false};
     {

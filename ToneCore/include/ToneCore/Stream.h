@@ -106,14 +106,38 @@ void scheduleDrain(const std::shared_ptr<StreamState<T, E>>& state, const Execut
     });
 }
 
+// Ends the stream unless it has already ended or been cancelled; only the first end counts.
+template <class T, class E>
+void endStream(const std::shared_ptr<StreamState<T, E>>& state,
+               std::variant<StreamFinished, E> value) {
+    Executor post;
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->end || state->cancelled) return;
+        state->end = std::move(value);
+        post = notifyLocked(state);
+    }
+    scheduleDrain(state, post);
+}
+
+// Shared by every copy of one producer. When the last copy goes without having ended the
+// stream, nothing can end it any more, so it ends normally (as a run() body that returns
+// does) instead of leaving the consumer waiting for good.
+template <class T, class E>
+struct ProducerLife {
+    std::shared_ptr<StreamState<T, E>> state;
+    ~ProducerLife() { endStream<T, E>(state, StreamFinished{}); }
+};
+
 }  // namespace detail
 
-/// The producing side. Copyable; every copy feeds the same stream.
+/// The producing side. Copyable; every copy feeds the same stream. When the last copy is
+/// destroyed without finish() or fail(), the stream ends normally.
 template <class T, class E>
 class StreamProducer {
 public:
     explicit StreamProducer(std::shared_ptr<detail::StreamState<T, E>> state)
-        : state_(std::move(state)) {}
+        : state_(state), life_(std::make_shared<detail::ProducerLife<T, E>>(std::move(state))) {}
 
     /// Adds an element. False once the stream has ended or the consumer cancelled.
     bool yield(T element) {
@@ -146,17 +170,11 @@ public:
 
 private:
     void end(std::variant<StreamFinished, E> value) {
-        Executor post;
-        {
-            std::lock_guard lock(state_->mutex);
-            if (state_->end || state_->cancelled) return;
-            state_->end = std::move(value);
-            post = detail::notifyLocked(state_);
-        }
-        detail::scheduleDrain(state_, post);
+        detail::endStream<T, E>(state_, std::move(value));
     }
 
     std::shared_ptr<detail::StreamState<T, E>> state_;
+    std::shared_ptr<detail::ProducerLife<T, E>> life_;
 };
 
 /// The consuming side. Move-only; dropping it cancels the producer.
