@@ -44,9 +44,8 @@ Result<std::vector<SeedApp>, AppSeedError> AppSeed::builtIn() {
     return load(coreBundle() / std::string(resourceFileName));
 }
 
-// The seed file's version must be written as an integer: 1.0 does not read.
 Result<std::vector<SeedApp>, AppSeedError> AppSeed::load(const std::filesystem::path& file) {
-    return catalog::load<AppSeedError>(file, "apps", readSeed, jsonread::exactInteger);
+    return catalog::load<AppSeedError>(file, "apps", readSeed);
 }
 
 std::vector<SeedApp> AppSeed::loadBuiltIn() {

@@ -24,15 +24,11 @@ inline constexpr std::int64_t supportedSchemaVersion = 1;
 /// The file's bytes, or nothing when it is not a regular file or cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
-/// How the "schemaVersion" member is read (`jsonread::integer` or `jsonread::exactInteger`).
-using ReadVersion = std::int64_t (*)(const nlohmann::json&);
-
 /// Loads a catalogue whose entries sit in the array `listKey`, each read by `readEntry`.
 /// `Error` offers resourceMissing(), decodingFailed(description) and
-/// unsupportedSchemaVersion(version).
+/// unsupportedSchemaVersion(version). The version is an integer; 1.0 reads as 1.
 template <class Error, class ReadEntry>
-auto load(const std::filesystem::path& file, std::string_view listKey, ReadEntry readEntry,
-          ReadVersion readVersion = jsonread::integer)
+auto load(const std::filesystem::path& file, std::string_view listKey, ReadEntry readEntry)
     -> Result<std::vector<decltype(readEntry(nlohmann::json()))>, Error> {
     using Item = decltype(readEntry(nlohmann::json()));
     struct Document {
@@ -44,7 +40,7 @@ auto load(const std::filesystem::path& file, std::string_view listKey, ReadEntry
     auto document = jsonread::decodeStrict<Document>([&] {
         const auto json = nlohmann::json::parse(*bytes);
         jsonread::expectObject(json, "a catalogue object");
-        const auto version = jsonread::memberAt(json, "schemaVersion", readVersion);
+        const auto version = jsonread::integerAt(json, "schemaVersion");
         return Document{version, jsonread::arrayAt(json, listKey, readEntry)};
     });
     if (!document.ok()) return Failure{Error::decodingFailed(document.error().description)};

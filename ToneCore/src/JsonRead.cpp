@@ -65,11 +65,6 @@ std::int64_t integer(const json& value) {
     mismatch("an integer", value);
 }
 
-std::int64_t exactInteger(const json& value) {
-    if (!value.is_number_integer()) mismatch("an integer", value);
-    return integer(value);
-}
-
 std::string stringAt(const json& object, std::string_view key) {
     return memberAt(object, key, string);
 }
@@ -84,10 +79,6 @@ double numberAt(const json& object, std::string_view key) {
 
 std::int64_t integerAt(const json& object, std::string_view key) {
     return memberAt(object, key, integer);
-}
-
-std::int64_t exactIntegerAt(const json& object, std::string_view key) {
-    return memberAt(object, key, exactInteger);
 }
 
 std::optional<std::string> optionalStringAt(const json& object, std::string_view key) {

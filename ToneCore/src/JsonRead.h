@@ -43,14 +43,11 @@ bool boolean(const json& value);
 double number(const json& value);
 /// An integer; a float with no fraction part (1.0) reads as well.
 std::int64_t integer(const json& value);
-/// An integer written as one: 1.0 fails.
-std::int64_t exactInteger(const json& value);
 
 std::string stringAt(const json& object, std::string_view key);
 bool booleanAt(const json& object, std::string_view key);
 double numberAt(const json& object, std::string_view key);
 std::int64_t integerAt(const json& object, std::string_view key);
-std::int64_t exactIntegerAt(const json& object, std::string_view key);
 std::optional<std::string> optionalStringAt(const json& object, std::string_view key);
 std::optional<bool> optionalBooleanAt(const json& object, std::string_view key);
 

@@ -38,7 +38,11 @@ void eachGraphemeEnd(const icu::UnicodeString& text, Visit visit) {
         if (!visit(end)) return;
 }
 
-bool isHorizontalSpace(UChar32 c) { return c == ' ' || c == '\t'; }
+// Tabs and every space separator (U+0020, no-break space, the ideographic space an input
+// method types, ...); never a line break.
+bool isHorizontalSpace(UChar32 c) {
+    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
 
 template <class IsSpace>
 std::string trimWith(std::string_view utf8, IsSpace isSpace) {

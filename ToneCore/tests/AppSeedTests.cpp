@@ -48,6 +48,8 @@ TEST_F(SeedFile, ReadsEntriesInOrderAndIgnoresUnknownKeys) {
                                  {"firefox", "Firefox", SeedApp::Category::browser},
                                  {"firefox", "Firefox", SeedApp::Category::browser}}));
     EXPECT_TRUE(AppSeed::load(write(file("1", ""))).value().empty());
+    // The version reads like the tone and role catalogues': 1.0 is version 1.
+    EXPECT_EQ(AppSeed::load(write(file("1.0", kEntry))).value().size(), 1u);
 }
 
 TEST_F(SeedFile, Errors) {
@@ -71,6 +73,7 @@ TEST_F(SeedFile, Errors) {
          Kind::decodingFailed},
         {"version as string", file(R"("1")", kEntry), Kind::decodingFailed},
         {"version as fraction", file("1.5", kEntry), Kind::decodingFailed},
+        {"version 2.0", file("2.0", kEntry), Kind::unsupportedSchemaVersion},
         {"no version", R"({"apps": []})", Kind::decodingFailed},
         {"no apps", R"({"schemaVersion": 1})", Kind::decodingFailed},
         {"not an object", R"([1])", Kind::decodingFailed},

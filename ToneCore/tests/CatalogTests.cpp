@@ -63,6 +63,8 @@ TEST_F(CatalogFiles, ToneCatalogueOutcomes) {
          1},
         {"version 2", std::string(R"({"schemaVersion": 2, "tones": [)") + entryA + "]}",
          Kind::unsupportedSchemaVersion, 0},
+        {"version 1.0", std::string(R"({"schemaVersion": 1.0, "tones": [)") + entryA + "]}", {}, 1},
+        {"version 1.5", R"({"schemaVersion": 1.5, "tones": []})", Kind::decodingFailed, 0},
         {"no version", std::string(R"({"tones": [)") + entryA + "]}", Kind::decodingFailed, 0},
         {"version as text", R"({"schemaVersion": "1", "tones": []})", Kind::decodingFailed, 0},
         {"entry without title, version 1",

@@ -59,6 +59,7 @@ TEST(LanguageCatalog, EmptyQueryListsPreferredThenTheRest) {
     const auto& all = LanguageCatalog::all();
     EXPECT_EQ(LanguageCatalog::search("", {}, {}), all);
     EXPECT_EQ(LanguageCatalog::search(" \t ", {}, {}), all);
+    EXPECT_EQ(LanguageCatalog::search("\xE3\x80\x80", {}, {}), all);  // an input method's space
 
     const auto result = LanguageCatalog::search("", {}, codes({"de-CH", "de", "fr"}));
     ASSERT_GE(result.size(), 2u);

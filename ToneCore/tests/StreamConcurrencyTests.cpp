@@ -72,6 +72,36 @@ TEST(StreamConcurrency, CancelRacingFinishNeitherDeadlocksNorDoubleEnds) {
     }
 }
 
+TEST(StreamConcurrency, WaitingConsumerWakesForEveryElement) {
+    // The consumer is often already asleep in next() when an element arrives (the producer
+    // pauses), and sometimes not (bursts); either way nothing may be missed or stall.
+    for (int round = 0; round < 20; ++round) {
+        auto stream = IntStream::run([](IntStream::Producer producer) {
+            for (int i = 0; i < 200; ++i) {
+                producer.yield(i);
+                if (i % 10 == 0) std::this_thread::sleep_for(100us);
+            }
+        });
+        std::vector<int> seen;
+        for (auto event = stream.next(); std::holds_alternative<int>(event); event = stream.next())
+            seen.push_back(std::get<int>(event));
+        ASSERT_EQ(seen.size(), 200u);
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(seen[std::size_t(i)], i);
+    }
+}
+
+TEST(StreamConcurrency, CancelFromAnotherThreadWakesAWaitingConsumer) {
+    auto [stream, producer] = IntStream::make();
+    std::thread canceller([&stream] {
+        std::this_thread::sleep_for(5ms);
+        stream.cancel();
+    });
+    EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(stream.next()));
+    canceller.join();
+    EXPECT_TRUE(producer.isCancelled());
+    EXPECT_FALSE(producer.yield(1));
+}
+
 TEST(StreamConcurrency, PushModeSeesEveryElementInOrder) {
     std::mutex seenMutex;
     std::vector<int> seen;

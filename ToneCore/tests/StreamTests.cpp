@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,23 @@ TEST(Stream, EndsExactlyOnceAndTheFirstEndWins) {
     EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(stream.next()));
 }
 
+TEST(Stream, DroppingEveryProducerCopyEndsTheStream) {
+    // A worker that forgets to end its stream would otherwise leave the consumer blocked in
+    // next() for good.
+    auto [stream, producer] = TextStream::make();
+    std::thread([copy = producer]() mutable { copy.yield("only"); }).detach();
+    { auto dropped = std::move(producer); }
+    TextStream::Event last;
+    EXPECT_EQ(drainElements(stream, &last), (std::vector<std::string>{"only"}));
+    EXPECT_TRUE(std::holds_alternative<tone::StreamFinished>(last));
+
+    // An end that was given stays the end.
+    auto [failed, failing] = TextStream::make();
+    failing.fail(TestError{"first"});
+    { auto dropped = std::move(failing); }
+    EXPECT_EQ(std::get<TestError>(failed.next()), TestError{"first"});
+}
+
 TEST(Stream, DroppingTheStreamStopsTheProducer) {
     std::atomic<bool> producerSawStop{false};
     {
@@ -131,6 +149,30 @@ TEST(Stream, NoPushAfterCancel) {
     loop.runAll();
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(producer.isCancelled());
+}
+
+TEST(Stream, HandlerThatDropsItsStreamGetsNoFurtherCall) {
+    // The usual owner pattern: the object holding the stream is torn down from inside the
+    // handler (e.g. a window closed on the first error) while more events are queued.
+    for (const bool inlineExecutor : {false, true}) {
+        ManualExecutor loop;
+        auto [stream, producer] = TextStream::make();
+        auto holder = std::make_unique<TextStream>(std::move(stream));
+        int calls = 0;
+        const tone::Executor executor =
+            inlineExecutor ? tone::Executor([](std::function<void()> work) { work(); })
+                           : loop.executor();
+        holder->onEvent(executor, [&calls, &holder](TextStream::Event) {
+            ++calls;
+            holder.reset();
+        });
+        producer.yield("a");
+        producer.yield("b");
+        producer.finish();
+        loop.runAll();
+        EXPECT_EQ(calls, 1) << inlineExecutor;
+        EXPECT_TRUE(producer.isCancelled()) << inlineExecutor;
+    }
 }
 
 TEST(Stream, InlineExecutorDoesNotDeadlock) {

@@ -36,6 +36,8 @@ TEST(Text, TrimmingRemovesUnicodeSpaceAndLineBreaks) {
     EXPECT_EQ(trimmed("\xC2\xA0x\xE2\x80\x83"), "x");   // NBSP, em space
     EXPECT_EQ(trimmed(" \n "), "");
     EXPECT_EQ(trimmedHorizontal(" \tde\n "), "de\n");
+    EXPECT_EQ(trimmedHorizontal("\xE3\x80\x80" "de\xC2\xA0"), "de");  // ideographic space, NBSP
+    EXPECT_EQ(trimmedHorizontal("\nde"), "\nde");
 }
 
 TEST(Text, WhitespaceAnywhere) {

@@ -43,6 +43,9 @@ struct StreamState {
     bool endDelivered = false;
     bool cancelled = false;
     bool drainScheduled = false;
+    // Consumers blocked in next(); the producer notifies only when one waits, so a stream that
+    // is drained in push mode, or read faster than it is fed, costs no wake-up per element.
+    int waiting = 0;
     std::stop_source stop;
     Handler handler;
     Executor executor;
@@ -88,7 +91,7 @@ void drain(const std::shared_ptr<StreamState<T, E>>& state) {
 // work inline).
 template <class T, class E>
 Executor notifyLocked(const std::shared_ptr<StreamState<T, E>>& state) {
-    state->changed.notify_all();
+    if (state->waiting > 0) state->changed.notify_all();
     if (!state->handler || state->drainScheduled || state->cancelled) return nullptr;
     state->drainScheduled = true;
     return state->executor;
@@ -103,14 +106,38 @@ void scheduleDrain(const std::shared_ptr<StreamState<T, E>>& state, const Execut
     });
 }
 
+// Ends the stream unless it has already ended or been cancelled; only the first end counts.
+template <class T, class E>
+void endStream(const std::shared_ptr<StreamState<T, E>>& state,
+               std::variant<StreamFinished, E> value) {
+    Executor post;
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->end || state->cancelled) return;
+        state->end = std::move(value);
+        post = notifyLocked(state);
+    }
+    scheduleDrain(state, post);
+}
+
+// Shared by every copy of one producer. When the last copy goes without having ended the
+// stream, nothing can end it any more, so it ends normally (as a run() body that returns
+// does) instead of leaving the consumer waiting for good.
+template <class T, class E>
+struct ProducerLife {
+    std::shared_ptr<StreamState<T, E>> state;
+    ~ProducerLife() { endStream<T, E>(state, StreamFinished{}); }
+};
+
 }  // namespace detail
 
-/// The producing side. Copyable; every copy feeds the same stream.
+/// The producing side. Copyable; every copy feeds the same stream. When the last copy is
+/// destroyed without finish() or fail(), the stream ends normally.
 template <class T, class E>
 class StreamProducer {
 public:
     explicit StreamProducer(std::shared_ptr<detail::StreamState<T, E>> state)
-        : state_(std::move(state)) {}
+        : state_(state), life_(std::make_shared<detail::ProducerLife<T, E>>(std::move(state))) {}
 
     /// Adds an element. False once the stream has ended or the consumer cancelled.
     bool yield(T element) {
@@ -143,17 +170,11 @@ public:
 
 private:
     void end(std::variant<StreamFinished, E> value) {
-        Executor post;
-        {
-            std::lock_guard lock(state_->mutex);
-            if (state_->end || state_->cancelled) return;
-            state_->end = std::move(value);
-            post = detail::notifyLocked(state_);
-        }
-        detail::scheduleDrain(state_, post);
+        detail::endStream<T, E>(state_, std::move(value));
     }
 
     std::shared_ptr<detail::StreamState<T, E>> state_;
+    std::shared_ptr<detail::ProducerLife<T, E>> life_;
 };
 
 /// The consuming side. Move-only; dropping it cancels the producer.
@@ -201,7 +222,7 @@ public:
             if (state_->cancelled) return StreamFinished{};
             if (auto event = state_->popLocked()) return std::move(*event);
             if (state_->endDelivered) return StreamFinished{};
-            if (!state_->changed.wait(lock, waiter, [&] { return ready(); })) {
+            if (!waitLocked(lock, waiter)) {
                 lock.unlock();
                 cancel();
                 return StreamFinished{};
@@ -210,7 +231,8 @@ public:
     }
 
     /// Push mode: every event is handed to `handler` on `executor`, in order, the end last.
-    /// No call happens after cancel(). Use either next() or onEvent(), not both.
+    /// No call starts after cancel(); cancel (or drop the stream) on the executor's thread for
+    /// the guarantee that none is under way either. Use either next() or onEvent(), not both.
     void onEvent(Executor executor, std::function<void(Event)> handler) {
         Executor post;
         {
@@ -239,6 +261,15 @@ public:
 
 private:
     explicit Stream(std::shared_ptr<detail::StreamState<T, E>> state) : state_(std::move(state)) {}
+
+    // Waits for an event with `waiting` counted, so producers know to notify. False when
+    // `waiter` was stopped first. The count changes only under the lock, as does every read.
+    bool waitLocked(std::unique_lock<std::mutex>& lock, const std::stop_token& waiter) {
+        ++state_->waiting;
+        const bool woke = state_->changed.wait(lock, waiter, [&] { return ready(); });
+        --state_->waiting;
+        return woke;
+    }
 
     bool ready() const {
         return state_->cancelled || !state_->buffer.empty() ||

@@ -20,7 +20,8 @@ std::string lowercased(std::string_view utf8);
 /// Removes Unicode white space and line breaks from both ends.
 std::string trimmed(std::string_view utf8);
 
-/// Removes only spaces and tabs (horizontal white space) from both ends.
+/// Removes only horizontal white space (tabs and Unicode space separators, such as the
+/// no-break and ideographic spaces) from both ends; line breaks stay.
 std::string trimmedHorizontal(std::string_view utf8);
 
 /// True when any character is Unicode white space (spaces, tabs, line breaks, NBSP, ...).

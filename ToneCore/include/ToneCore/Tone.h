@@ -139,24 +139,27 @@ nlohmann::json encodeValue(const V& value) {
         return nlohmann::json(value);
 }
 
+// Whether a plain value of type V may be read from this JSON value without conversion.
+template <class V>
+bool jsonTypeMatches(const nlohmann::json& json) {
+    if constexpr (std::is_same_v<V, bool>)
+        return json.is_boolean();
+    else if constexpr (std::is_integral_v<V>)
+        return json.is_number_integer();
+    else if constexpr (std::is_floating_point_v<V>)
+        return json.is_number();
+    else if constexpr (std::is_convertible_v<V, std::string>)
+        return json.is_string();
+    else
+        return true;
+}
+
 template <class V>
 Result<V, JsonError> decodeValue(const nlohmann::json& json) {
     if constexpr (requires { V::fromJson(json); }) {
         return V::fromJson(json);
     } else {
-        const bool typeMatches = [&] {
-            if constexpr (std::is_same_v<V, bool>)
-                return json.is_boolean();
-            else if constexpr (std::is_integral_v<V>)
-                return json.is_number_integer();
-            else if constexpr (std::is_floating_point_v<V>)
-                return json.is_number();
-            else if constexpr (std::is_convertible_v<V, std::string>)
-                return json.is_string();
-            else
-                return true;
-        }();
-        if (!typeMatches)
+        if (!jsonTypeMatches<V>(json))
             return Failure{JsonError{std::string("Unexpected ") + json.type_name() + " value."}};
         try {
             return json.get<V>();
