@@ -1,50 +1,21 @@
 #include "ToneEngine/CLIRunFolder.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "CLISystemError.h"
+#include "ToneCore/Uuid.h"
 
 namespace tone {
+
+std::string randomUUIDString() { return Uuid::random().string(); }
 
 namespace {
 
 constexpr int createAttempts = 4;
-
-std::array<unsigned char, 16> randomBytes() {
-    std::array<unsigned char, 16> bytes{};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto n = ::getrandom(bytes.data() + done, bytes.size() - done, 0);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (errno != EINTR)
-            std::abort();  // no kernel randomness: never guess a name
-    }
-    return bytes;
-}
-
-}  // namespace
-
-std::string randomUUIDString() {
-    auto b = randomBytes();
-    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
-    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                  b[14], b[15]);
-    return text;
-}
-
-namespace {
 
 // The runtime folder only when it is ours: after `su` or `sudo -E` the variable often still
 // names the first user's folder, where every run would fail with "Permission denied".

@@ -1,5 +1,7 @@
 #include "ToneEngine/ConversationReader.h"
 
+#include "ToneCore/Base64.h"
+
 #include <algorithm>
 #include <array>
 
@@ -191,7 +193,7 @@ std::string VisionContextExtractor::requestBody(const ContextSnapshot& snapshot,
                                                 std::string_view model) {
     json image{{"type", "image"},
                {"source",
-                {{"type", "base64"}, {"media_type", "image/png"}, {"data", base64Encoded(snapshot.png)}}}};
+                {{"type", "base64"}, {"media_type", "image/png"}, {"data", base64::encode(snapshot.png)}}}};
     json text{{"type", "text"}, {"text", "Read the conversation."}};
     json body{{"model", model},
               {"max_tokens", maxTokens},
@@ -211,22 +213,6 @@ ConversationContext VisionContextExtractor::conversation(std::string_view respon
                      : turns->begin();
     for (auto it = first; it != turns->end(); ++it) context.turns.push_back(contextTurn(*it));
     return context;
-}
-
-std::string base64Encoded(std::string_view bytes) {
-    static constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned value = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            value = (value << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k)
-            out += k <= n ? alphabet[(value >> (18 - 6 * k)) & 0x3F] : '=';
-    }
-    return out;
 }
 
 }  // namespace tone

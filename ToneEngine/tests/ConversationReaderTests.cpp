@@ -80,9 +80,6 @@ TEST(ConversationReaderTests, RequestCarriesThePictureAsBase64AndTheFixedTexts) 
                                 {"source", {{"type", "base64"}, {"media_type", "image/png"},
                                             {"data", "iVBORw0KGgoA/w=="}}}}));
     EXPECT_EQ(content[1], (json{{"type", "text"}, {"text", "Read the conversation."}}));
-    EXPECT_EQ(base64Encoded("ab"), "YWI=");
-    EXPECT_EQ(base64Encoded("abc"), "YWJj");
-    EXPECT_EQ(base64Encoded(""), "");
 }
 
 TEST(ConversationReaderTests, AnswersAreMappedClampedAndCutToTheLastSix) {

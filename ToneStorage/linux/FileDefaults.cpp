@@ -1,6 +1,7 @@
 #include "ToneStorage/FileDefaults.h"
 
-#include "Base64.h"
+#include "ToneCore/Base64.h"
+
 #include "StorageLog.h"
 #include "ToneStorage/PrivateFile.h"
 #include "ToneStorage/StoragePaths.h"
@@ -13,7 +14,7 @@ constexpr const char* binaryTag = "$binary";
 nlohmann::json toFileForm(const nlohmann::json& value) {
     if (value.is_binary()) {
         const auto& bytes = value.get_binary();
-        return {{binaryTag, base64::encode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))}};
+        return {{binaryTag, base64::encode(std::span<const std::uint8_t>(bytes.data(), bytes.size()))}};
     }
     if (value.is_array()) {
         auto array = nlohmann::json::array();

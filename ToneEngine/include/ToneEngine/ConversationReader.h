@@ -81,7 +81,5 @@ private:
     std::string endpoint_;
 };
 
-/// Standard base64 with padding and no line breaks.
-std::string base64Encoded(std::string_view bytes);
 
 }  // namespace tone

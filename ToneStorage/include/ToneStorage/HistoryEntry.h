@@ -7,7 +7,7 @@
 
 #include "ToneCore/Result.h"
 #include "ToneCore/Tone.h"
-#include "ToneStorage/Uuid.h"
+#include "ToneCore/Uuid.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tone::base64 {
 
-std::string encode(const std::vector<std::uint8_t>& bytes);
+std::string encode(std::span<const std::uint8_t> bytes);
+std::string encode(std::string_view bytes);
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
 
 }  // namespace tone::base64

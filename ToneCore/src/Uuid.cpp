@@ -1,4 +1,4 @@
-#include "ToneStorage/Uuid.h"
+#include "ToneCore/Uuid.h"
 
 #include <sys/random.h>
 

@@ -1,4 +1,4 @@
-#include "Base64.h"
+#include "ToneCore/Base64.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ int sextet(char c) {
 
 }  // namespace
 
-std::string encode(const std::vector<std::uint8_t>& bytes) {
+std::string encode(std::span<const std::uint8_t> bytes) {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -28,6 +28,10 @@ std::string encode(const std::vector<std::uint8_t>& bytes) {
         text += left > 2 ? alphabet[group & 63] : '=';
     }
     return text;
+}
+
+std::string encode(std::string_view bytes) {
+    return encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
