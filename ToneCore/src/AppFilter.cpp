@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 namespace tone {
 namespace {

@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CatalogFile.h"
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 #include "ToneCore/AppFilter.h"
 #include "ToneCore/Bundle.h"
 

@@ -4,7 +4,7 @@
 
 #include "ToneCore/Result.h"
 
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 #include "ToneCore/ModelSource.h"
 #include "ToneCore/Text.h"
 

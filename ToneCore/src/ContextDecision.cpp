@@ -1,6 +1,6 @@
 #include "ToneCore/ContextDecision.h"
 
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 namespace tone {
 namespace {

@@ -3,7 +3,7 @@
 #include "ToneCore/Text.h"
 
 #include "CoreReaders.h"
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <mutex>
 
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 namespace tone {
 namespace {

@@ -1,4 +1,4 @@
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 #include <cmath>
 #include <limits>

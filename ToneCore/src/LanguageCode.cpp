@@ -1,7 +1,7 @@
 #include "ToneCore/Text.h"
 #include "ToneCore/Tone.h"
 
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 #include <unicode/locid.h>
 #include <unicode/uloc.h>

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 namespace tone {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "CatalogFile.h"
 #include "CoreReaders.h"
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 namespace tone {
 

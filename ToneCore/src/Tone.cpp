@@ -1,7 +1,7 @@
 #include "ToneCore/Tone.h"
 
 #include "CoreReaders.h"
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 namespace tone {
 

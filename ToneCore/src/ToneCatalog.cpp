@@ -3,7 +3,7 @@
 
 #include "CatalogFile.h"
 #include "CoreReaders.h"
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 namespace tone::ToneCatalog {
 namespace {

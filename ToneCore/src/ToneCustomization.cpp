@@ -1,7 +1,7 @@
 #include "ToneCore/ToneCustomization.h"
 
 #include "CoreReaders.h"
-#include "JsonRead.h"
+#include "ToneCore/JsonRead.h"
 
 #include <unordered_map>
 #include <unordered_set>

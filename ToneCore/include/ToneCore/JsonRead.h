@@ -1,5 +1,5 @@
 #pragma once
-// Strict JSON reading for the core value types. The readers throw a private failure that
+// Strict JSON reading for the value types of every module. The readers throw a private failure that
 // `decodeStrict` turns into a tone::JsonError, so a decoder reads like the JSON form it checks:
 // every required key present with the right type, optional keys absent or null.
 
