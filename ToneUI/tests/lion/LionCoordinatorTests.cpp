@@ -405,7 +405,8 @@ TEST_F(LionCoordinatorTest, EscapeDuringARewrite) {
     EXPECT_FALSE(rewriter->request(0).context);
     snapshotter->reply(picture());
     pump();
-    EXPECT_EQ(extractor->callCount(), 0u) << "nothing goes to the vendor after Escape";
+    EXPECT_FALSE(contextSession->isRunning()) << "nothing goes to the vendor after Escape";
+    EXPECT_EQ(extractor->callCount(), 0u);
 
     rewriter->fail(0, TransformError::guardrailRefused(ProviderID::anthropic));
     ASSERT_TRUE(pumpUntil([&] { return call.done(); }));
