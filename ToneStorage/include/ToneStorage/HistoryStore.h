@@ -10,8 +10,8 @@
 // stays a link. Opening the store makes its folder private (0700) when it is not.
 //
 // A write that fails leaves the file as it was and the entries in memory; saveError() then
-// holds the reason and saveErrorChanged reports it, until a later write succeeds (which
-// reports the empty reason).
+// holds the reason and saveErrorChanged reports it, until a later write or clear() succeeds
+// (which reports the empty reason: memory and disk agree again).
 
 #include "ToneCore/Result.h"
 #include "ToneStorage/HistoryEntry.h"
