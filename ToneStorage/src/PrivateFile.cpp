@@ -69,7 +69,9 @@ Result<Ok, StorageError> rotateIn(const fs::path& file, const fs::path& damaged)
         if (errno == ENOENT) return Ok{};  // already gone: nothing to keep
         return failure("rename", damaged, lastError());
     }
-    ::chmod(names[0].c_str(), 0600);
+    // The damaged file kept its own mode (often 0644), and so did a copy an older version set
+    // aside; they hold private data. A link is left alone (its target is not ours).
+    for (const auto& name : names) ::fchmodat(AT_FDCWD, name.c_str(), 0600, AT_SYMLINK_NOFOLLOW);
     return Ok{};
 }
 

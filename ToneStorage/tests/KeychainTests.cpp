@@ -2,6 +2,8 @@
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneStorageTesting/InMemoryAPIKeyStore.h"
 
+#include <QCoreApplication>
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -298,6 +300,21 @@ TEST(SecretServiceNoKeyring, SavesSayNoKeyringIsSetUpAndReadsFindNothing) {
     EXPECT_EQ(asked.error().description(),
               "no keyring is set up. Create one in your desktop's password manager (in Passwords and Keys: + › "
               "Password Keyring, and make it the default), then save the key again.");
+}
+
+// On the Qt main thread a prompt would freeze the windows: there the save never prompts.
+TEST(SecretServiceNoKeyring, OnTheMainThreadAUserAskedSaveDoesNotPrompt) {
+    REQUIRE_KEYRING_SESSION("nokeyring");
+    char name[] = "ToneStorageTests";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication application(argc, argv);
+    SilentBusName prompter("org.gnome.keyring.SystemPrompter");  // a prompt would hang here
+    KeychainAPIKeyStore store("com.vq.Quorvel.test");
+    store.promptTimeout = std::chrono::seconds(20);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store.saveInteractive("sk-ant-key", anthropic).error(), APIKeyStoreError::keychainFailure(-25307));
+    EXPECT_LT(secondsSince(start), 10.0);
 }
 
 // Runs last in its session: the prompt it leaves unanswered is dismissed at the limit.
