@@ -82,10 +82,13 @@ struct Attributes {
 /// One call: its time limit and its own connection to the service (never the shared one,
 /// whose state a stuck call on another thread could hold).
 struct Call {
-    CallDeadline deadline;
+    milliseconds limit;
+    std::unique_ptr<CallDeadline> deadline;
     ObjectPtr<SecretService> service;
 
-    explicit Call(milliseconds limit) : deadline(limit) {}
+    explicit Call(milliseconds callLimit) : limit(callLimit), deadline(std::make_unique<CallDeadline>(callLimit)) {}
+    /// A fresh time limit for the steps after a prompt, which may have taken the user longer.
+    void renewDeadline() { deadline = std::make_unique<CallDeadline>(limit); }
     ~Call() { closeSession(); }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -107,8 +110,8 @@ Result<std::unique_ptr<Call>, std::int32_t> open(milliseconds limit) {
     auto call = std::make_unique<Call>(limit);
     GError* raw = nullptr;
     call->service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE,
-                                                 call->deadline.cancellable(), &raw));
-    if (!call->service) return failed(raw, call->deadline);
+                                                 call->deadline->cancellable(), &raw));
+    if (!call->service) return failed(raw, *call->deadline);
     // Plain method calls on this proxy also end at the limit, as a second guard.
     g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(call->service.get()), static_cast<gint>(limit.count()));
     return call;
@@ -132,8 +135,8 @@ Result<Search, std::int32_t> search(Call& call, std::string_view serviceName, st
     Attributes attributes(serviceName, account);
     GError* raw = nullptr;
     GList* found = secret_service_search_sync(call.service.get(), schema(), attributes.table, SECRET_SEARCH_ALL,
-                                              call.deadline.cancellable(), &raw);
-    if (raw) return failed(raw, call.deadline);
+                                              call.deadline->cancellable(), &raw);
+    if (raw) return failed(raw, *call.deadline);
     Search result;
     for (GList* node = found; node; node = node->next) result.items.emplace_back(static_cast<SecretItem*>(node->data));
     g_list_free(found);
@@ -142,7 +145,7 @@ Result<Search, std::int32_t> search(Call& call, std::string_view serviceName, st
 
 Result<std::optional<std::string>, std::int32_t> secretOf(Call& call, SecretItem* item) {
     GError* raw = nullptr;
-    if (!secret_item_load_secret_sync(item, call.deadline.cancellable(), &raw)) return failed(raw, call.deadline);
+    if (!secret_item_load_secret_sync(item, call.deadline->cancellable(), &raw)) return failed(raw, *call.deadline);
     SecretValue* value = secret_item_get_secret(item);
     if (!value) return std::optional<std::string>{};
     gsize length = 0;
@@ -189,15 +192,18 @@ Result<ObjectPtr<SecretCollection>, std::int32_t> writableDefaultCollection(Call
                                                                            milliseconds promptLimit) {
     GError* raw = nullptr;
     ObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        call.service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.deadline.cancellable(), &raw));
-    if (raw) return failed(raw, call.deadline);
+        call.service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.deadline->cancellable(), &raw));
+    if (raw) return failed(raw, *call.deadline);
     if (!collection) {
         if (prompting == Prompting::never) return Failure{noDefaultKeyring};
-        return createDefaultWithPrompt(call, promptLimit);
+        auto created = createDefaultWithPrompt(call, promptLimit);
+        call.renewDeadline();
+        return created;
     }
     if (secret_collection_get_locked(collection.get())) {
         if (prompting == Prompting::never) return Failure{interactionNotAllowed};
         auto unlocked = unlockWithPrompt(call, collection.get(), promptLimit);
+        call.renewDeadline();
         if (!unlocked) return Failure{unlocked.error()};
     }
     return collection;
@@ -213,18 +219,18 @@ Result<Ok, std::int32_t> create(Call& call, std::string_view serviceName, std::s
     GError* raw = nullptr;
     ObjectPtr<SecretItem> item(secret_item_create_sync(collection.value().get(), schema(), attributes.table,
                                                        std::string(label).c_str(), value, SECRET_ITEM_CREATE_NONE,
-                                                       call.deadline.cancellable(), &raw));
+                                                       call.deadline->cancellable(), &raw));
     secret_value_unref(value);
-    if (raw) return failed(raw, call.deadline);
+    if (raw) return failed(raw, *call.deadline);
     return Ok{};
 }
 
 Result<Ok, std::int32_t> replace(Call& call, SecretItem* item, std::string_view secret) {
     SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
     GError* raw = nullptr;
-    const bool done = secret_item_set_secret_sync(item, value, call.deadline.cancellable(), &raw);
+    const bool done = secret_item_set_secret_sync(item, value, call.deadline->cancellable(), &raw);
     secret_value_unref(value);
-    if (!done) return failed(raw, call.deadline);
+    if (!done) return failed(raw, *call.deadline);
     return Ok{};
 }
 
@@ -253,6 +259,7 @@ Result<Ok, std::int32_t> store(std::string_view service, std::string_view accoun
         if (prompting == Prompting::never) return Failure{interactionNotAllowed};
         SecretItem* item = found.value().items.front().get();
         auto unlocked = unlockWithPrompt(call, item, limits.prompt);
+        call.renewDeadline();
         if (!unlocked) return Failure{unlocked.error()};
         return replace(call, item, secret);
     }
@@ -268,8 +275,8 @@ Result<Ok, std::int32_t> remove(std::string_view service, std::string_view accou
     if (found.value().anyLocked()) return Failure{interactionNotAllowed};
     for (const auto& item : found.value().items) {
         GError* raw = nullptr;
-        if (!secret_item_delete_sync(item.get(), call.deadline.cancellable(), &raw)) {
-            const auto status = failed(raw, call.deadline).error;
+        if (!secret_item_delete_sync(item.get(), call.deadline->cancellable(), &raw)) {
+            const auto status = failed(raw, *call.deadline).error;
             if (status != itemNotFound) return Failure{status};
         }
     }
