@@ -149,6 +149,7 @@ TEST(FileKeeping, AFailedWriteIsReportedAndTouchesNothing) {
                   "Permission denied (" + (readOnly / "history.json").string() + ")");
         EXPECT_TRUE(fs::is_symlink(scratch / "history.json"));
         EXPECT_EQ(testsupport::readFile(readOnly / "history.json"), "[]");
+        for (const auto& folder : {own, own / "damaged", readOnly}) fs::permissions(folder, fs::perms(0700));
     });
     EXPECT_TRUE(passed);
 }
