@@ -10,7 +10,8 @@ namespace {
 
 std::optional<std::string> between(AtspiText* text, long start, long end) {
     ErrorHolder error;
-    OwnedString value(atspi_text_get_text(text, static_cast<int>(start), static_cast<int>(end), error.out()));
+    OwnedString value(
+        atspi_text_get_text(text, static_cast<int>(start), static_cast<int>(end), error.out()));
     if (error.error) return std::nullopt;
     return std::string(value ? value.get() : "");
 }
@@ -37,7 +38,8 @@ std::optional<CountedText> countedText(AtspiText* text) {
     return CountedText{std::move(*whole), count};
 }
 
-std::optional<FieldEdit> readVerifiedEdit(AtspiText* text, int start, int end, const Element& item) {
+std::optional<FieldEdit> readVerifiedEdit(AtspiText* text, int start, int end,
+                                          const Element& item) {
     const auto whole = countedText(text);
     if (!whole) return std::nullopt;
     const UnitEvidence evidence = unitShownBy(whole->text, whole->count);
@@ -57,11 +59,13 @@ bool selectionSpansObjects(AtspiAccessible* object) {
     if (!parent) return false;
     const int own = atspi_accessible_get_index_in_parent(object, error.out());
     ErrorHolder countError;
-    const int siblings = std::min(atspi_accessible_get_child_count(parent.get(), countError.out()), 1000);
+    const int siblings =
+        std::min(atspi_accessible_get_child_count(parent.get(), countError.out()), 1000);
     for (int i = 0; i < siblings; ++i) {
         if (i == own) continue;
         ErrorHolder childError;
-        Owned<AtspiAccessible> sibling(atspi_accessible_get_child_at_index(parent.get(), i, childError.out()));
+        Owned<AtspiAccessible> sibling(
+            atspi_accessible_get_child_at_index(parent.get(), i, childError.out()));
         if (!sibling) continue;
         Owned<AtspiText> text(atspi_accessible_get_text_iface(sibling.get()));
         if (!text) continue;

@@ -35,8 +35,9 @@ PasteCheck checkFocusedField(SystemAXTarget& target, const std::string& pasted) 
     if (!evidence.consistent) return PasteCheck::unknown;
     const auto before = byteOffset(whole->text, caret, evidence.unit.value_or(item->unit()));
     if (!before) return PasteCheck::unknown;
-    const bool shown = *before >= expected.size() &&
-                       whole->text.compare(*before - expected.size(), expected.size(), expected) == 0;
+    const bool shown =
+        *before >= expected.size() &&
+        whole->text.compare(*before - expected.size(), expected.size(), expected) == 0;
     return shown ? PasteCheck::shown : PasteCheck::notShown;
 }
 

@@ -13,11 +13,14 @@ namespace {
 // Forms that carry text, which the rewrite replaces: kept, an old one would be pasted instead
 // of the rewrite by the targets that prefer it.
 bool isTextForm(std::string_view format) {
-    static constexpr std::array<std::string_view, 5> exact{"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT",
-                                                           "x-kde-passwordManagerHint"};
-    static constexpr std::array<std::string_view, 6> prefixes{
-        "text/", "application/rtf", "application/x-openoffice", "application/x-libreoffice", "application/x-moz-",
-        "chromium/"};
+    static constexpr std::array<std::string_view, 5> exact{
+        "UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "x-kde-passwordManagerHint"};
+    static constexpr std::array<std::string_view, 6> prefixes{"text/",
+                                                              "application/rtf",
+                                                              "application/x-openoffice",
+                                                              "application/x-libreoffice",
+                                                              "application/x-moz-",
+                                                              "chromium/"};
     for (auto name : exact) {
         if (format == name) return true;
     }

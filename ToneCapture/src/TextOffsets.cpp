@@ -27,7 +27,8 @@ std::optional<std::size_t> byteOffset(const std::string& utf8, long offset, Text
     return at;
 }
 
-std::optional<TextParts> splitAt(const std::string& utf8, long start, long end, TextOffsetUnit unit) {
+std::optional<TextParts> splitAt(const std::string& utf8, long start, long end,
+                                 TextOffsetUnit unit) {
     const auto from = byteOffset(utf8, start, unit);
     const auto to = byteOffset(utf8, end, unit);
     if (!from || !to || *to < *from) return std::nullopt;

@@ -12,8 +12,8 @@ namespace tone {
 
 /// What a text and the character count its toolkit reports for it say about the offset unit.
 struct UnitEvidence {
-    bool consistent = false;              // the count fits the text in at least one unit
-    std::optional<TextOffsetUnit> unit;   // set when only one unit fits
+    bool consistent = false;             // the count fits the text in at least one unit
+    std::optional<TextOffsetUnit> unit;  // set when only one unit fits
 };
 
 UnitEvidence unitShownBy(const std::string& utf8, long count);
@@ -27,7 +27,8 @@ struct TextParts {
     std::string between;
     std::string after;
 };
-std::optional<TextParts> splitAt(const std::string& utf8, long start, long end, TextOffsetUnit unit);
+std::optional<TextParts> splitAt(const std::string& utf8, long start, long end,
+                                 TextOffsetUnit unit);
 
 /// The unit shown by a write: the field's count grew by `grownBy` units for the written text.
 std::optional<TextOffsetUnit> unitShownByWrite(const std::string& written, long grownBy);

@@ -35,7 +35,9 @@ using namespace tone::test;
 
 namespace {
 
-bool inSession() { return qEnvironmentVariableIsSet("QUORVEL_DESKTOP_SESSION"); }
+bool inSession() {
+    return qEnvironmentVariableIsSet("QUORVEL_DESKTOP_SESSION");
+}
 
 QString tool(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -63,6 +65,13 @@ struct Apps {
         processes[key] = std::move(process);
     }
     ~Apps() {
+        // soffice.bin outlives the launcher we started: ended by the process id of its window.
+        const QString writer =
+            tool("xdotool", {"search", "--name", "LibreOffice Writer"}).split('\n').value(0);
+        if (!writer.isEmpty()) {
+            const QString pid = tool("xdotool", {"getwindowpid", writer});
+            if (!pid.isEmpty()) QProcess::execute("kill", {pid});
+        }
         for (auto& [key, process] : processes) {
             process->kill();
             process->waitForFinished(5000);
@@ -72,7 +81,8 @@ struct Apps {
 
 Apps* apps = nullptr;
 
-const QByteArray writerText = "Café crème 😊 first line\nsecond paragraph 👍 here\nthird 文字 paragraph\n";
+const QByteArray writerText =
+    "Café crème 😊 first line\nsecond paragraph 👍 here\nthird 文字 paragraph\n";
 const QByteArray editorText = "Gtk four 😊 text\nCafe\xCC\x81 文字 line\n";
 const QByteArray mousepadText = "one e\xCC\x81t\xC3\xA9 line\nsecond 😀 line\nthird\n";
 const QByteArray featherText = "Qt five 😀 cafe\xCC\x81 文字 end";
@@ -97,13 +107,17 @@ app.run()
 
 std::optional<qint64> pidOf(const std::string& key) {
     const auto found = apps->processes.find(key);
-    if (found == apps->processes.end() || found->second->state() != QProcess::Running) return std::nullopt;
+    if (found == apps->processes.end() || found->second->processId() <= 0) return std::nullopt;
     return found->second->processId();
 }
 
-// The newest visible top-level window of the process whose title contains `title`.
+// The newest visible top-level window of the process whose title contains `title`; the
+// soffice launcher hands over to soffice.bin, whose window is then found by its title.
 QString windowOf(qint64 pid, const QString& title) {
-    const QStringList windows = tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n');
+    QStringList windows =
+        tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n');
+    if (title == "LibreOffice Writer")
+        windows = tool("xdotool", {"search", "--onlyvisible", "--name", title}).split('\n');
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (!it->isEmpty() && tool("xdotool", {"getwindowname", *it}).contains(title)) return *it;
     }
@@ -115,13 +129,18 @@ struct Target {
     std::string key;
     QString title;
 };
-const std::vector<Target> targets{{"writer", "LibreOffice Writer"}, {"gte", "Text Editor"},
-                                  {"mousepad", "Mousepad"},         {"featherpad", "FeatherPad"},
-                                  {"linguist", "Qt Linguist"},      {"zenity", "Read only"},
-                                  {"lxterminal", ""},               {"gtk4", "GTK 4 secrets"}};
+const std::vector<Target> targets{{"writer", "LibreOffice Writer"},
+                                  {"gte", "Text Editor"},
+                                  {"mousepad", "Mousepad"},
+                                  {"featherpad", "plain.txt"},
+                                  {"linguist", "Qt Linguist"},
+                                  {"zenity", "Read only"},
+                                  {"lxterminal", ""},
+                                  {"gtk4", "GTK 4 secrets"}};
 
 bool activate(const std::string& key) {
-    const auto target = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.key == key; });
+    const auto target =
+        std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.key == key; });
     const auto pid = pidOf(key);
     if (!pid) return false;
     const QString window = windowOf(*pid, target->title);
@@ -147,20 +166,27 @@ struct Services {
     }
     CaptureCoordinator capture() {
         return CaptureCoordinator{{std::make_shared<AXCaptureStrategy>(target, context()),
-                                   std::make_shared<PasteboardCaptureStrategy>(keys, board, context(), 0.12,
-                                                                               eventLoopSleep)}};
+                                   std::make_shared<PasteboardCaptureStrategy>(
+                                       keys, board, context(), 0.12, eventLoopSleep)}};
     }
     ReplacementCoordinator replace() {
         auto paste = std::make_shared<PasteReplaceStrategy>(
             keys, board, [w = workspace](const auto& c) { return w->activateApplication(c); },
-            [w = workspace] { return w->frontmostBundleIdentifier(); }, 0.12, 0.02, 15, eventLoopSleep);
+            [w = workspace] { return w->frontmostBundleIdentifier(); }, 0.12, 0.02, 15,
+            eventLoopSleep);
         paste->pasteShown = makeAtspiPasteCheck(target);
-        return ReplacementCoordinator{{std::make_shared<AXReplaceStrategy>(target, target), paste},
-                                      [b = board](const std::string& text) { copyTextKeepingOtherFormats(*b, text); }};
+        return ReplacementCoordinator{
+            {std::make_shared<AXReplaceStrategy>(target, target), paste},
+            [b = board](const std::string& text) { copyTextKeepingOtherFormats(*b, text); }};
     }
     UndoCoordinator undo() {
-        return UndoCoordinator{target, keys, [w = workspace](const auto& c) { return w->activateApplication(c); },
-                               [w = workspace] { return w->frontmostBundleIdentifier(); }, eventLoopSleep, 0.02, 15};
+        return UndoCoordinator{target,
+                               keys,
+                               [w = workspace](const auto& c) { return w->activateApplication(c); },
+                               [w = workspace] { return w->frontmostBundleIdentifier(); },
+                               eventLoopSleep,
+                               0.02,
+                               15};
     }
     std::optional<AXElement> focused() {
         auto element = target->focusedElement();
@@ -194,7 +220,9 @@ std::string wholeText(AtspiAccessible* object) {
     return result;
 }
 
-std::string wholeText(const AXElement& element) { return wholeText(objectOf(element)); }
+std::string wholeText(const AXElement& element) {
+    return wholeText(objectOf(element));
+}
 
 // The texts of the focused object's parent's children (Writer's paragraphs), in order.
 std::vector<std::string> paragraphs(const AXElement& element) {
@@ -227,12 +255,14 @@ protected:
         apps->start("writer", "soffice",
                     {"--writer", "--norestore", "--nologo", "-env:UserInstallation=" + profile,
                      apps->file("letter.txt", writerText)});
-        apps->start("gte", "gnome-text-editor", {"--standalone", apps->file("notes.txt", editorText)});
+        apps->start("gte", "gnome-text-editor",
+                    {"--standalone", apps->file("notes.txt", editorText)});
         apps->start("mousepad", "mousepad", {apps->file("draft.txt", mousepadText)});
         apps->start("featherpad", "featherpad", {apps->file("plain.txt", featherText)});
         apps->start("linguist", "/usr/lib/qt6/bin/linguist", {});
         apps->start("zenity", "zenity",
-                    {"--text-info", "--title=Read only", "--filename=" + apps->file("terms.txt", "Fixed terms 😀 here\n")});
+                    {"--text-info", "--title=Read only",
+                     "--filename=" + apps->file("terms.txt", "Fixed terms 😀 here\n")});
         apps->start("lxterminal", "lxterminal", {});
         apps->start("gtk4", "/usr/bin/python3", {apps->file("secrets.py", gtk4Fixture)});
     }
@@ -246,19 +276,24 @@ protected:
     // Waits (once, the first time) until the application shows its window, then brings it to
     // the front before any service of ours exists.
     void bringToFront(const std::string& key) {
-        const auto target = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.key == key; });
-        ASSERT_TRUE(pidOf(key)) << key << " is not running: install the packages of ToneCapture/packages.txt";
-        ASSERT_TRUE(waitUntil([&] { return !windowOf(*pidOf(key), target->title).isEmpty(); }, 90000))
+        const auto target = std::find_if(targets.begin(), targets.end(),
+                                         [&](const Target& t) { return t.key == key; });
+        ASSERT_TRUE(pidOf(key))
+            << key << " did not start: install the packages of ToneCapture/packages.txt";
+        ASSERT_TRUE(
+            waitUntil([&] { return !windowOf(*pidOf(key), target->title).isEmpty(); }, 90000))
             << key << " showed no window";
         ASSERT_TRUE(activate(key));
     }
     // A fresh set of services once the application's focused text holds `expected`.
     static std::unique_ptr<Services> servicesWithFocusOn(const std::string& expected) {
         auto svc = std::make_unique<Services>();
-        waitUntil([&] {
-            const auto element = svc->focused();
-            return element && wholeText(*element).find(expected) != std::string::npos;
-        }, 30000);
+        waitUntil(
+            [&] {
+                const auto element = svc->focused();
+                return element && wholeText(*element).find(expected) != std::string::npos;
+            },
+            30000);
         return svc;
     }
 };
@@ -283,13 +318,18 @@ TEST_F(App, WriterReplacesWithinAParagraphInUtf16UnitsAndUndoes) {
         ASSERT_TRUE(outcome.asCaptured());
         EXPECT_EQ(outcome.asCaptured()->selection.text, c.selected);
         EXPECT_EQ(outcome.asCaptured()->strategy, "accessibility");
-        EXPECT_EQ(outcome.asCaptured()->selection.sourceApp->bundleIdentifier, "libreoffice-writer");
-        const auto replaced = test::run(svc->replace().replace(c.rewrite, outcome.asCaptured()->selection));
+        EXPECT_EQ(outcome.asCaptured()->selection.sourceApp->bundleIdentifier,
+                  "libreoffice-writer");
+        const auto replaced =
+            test::run(svc->replace().replace(c.rewrite, outcome.asCaptured()->selection));
         ASSERT_TRUE(replaced.asReplaced());
         EXPECT_EQ(replaced.asReplaced()->record.strategy, "accessibility");
         const auto element = *svc->focused();
-        const std::vector<std::string> expected{c.paragraph, "second paragraph 👍 here", "third 文字 paragraph"};
-        EXPECT_EQ(std::vector<std::string>(paragraphs(element).begin(), paragraphs(element).begin() + 3), expected);
+        const std::vector<std::string> expected{c.paragraph, "second paragraph 👍 here",
+                                                "third 文字 paragraph"};
+        auto now = paragraphs(element);
+        now.resize(3);
+        EXPECT_EQ(now, expected);
         EXPECT_EQ(test::run(svc->undo().undo(replaced.undoToken())), UndoOutcome::reverted);
         EXPECT_EQ(wholeText(element), "Café crème 😊 first line");
     }
@@ -299,9 +339,13 @@ TEST_F(App, WriterSelectionAcrossParagraphsIsCapturedWholeOrNotAtAll) {
     bringToFront("writer");
     auto svc = servicesWithFocusOn("first line");
     keys({"ctrl+Home", "Right", "Right", "Right", "Right", "Right", "shift+Down"});
-    ASSERT_TRUE(waitUntil([&] { return svc->focused() && wholeText(*svc->focused()).find("second") == 0; }));
-    const auto accessibilityOnly = test::run(CaptureCoordinator{{std::make_shared<AXCaptureStrategy>(svc->target, svc->context())}}.capture());
-    EXPECT_EQ(accessibilityOnly, CaptureOutcome::nothingSelected()) << "a part of the selection was handed out";
+    ASSERT_TRUE(waitUntil(
+        [&] { return svc->focused() && wholeText(*svc->focused()).find("second") == 0; }));
+    const auto accessibilityOnly = test::run(CaptureCoordinator{
+        {std::make_shared<AXCaptureStrategy>(
+            svc->target, svc->context())}}.capture());
+    EXPECT_EQ(accessibilityOnly, CaptureOutcome::nothingSelected())
+        << "a part of the selection was handed out";
 
     const auto outcome = test::run(svc->capture().capture());
     ASSERT_TRUE(outcome.asCaptured());
@@ -311,15 +355,18 @@ TEST_F(App, WriterSelectionAcrossParagraphsIsCapturedWholeOrNotAtAll) {
     ASSERT_FALSE(secondPart.empty());
     ASSERT_EQ(std::string("second paragraph 👍 here").rfind(secondPart, 0), 0u);
 
-    const auto replaced = test::run(svc->replace().replace("mild", outcome.asCaptured()->selection));
+    const auto replaced =
+        test::run(svc->replace().replace("mild", outcome.asCaptured()->selection));
     ASSERT_TRUE(replaced.asReplaced());
     EXPECT_EQ(replaced.asReplaced()->record.strategy, "paste");
     const std::string rest = std::string("second paragraph 👍 here").substr(secondPart.size());
-    ASSERT_TRUE(waitUntil([&] { return svc->focused() && wholeText(*svc->focused()) == "Café mild" + rest; }))
-        << wholeText(*svc->focused());
+    ASSERT_TRUE(waitUntil([&] {
+        return svc->focused() && wholeText(*svc->focused()) == "Café mild" + rest;
+    })) << wholeText(*svc->focused());
     EXPECT_EQ(paragraphs(*svc->focused()).at(1), "third 文字 paragraph");
     EXPECT_EQ(test::run(svc->undo().undo(replaced.undoToken())), UndoOutcome::reverted);
-    EXPECT_TRUE(waitUntil([&] { return svc->focused() && wholeText(*svc->focused()) == "second paragraph 👍 here"; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return svc->focused() && wholeText(*svc->focused()) == "second paragraph 👍 here"; }));
 }
 
 TEST_F(App, Gtk4EditorIsFoundCapturedReplacedAndUndone) {
@@ -330,21 +377,27 @@ TEST_F(App, Gtk4EditorIsFoundCapturedReplacedAndUndone) {
     EXPECT_EQ(probe.fieldKind(), FieldKind::ordinary);
     const std::string before = wholeText(*svc->focused());
 
-    auto origin = std::make_shared<SelectionOriginProbe>(svc->target, [w = svc->workspace] { return w->frontmostApp(); });
-    SelectionMonitor monitor(svc->target, origin, makeAtspiSelectionObserving(svc->workspace), eventLoopSleep, 0.3);
+    auto origin = std::make_shared<SelectionOriginProbe>(
+        svc->target, [w = svc->workspace] { return w->frontmostApp(); });
+    SelectionMonitor monitor(svc->target, origin, makeAtspiSelectionObserving(svc->workspace),
+                             eventLoopSleep, 0.3);
     std::vector<std::string> reports;
-    monitor.start([&](const std::string& text, const SelectionOrigin&) { reports.push_back(text); });
+    monitor.start(
+        [&](const std::string& text, const SelectionOrigin&) { reports.push_back(text); });
 
     ASSERT_TRUE(svc->select(4, 6)) << "the GTK 4 selection was not made";
-    EXPECT_TRUE(waitUntil([&] { return std::find(reports.begin(), reports.end(), "four 😊") != reports.end(); }))
-        << "the monitor did not report the selection";
+    EXPECT_TRUE(waitUntil([&] {
+        return std::find(reports.begin(), reports.end(), "four 😊") != reports.end();
+    })) << "the monitor did not report the selection";
     const auto outcome = test::run(svc->capture().capture());
     ASSERT_TRUE(outcome.asCaptured());
     EXPECT_EQ(outcome.asCaptured()->selection.text, "four 😊");
     EXPECT_EQ(outcome.asCaptured()->strategy, "accessibility");
-    const auto replaced = test::run(svc->replace().replace("five 👍 ñ", outcome.asCaptured()->selection));
+    const auto replaced =
+        test::run(svc->replace().replace("five 👍 ñ", outcome.asCaptured()->selection));
     ASSERT_TRUE(replaced.asReplaced());
-    EXPECT_EQ(wholeText(*svc->focused()), "Gtk five 👍 ñ" + before.substr(std::string("Gtk four 😊").size()));
+    EXPECT_EQ(wholeText(*svc->focused()),
+              "Gtk five 👍 ñ" + before.substr(std::string("Gtk four 😊").size()));
     EXPECT_EQ(test::run(svc->undo().undo(replaced.undoToken())), UndoOutcome::reverted);
     EXPECT_EQ(wholeText(*svc->focused()), before);
 }
@@ -358,14 +411,17 @@ TEST_F(App, MousepadReplacesAcrossLinesAndItsClipboardHasNoCarriageReturns) {
     ASSERT_TRUE(waitUntil([&] { return svc->selection() == selected; }));
     const auto copied = test::run(CaptureCoordinator{{svc->capture().strategies.at(1)}}.capture());
     ASSERT_TRUE(copied.asCaptured());
-    EXPECT_EQ(copied.asCaptured()->selection.text, selected) << "the line breaks differ from the field's";
+    EXPECT_EQ(copied.asCaptured()->selection.text, selected)
+        << "the line breaks differ from the field's";
 
     const auto outcome = test::run(svc->capture().capture());
     ASSERT_TRUE(outcome.asCaptured());
     EXPECT_EQ(outcome.asCaptured()->selection.text, selected);
-    const auto replaced = test::run(svc->replace().replace("new 文字\nrow 😀", outcome.asCaptured()->selection));
+    const auto replaced =
+        test::run(svc->replace().replace("new 文字\nrow 😀", outcome.asCaptured()->selection));
     ASSERT_TRUE(replaced.asReplaced());
-    EXPECT_EQ(wholeText(*svc->focused()), "one new 文字\nrow 😀" + before.substr(std::string("one ").size() + selected.size()));
+    EXPECT_EQ(wholeText(*svc->focused()),
+              "one new 文字\nrow 😀" + before.substr(std::string("one ").size() + selected.size()));
     EXPECT_EQ(test::run(svc->undo().undo(replaced.undoToken())), UndoOutcome::reverted);
     EXPECT_EQ(wholeText(*svc->focused()), before);
 }
@@ -377,7 +433,8 @@ TEST_F(App, FeatherpadReplacesAccentsAndEmojiInUtf16Units) {
     ASSERT_TRUE(waitUntil([&] { return svc->selection() == "cafe\xCC\x81 文字"; }));
     const auto outcome = test::run(svc->capture().capture());
     ASSERT_TRUE(outcome.asCaptured());
-    const auto replaced = test::run(svc->replace().replace("tea 😀", outcome.asCaptured()->selection));
+    const auto replaced =
+        test::run(svc->replace().replace("tea 😀", outcome.asCaptured()->selection));
     ASSERT_TRUE(replaced.asReplaced());
     EXPECT_EQ(wholeText(*svc->focused()), "Qt five 😀 tea 😀 end");
     EXPECT_EQ(test::run(svc->undo().undo(replaced.undoToken())), UndoOutcome::reverted);
@@ -396,7 +453,8 @@ TEST_F(App, ReadOnlyTextViewEndsOnTheClipboardKeepingTheUsersOtherFormats) {
     QGuiApplication::clipboard()->setMimeData(mime);
     const auto outcome = test::run(svc->capture().capture());
     ASSERT_TRUE(outcome.asCaptured());
-    const auto replaced = test::run(svc->replace().replace("rules 文字", outcome.asCaptured()->selection));
+    const auto replaced =
+        test::run(svc->replace().replace("rules 文字", outcome.asCaptured()->selection));
     EXPECT_TRUE(replaced.isCopiedToClipboard()) << "a paste the field did not take was counted";
     EXPECT_EQ(wholeText(*svc->focused()), "Fixed terms 😀 here\n");
     const QMimeData* now = QGuiApplication::clipboard()->mimeData();
@@ -415,7 +473,8 @@ TEST_F(App, AnApplicationWithoutDesktopEntryIsKnownByItsWindowClass) {
     EXPECT_EQ(context->appName, "Linguist");
     bringToFront("featherpad");
     ASSERT_TRUE(svc->workspace->activateApplication(context));
-    EXPECT_TRUE(waitUntil([&] { return svc->workspace->frontmostBundleIdentifier() == "Linguist"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return svc->workspace->frontmostBundleIdentifier() == "Linguist"; }));
 }
 
 TEST_F(App, Gtk4PasswordEntryIsNeverRead) {
@@ -443,13 +502,20 @@ TEST_F(App, TerminalGetsNoKeystroke) {
 TEST_F(App, MonitorReportsAnApplicationSwitch) {
     bringToFront("featherpad");
     auto svc = std::make_unique<Services>();
-    auto origin = std::make_shared<SelectionOriginProbe>(svc->target, [w = svc->workspace] { return w->frontmostApp(); });
-    SelectionMonitor monitor(svc->target, origin, makeAtspiSelectionObserving(svc->workspace), eventLoopSleep, 0.3);
+    auto origin = std::make_shared<SelectionOriginProbe>(
+        svc->target, [w = svc->workspace] { return w->frontmostApp(); });
+    SelectionMonitor monitor(svc->target, origin, makeAtspiSelectionObserving(svc->workspace),
+                             eventLoopSleep, 0.3);
     std::vector<std::string> reported;
-    monitor.start([&](const std::string&, const SelectionOrigin& o) { reported.push_back(o.bundleID.value_or("")); });
+    monitor.start([&](const std::string&, const SelectionOrigin& o) {
+        reported.push_back(o.bundleID.value_or(""));
+    });
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(activate("mousepad"));
-    ASSERT_TRUE(waitUntil([&] { return std::find(reported.begin(), reported.end(), "org.xfce.mousepad") != reported.end(); }));
-    std::printf("[ bench    ] application switch reported after %lld ms\n", static_cast<long long>(timer.elapsed()));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::find(reported.begin(), reported.end(), "org.xfce.mousepad") != reported.end();
+    }));
+    std::printf("[ bench    ] application switch reported after %lld ms\n",
+                static_cast<long long>(timer.elapsed()));
 }
