@@ -519,3 +519,41 @@ TEST_F(App, MonitorReportsAnApplicationSwitch) {
     std::printf("[ bench    ] application switch reported after %lld ms\n",
                 static_cast<long long>(timer.elapsed()));
 }
+
+// Figures for the README, run by scripts/bench-capture.sh (not by CTest): median of 10
+// captures and in-place replacements of one word per application.
+TEST_F(App, BenchmarkOfCaptureAndReplacement) {
+    struct Case {
+        std::string key, marker;
+        long start, length;
+    };
+    const std::vector<Case> cases{{"writer", "first line", 14, 5},
+                                  {"gte", "Gtk four", 4, 4},
+                                  {"mousepad", "second", 0, 3},
+                                  {"featherpad", "Qt five", 0, 2}};
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    };
+    for (const auto& c : cases) {
+        bringToFront(c.key);
+        auto svc = servicesWithFocusOn(c.marker);
+        std::vector<double> captures, replacements;
+        for (int round = 0; round < 10; ++round) {
+            ASSERT_TRUE(svc->select(c.start, c.length));
+            pump(30);
+            QElapsedTimer timer;
+            timer.start();
+            const auto outcome = test::run(svc->capture().capture());
+            captures.push_back(timer.nsecsElapsed() / 1e6);
+            ASSERT_TRUE(outcome.asCaptured());
+            timer.restart();
+            const auto replaced = test::run(svc->replace().replace(outcome.asCaptured()->selection.text,
+                                                                   outcome.asCaptured()->selection));
+            replacements.push_back(timer.nsecsElapsed() / 1e6);
+            ASSERT_TRUE(replaced.asReplaced());
+        }
+        std::printf("[ bench    ] %s: capture median %.1f ms, replacement median %.1f ms\n", c.key.c_str(),
+                    median(captures), median(replacements));
+    }
+}
