@@ -548,12 +548,12 @@ TEST_F(App, BenchmarkOfCaptureAndReplacement) {
             captures.push_back(timer.nsecsElapsed() / 1e6);
             ASSERT_TRUE(outcome.asCaptured());
             timer.restart();
-            const auto replaced = test::run(svc->replace().replace(outcome.asCaptured()->selection.text,
-                                                                   outcome.asCaptured()->selection));
+            const auto replaced = test::run(svc->replace().replace(
+                outcome.asCaptured()->selection.text, outcome.asCaptured()->selection));
             replacements.push_back(timer.nsecsElapsed() / 1e6);
             ASSERT_TRUE(replaced.asReplaced());
         }
-        std::printf("[ bench    ] %s: capture median %.1f ms, replacement median %.1f ms\n", c.key.c_str(),
-                    median(captures), median(replacements));
+        std::printf("[ bench    ] %s: capture median %.1f ms, replacement median %.1f ms\n",
+                    c.key.c_str(), median(captures), median(replacements));
     }
 }

@@ -31,22 +31,27 @@ TEST(AppTextOffsets, TheCountShowsTheUnitAndCutsTheText) {
     EXPECT_EQ(utf16->between, "first");
     EXPECT_EQ(utf16->after, " line");
     EXPECT_EQ(splitAt(text, 13, 18, TextOffsetUnit::codePoints)->between, "first");
-    EXPECT_FALSE(splitAt(text, 12, 14, TextOffsetUnit::utf16CodeUnits)) << "inside the emoji's surrogate pair";
+    EXPECT_FALSE(splitAt(text, 12, 14, TextOffsetUnit::utf16CodeUnits))
+        << "inside the emoji's surrogate pair";
     EXPECT_FALSE(splitAt(text, 0, 30, TextOffsetUnit::codePoints)) << "beyond the end";
 }
 
 TEST(AppClipboardText, PrefersTheFormWithoutCarriageReturnsAndKeepsOtherFormats) {
     EXPECT_EQ(preferredTextForm({"a\r\nb", "a\nb"}), "a\nb");
-    EXPECT_EQ(preferredTextForm({"a\r\nb", "other"}), "a\r\nb") << "a different text is no line-break variant";
+    EXPECT_EQ(preferredTextForm({"a\r\nb", "other"}), "a\r\nb")
+        << "a different text is no line-break variant";
     EXPECT_EQ(preferredTextForm({std::nullopt, "x"}), "x");
     EXPECT_EQ(preferredTextForm({}), std::nullopt);
 
     FakeBoard board;
-    board.items = {{{"text/plain", "user"}, {"text/html", "<b>user</b>"}, {"application/x-custom", "keep"},
+    board.items = {{{"text/plain", "user"},
+                    {"text/html", "<b>user</b>"},
+                    {"application/x-custom", "keep"},
                     {"UTF8_STRING", "user"}}};
     copyTextKeepingOtherFormats(board, "rewrite");
     ASSERT_EQ(board.items.size(), 1u);
-    EXPECT_EQ(board.items.front(), (PasteboardItem{{"text/plain", "rewrite"}, {"application/x-custom", "keep"}}));
+    EXPECT_EQ(board.items.front(),
+              (PasteboardItem{{"text/plain", "rewrite"}, {"application/x-custom", "keep"}}));
 }
 
 TEST(AppPasteCheck, APasteTheFieldDoesNotShowIsNoSuccessAndTheWaitIsBounded) {
@@ -54,9 +59,11 @@ TEST(AppPasteCheck, APasteTheFieldDoesNotShowIsNoSuccessAndTheWaitIsBounded) {
     auto synth = std::make_shared<FakeSynthesizer>();
     synth->board = board.get();
     RecordingSleep sleep;
-    PasteReplaceStrategy paste(synth, board, [](const auto&) { return true; }, [] { return std::optional<std::string>("org.a"); },
-                               0.12, 0.02, 15, sleep.function());
-    const auto selection = CapturedSelection::unchecked("old", ReplacementHandle::unavailable(), CaptureContext{"A", "org.a"});
+    PasteReplaceStrategy paste(
+        synth, board, [](const auto&) { return true; },
+        [] { return std::optional<std::string>("org.a"); }, 0.12, 0.02, 15, sleep.function());
+    const auto selection = CapturedSelection::unchecked("old", ReplacementHandle::unavailable(),
+                                                        CaptureContext{"A", "org.a"});
     struct Case {
         std::vector<PasteCheck> answers;  // the last one repeats
         bool replaced;
@@ -73,6 +80,8 @@ TEST(AppPasteCheck, APasteTheFieldDoesNotShowIsNoSuccessAndTheWaitIsBounded) {
         const auto answer = run(paste.replace("new", selection));
         ASSERT_TRUE(answer.ok());
         EXPECT_EQ(answer.value().has_value(), c.replaced);
-        if (!c.replaced) EXPECT_EQ(asked, 6) << "checked every 0.02 s for at most 0.1 s";
+        if (!c.replaced) {
+            EXPECT_EQ(asked, 6) << "checked every 0.02 s for at most 0.1 s";
+        }
     }
 }
