@@ -7,6 +7,7 @@
 #include "ToneCapture/ScreenGeometry.h"
 
 #include "AtspiErrors.h"
+#include "AtspiSelectedText.h"
 #include "AtspiSupport.h"
 #include "CaptureErrors.h"
 
@@ -311,6 +312,12 @@ std::optional<std::string> writtenPart(const std::string& now, const FieldEdit& 
     return now.substr(edit.prefix.size(), now.size() - around);
 }
 
+std::optional<std::string> wholeText(AtspiText* text) {
+    auto read = textBetween(text, 0, -1);
+    if (!read.ok()) return std::nullopt;
+    return read.value().value_or("");
+}
+
 // Puts the field's text back as it was before the write and selects the original again, so
 // that nothing is lost and the next strategy replaces the same text. Only the written part is
 // exchanged when the text around it is intact, which keeps a rich editor's formatting.
@@ -330,6 +337,9 @@ void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit
         ErrorHolder error;
         atspi_editable_text_set_text_contents(editable, whole.c_str(), error.out());
     }
+    // The original is selected again only where the field is verifiably as it was, so that
+    // the selection covers exactly the captured text.
+    if (wholeText(text) != edit.prefix + edit.original + edit.suffix) return;
     ErrorHolder selectError;
     selectRange(text, edit.start, edit.end, selectError);
 }
@@ -347,10 +357,11 @@ Result<std::optional<std::string>, CaptureError> SystemAXTarget::selectedText(co
     if (!text) return std::optional<std::string>{};
     // A password is never read, so it can never reach a rewrite.
     if (roleOf(*asElement(*element)) == ATSPI_ROLE_PASSWORD_TEXT) return std::optional<std::string>{};
-    auto selection = firstSelection(text.get());
-    if (!selection.ok()) return Failure{selection.error()};
-    if (!selection.value()) return std::optional<std::string>{};
-    return textBetween(text.get(), selection.value()->start, selection.value()->end);
+    // Only a selection read exactly counts; anything unverifiable is left to the clipboard.
+    auto selected = atspi::readSelectedText(asElement(*element)->object(), asElement(*element)->unit());
+    if (!selected.ok()) return Failure{selected.error()};
+    if (selected.value().kind != atspi::SelectedText::Kind::text) return std::optional<std::string>{};
+    return std::optional<std::string>{std::move(selected.value().text)};
 }
 
 Result<std::optional<QRectF>, CaptureError> SystemAXTarget::selectionBounds(const std::optional<AXElement>& element) {
@@ -408,17 +419,19 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
     }
     if (!selection.value()) return false;
     const auto edit = readEdit(text.get(), *selection.value());
-    if (!edit) return false;
+    // Writing over an embedded object (a paragraph of web content) would remove all of it.
+    if (!edit || edit->original.find(atspi::objectReplacementCharacter) != std::string::npos) return false;
     ErrorHolder error;
     if (!atspi_editable_text_delete_text(editable.get(), edit->start, edit->end, error.out())) return writeFailure(error);
     const bool inserted = atspi_editable_text_insert_text(editable.get(), edit->start, newText.c_str(),
                                                           insertLength(newText, item->unit()), error.out());
     // Some toolkits answer true without writing, or cut the field at its maximum length: only
     // the whole expected text counts, anything else is put back as it was.
-    const auto read = textBetween(text.get(), 0, -1);
-    const auto now = read.ok() ? std::optional<std::string>(read.value().value_or("")) : std::nullopt;
+    const auto now = wholeText(text.get());
     if (inserted && now == edit->prefix + newText + edit->suffix) return true;
-    putBack(editable.get(), text.get(), *edit, item->unit(), now);
+    // Gecko answers success and changes nothing: the field and its selection are as they
+    // were, and a put-back or a new selection could only go wrong.
+    if (now != edit->prefix + edit->original + edit->suffix) putBack(editable.get(), text.get(), *edit, item->unit(), now);
     return inserted ? Result<bool, CaptureError>(false) : writeFailure(error);
 }
 

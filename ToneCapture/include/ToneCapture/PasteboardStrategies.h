@@ -11,6 +11,15 @@ namespace tone {
 using ActivateFunction = std::function<bool(const std::optional<CaptureContext>&)>;
 using FrontmostBundleIdentifierFunction = std::function<std::optional<std::string>()>;
 
+/// Whether the target's selection is still exactly the captured text.
+enum class SelectionCheck { unchanged, changed, unknown };
+using SelectionCheckFunction = std::function<SelectionCheck(const CapturedSelection&)>;
+
+/// Asks the accessibility reader: the element that held the selection, else the focused
+/// element. `unknown` where accessibility shows no selection of a pasteboard capture (an
+/// application without accessibility) or a read fails.
+SelectionCheckFunction makeAccessibilitySelectionCheck(std::shared_ptr<AXReading> reader);
+
 struct PasteboardCaptureStrategy final : TextCapturing {
     std::shared_ptr<KeystrokeSynthesizing> synthesizer;
     std::shared_ptr<Pasteboard> board;
@@ -37,6 +46,9 @@ struct PasteReplaceStrategy final : TextReplacing {
     /// the target asked for the text, checked this often, for at most `pasteRequestTimeout`.
     double pasteRequestPollInterval = 0.01;
     double pasteRequestTimeout = 1.0;
+    /// Asked right before the paste: a selection that `changed` since the capture is left
+    /// alone (the chain then puts the rewrite on the clipboard). Empty asks nothing.
+    SelectionCheckFunction selectionCheck;
 
     PasteReplaceStrategy(std::shared_ptr<KeystrokeSynthesizing> synthesizer, std::shared_ptr<Pasteboard> board,
                          ActivateFunction activate, FrontmostBundleIdentifierFunction frontmostBundleIdentifier,
@@ -48,6 +60,7 @@ struct PasteReplaceStrategy final : TextReplacing {
 
 private:
     QCoro::Task<bool> waitForPasteRequest(long requestsBefore);
+    bool stillFrontmost(const std::optional<CaptureContext>& source) const;
 };
 
 }  // namespace tone
