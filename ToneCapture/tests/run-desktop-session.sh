@@ -10,7 +10,7 @@ tests=$1
 fixture=$2
 filter=${3:-Desktop*}
 tools="Xvfb dbus-run-session dbus-send openbox xdotool xprop zenity xclip"
-case $filter in Browser*) tools="$tools firefox-esr chromium" ;; esac
+case $filter in *Browser*) tools="$tools firefox-esr chromium" ;; esac
 for tool in $tools; do
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages.txt" >&2; exit 1; }
 done
