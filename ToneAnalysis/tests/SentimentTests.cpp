@@ -56,11 +56,12 @@ TEST(ValenceSentimentScorer, SumsTheFirstParagraphWithNegation) {
         {"a plain sentence", 0.0},
         {"bad", -0.5},
         {"bad and terribly bad", -1.8},
-        {"not bad", -0.25},                     // softened, still negative
-        {"not good", -0.375},                   // turned around
-        {"it isn't really bad", -0.25},         // "t" of "isn't", within reach
-        {"not that it was ever so bad", -0.5},  // beyond reach
-        {"good\nbad bad bad", 0.5},             // only the first paragraph counts
+        {"not bad", -0.5 * ValenceSentimentScorer::negatedNegative},  // softened, still negative
+        {"not good", 0.5 * ValenceSentimentScorer::negatedPositive},  // turned around
+        {"it isn't really bad",
+         -0.5 * ValenceSentimentScorer::negatedNegative},  // "t" of "isn't", within reach
+        {"not that it was ever so bad", -0.5},             // beyond reach
+        {"good\nbad bad bad", 0.5},                        // only the first paragraph counts
         {"good\r\nbad", 0.5},
         {"good\u2029bad", 0.5},
         {"BAD", -0.5},

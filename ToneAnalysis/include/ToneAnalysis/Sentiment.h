@@ -81,10 +81,10 @@ struct ValenceList {
 /// A paragraph without any valence word scores 0.
 class ValenceSentimentScorer final : public SentimentScoring {
 public:
-    static constexpr double squash = 0.5;
+    static constexpr double squash = 0.35;
     static constexpr std::size_t negationReach = 3;
     static constexpr double negatedPositive = -0.75;
-    static constexpr double negatedNegative = 0.5;
+    static constexpr double negatedNegative = 0.75;
     static constexpr std::size_t intensifierReach = 2;
     static constexpr double capitalsFactor = 1.5;
     static constexpr double beforeContrast = 0.5;
