@@ -160,6 +160,9 @@ struct ValenceSentimentScorer::Table {
         bool contrasted = false;
         std::size_t sinceNegator = negationReach + 1, sinceIntensifier = intensifierReach + 1;
         double intensity = 0;
+        // One bare refusal per paragraph: counted at a negator, taken back when that negator
+        // turns a valence word around, kept once the negator is out of reach.
+        bool refused = false, refusalOpen = false;
         for (std::size_t at = 0; at < count; ++at) {
             if (at > 0) {
                 const std::size_t end = text.spans[at - 1].begin + text.spans[at - 1].size;
@@ -169,10 +172,15 @@ struct ValenceSentimentScorer::Table {
             const auto found = role(text, at);
             ++sinceNegator;
             ++sinceIntensifier;
+            if (sinceNegator > negationReach) refusalOpen = false;
             if (!found) continue;
             switch (found->kind) {
                 case WordRole::negator:
                     sinceNegator = 0;
+                    if (!refused) {
+                        after += refusalValence;
+                        refused = refusalOpen = true;
+                    }
                     continue;
                 case WordRole::intensifier:
                     intensity = found->value;
@@ -181,6 +189,7 @@ struct ValenceSentimentScorer::Table {
                 case WordRole::contrast:
                     before += after;
                     after = 0;
+                    refusalOpen = false;
                     contrasted = true;
                     continue;
                 case WordRole::valence:
@@ -189,8 +198,13 @@ struct ValenceSentimentScorer::Table {
             double value = found->value;
             if (sinceIntensifier <= intensifierReach) value *= std::max(0.0, 1.0 + intensity);
             if (at < capitals.size() && capitals[at]) value *= capitalsFactor;
-            if (sinceNegator <= negationReach)
+            if (sinceNegator <= negationReach) {
                 value *= value > 0 ? negatedPositive : negatedNegative;
+                if (refusalOpen) {
+                    after -= refusalValence;
+                    refused = refusalOpen = false;
+                }
+            }
             after += value;
             sinceIntensifier = intensifierReach + 1;
         }

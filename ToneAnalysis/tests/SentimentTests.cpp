@@ -60,8 +60,9 @@ TEST(ValenceSentimentScorer, SumsTheFirstParagraphWithNegation) {
         {"not good", 0.5 * ValenceSentimentScorer::negatedPositive},  // turned around
         {"it isn't really bad",
          -0.5 * ValenceSentimentScorer::negatedNegative},  // "t" of "isn't", within reach
-        {"not that it was ever so bad", -0.5},             // beyond reach
-        {"good\nbad bad bad", 0.5},                        // only the first paragraph counts
+        {"not that it was ever so bad",
+         ValenceSentimentScorer::refusalValence - 0.5},  // beyond reach
+        {"good\nbad bad bad", 0.5},                      // only the first paragraph counts
         {"good\r\nbad", 0.5},
         {"good\u2029bad", 0.5},
         {"BAD", -0.5},
@@ -101,7 +102,10 @@ TEST(ValenceSentimentScorer, AppliesIntensityContrastAndEmphasis) {
         {"slightly bad", -0.25},
         {"very much more bad", -0.5},  // beyond reach
         {"not bad. bad", -0.5 * S::negatedNegative - 0.5},
-        {"not. bad", -0.5},  // the clause ended: no negation
+        {"not. bad", S::refusalValence - 0.5},  // the clause ended: a bare refusal
+        {"not now", S::refusalValence},
+        {"not not good", 0.5 * S::negatedPositive},
+        {"not now. no, never", S::refusalValence},  // one refusal per paragraph
         {"very, bad", -0.5},
         {"good but bad", 0.5 * S::beforeContrast - 0.5 * S::afterContrast},
         {"good but", 0.5 * S::beforeContrast},

@@ -70,7 +70,8 @@ struct ValenceList {
 /// - a valence word within `negationReach` words after a negator, in the same clause (no
 ///   . , ; : ! ? between them), is negated: a positive one counts `negatedPositive` times its
 ///   valence ("not good" reads negative), a negative one `negatedNegative` times ("no more
-///   excuses" stays negative, only softer);
+///   excuses" stays negative, only softer); a negator that turns no valence word around
+///   reads as a refusal ("not now", "no.") and counts `refusalValence`, once per paragraph;
 /// - an intensifier scales the valence word that follows it within `intensifierReach` words;
 /// - a word written in capitals (two letters or more) amid lower-case words counts
 ///   `capitalsFactor` times;
@@ -85,6 +86,7 @@ public:
     static constexpr std::size_t negationReach = 3;
     static constexpr double negatedPositive = -0.75;
     static constexpr double negatedNegative = 0.75;
+    static constexpr double refusalValence = -0.3;
     static constexpr std::size_t intensifierReach = 2;
     static constexpr double capitalsFactor = 1.5;
     static constexpr double beforeContrast = 0.5;
