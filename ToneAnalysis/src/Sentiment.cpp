@@ -189,7 +189,8 @@ struct ValenceSentimentScorer::Table {
             double value = found->value;
             if (sinceIntensifier <= intensifierReach) value *= std::max(0.0, 1.0 + intensity);
             if (at < capitals.size() && capitals[at]) value *= capitalsFactor;
-            if (sinceNegator <= negationReach) value *= negatedFactor;
+            if (sinceNegator <= negationReach)
+                value *= value > 0 ? negatedPositive : negatedNegative;
             after += value;
             sinceIntensifier = intensifierReach + 1;
         }

@@ -56,8 +56,9 @@ TEST(ValenceSentimentScorer, SumsTheFirstParagraphWithNegation) {
         {"a plain sentence", 0.0},
         {"bad", -0.5},
         {"bad and terribly bad", -1.8},
-        {"not bad", 0.25},                      // turned around and softened
-        {"it isn't really bad", 0.25},          // "t" of "isn't", within reach
+        {"not bad", -0.25},                     // softened, still negative
+        {"not good", -0.375},                   // turned around
+        {"it isn't really bad", -0.25},         // "t" of "isn't", within reach
         {"not that it was ever so bad", -0.5},  // beyond reach
         {"good\nbad bad bad", 0.5},             // only the first paragraph counts
         {"good\r\nbad", 0.5},
@@ -98,7 +99,7 @@ TEST(ValenceSentimentScorer, AppliesIntensityContrastAndEmphasis) {
         {"very very bad", -0.7},  // one intensity, not compounded
         {"slightly bad", -0.25},
         {"very much more bad", -0.5},  // beyond reach
-        {"not bad. bad", -0.5 * S::negatedFactor - 0.5},
+        {"not bad. bad", -0.5 * S::negatedNegative - 0.5},
         {"not. bad", -0.5},  // the clause ended: no negation
         {"very, bad", -0.5},
         {"good but bad", 0.5 * S::beforeContrast - 0.5 * S::afterContrast},

@@ -68,7 +68,9 @@ struct ValenceList {
 /// Scores by summing the valence of the paragraph's words and squashing the sum into -1...1:
 /// score = sum / sqrt(sum² + `squash`), with the rules of word-list sentiment scorers:
 /// - a valence word within `negationReach` words after a negator, in the same clause (no
-///   . , ; : ! ? between them), counts `negatedFactor` times its valence;
+///   . , ; : ! ? between them), is negated: a positive one counts `negatedPositive` times its
+///   valence ("not good" reads negative), a negative one `negatedNegative` times ("no more
+///   excuses" stays negative, only softer);
 /// - an intensifier scales the valence word that follows it within `intensifierReach` words;
 /// - a word written in capitals (two letters or more) amid lower-case words counts
 ///   `capitalsFactor` times;
@@ -79,9 +81,10 @@ struct ValenceList {
 /// A paragraph without any valence word scores 0.
 class ValenceSentimentScorer final : public SentimentScoring {
 public:
-    static constexpr double squash = 1.0;
+    static constexpr double squash = 0.5;
     static constexpr std::size_t negationReach = 3;
-    static constexpr double negatedFactor = -0.5;
+    static constexpr double negatedPositive = -0.75;
+    static constexpr double negatedNegative = 0.5;
     static constexpr std::size_t intensifierReach = 2;
     static constexpr double capitalsFactor = 1.5;
     static constexpr double beforeContrast = 0.5;
