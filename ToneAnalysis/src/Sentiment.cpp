@@ -72,13 +72,20 @@ bool endsClause(std::string_view between) {
     return between.find_first_of(".,;:!?") != std::string_view::npos;
 }
 
+// Only two ASCII capitals in a row or a non-ASCII character can begin a word in capitals.
+bool mayHoldCapitalWord(std::string_view text) {
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) & 0x80) return true;
+        if (capital(text[i]) && i + 1 < text.size() && capital(text[i + 1])) return true;
+    }
+    return false;
+}
+
 // Per word of the paragraph: written in capitals (two letters or more, all upper-case) while
 // some other word is not. Empty when no word is, or when every word with letters is.
 std::vector<bool> capitalWords(std::string_view paragraph) {
-    const bool maybeUpper = std::any_of(paragraph.begin(), paragraph.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80);
-    });
-    if (!maybeUpper) return {};
+    if (!mayHoldCapitalWord(paragraph)) return {};
     std::vector<bool> out;
     std::size_t letters = 0, upper = 0;
     bool inWord = false, someCapital = false, someLower = false;
@@ -198,12 +205,15 @@ struct ValenceSentimentScorer::Table {
             double value = found->value;
             if (sinceIntensifier <= intensifierReach) value *= std::max(0.0, 1.0 + intensity);
             if (at < capitals.size() && capitals[at]) value *= capitalsFactor;
-            if (sinceNegator <= negationReach) {
-                value *= value > 0 ? negatedPositive : negatedNegative;
+            if (sinceNegator <= negationReach && value > 0) {
+                value *= negatedPositive;  // "not good": the negator has done its work
                 if (refusalOpen) {
                     after -= refusalValence;
                     refused = refusalOpen = false;
                 }
+            } else if (sinceNegator <= negationReach) {
+                value = 0;  // "no worries", "not your fault": only the refusal remains
+                refusalOpen = false;
             }
             after += value;
             sinceIntensifier = intensifierReach + 1;

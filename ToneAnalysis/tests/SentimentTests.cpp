@@ -56,10 +56,10 @@ TEST(ValenceSentimentScorer, SumsTheFirstParagraphWithNegation) {
         {"a plain sentence", 0.0},
         {"bad", -0.5},
         {"bad and terribly bad", -1.8},
-        {"not bad", -0.5 * ValenceSentimentScorer::negatedNegative},  // softened, still negative
+        {"not bad", ValenceSentimentScorer::refusalValence},  // cancelled; the refusal stays
         {"not good", 0.5 * ValenceSentimentScorer::negatedPositive},  // turned around
         {"it isn't really bad",
-         -0.5 * ValenceSentimentScorer::negatedNegative},  // "t" of "isn't", within reach
+         ValenceSentimentScorer::refusalValence},  // "t" of "isn't", within reach
         {"not that it was ever so bad",
          ValenceSentimentScorer::refusalValence - 0.5},  // beyond reach
         {"good\nbad bad bad", 0.5},                      // only the first paragraph counts
@@ -101,7 +101,7 @@ TEST(ValenceSentimentScorer, AppliesIntensityContrastAndEmphasis) {
         {"very very bad", -0.7},  // one intensity, not compounded
         {"slightly bad", -0.25},
         {"very much more bad", -0.5},  // beyond reach
-        {"not bad. bad", -0.5 * S::negatedNegative - 0.5},
+        {"not bad. bad", S::refusalValence - 0.5},
         {"not. bad", S::refusalValence - 0.5},  // the clause ended: a bare refusal
         {"not now", S::refusalValence},
         {"not not good", 0.5 * S::negatedPositive},

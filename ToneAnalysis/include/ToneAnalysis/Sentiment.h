@@ -69,9 +69,9 @@ struct ValenceList {
 /// score = sum / sqrt(sum² + `squash`), with the rules of word-list sentiment scorers:
 /// - a valence word within `negationReach` words after a negator, in the same clause (no
 ///   . , ; : ! ? between them), is negated: a positive one counts `negatedPositive` times its
-///   valence ("not good" reads negative), a negative one `negatedNegative` times ("no more
-///   excuses" stays negative, only softer); a negator that turns no valence word around
-///   reads as a refusal ("not now", "no.") and counts `refusalValence`, once per paragraph;
+///   valence ("not good" reads negative), a negative one not at all ("no worries");
+/// - a negator that turns no positive word around reads as a refusal ("not now", "no
+///   worries", "no more excuses") and counts `refusalValence`, once per paragraph;
 /// - an intensifier scales the valence word that follows it within `intensifierReach` words;
 /// - a word written in capitals (two letters or more) amid lower-case words counts
 ///   `capitalsFactor` times;
@@ -85,7 +85,6 @@ public:
     static constexpr double squash = 0.35;
     static constexpr std::size_t negationReach = 3;
     static constexpr double negatedPositive = -0.75;
-    static constexpr double negatedNegative = 0.75;
     static constexpr double refusalValence = -0.3;
     static constexpr std::size_t intensifierReach = 2;
     static constexpr double capitalsFactor = 1.5;
