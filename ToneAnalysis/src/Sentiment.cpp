@@ -72,12 +72,18 @@ bool endsClause(std::string_view between) {
     return between.find_first_of(".,;:!?") != std::string_view::npos;
 }
 
-// Only two ASCII capitals in a row or a non-ASCII character can begin a word in capitals.
+// A word in capitals needs two upper-case letters in a row; most texts have none, and this
+// look at code points is much cheaper than walking grapheme clusters.
 bool mayHoldCapitalWord(std::string_view text) {
-    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) & 0x80) return true;
-        if (capital(text[i]) && i + 1 < text.size() && capital(text[i + 1])) return true;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = std::int32_t(text.size());
+    bool previousUpper = false;
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        const bool upper = c >= 0 && (analysis::characterFlags(char32_t(c)) & analysis::uppercase);
+        if (upper && previousUpper) return true;
+        previousUpper = upper;
     }
     return false;
 }
