@@ -31,11 +31,12 @@ QRect GestureDiagram::stageRect(int index) const {
 void GestureDiagram::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor quaternary = withAlpha(palette().color(QPalette::WindowText), 0.1);
+    // The quaternary fill at 40 % opacity.
+    const QColor background = withAlpha(palette().color(QPalette::WindowText), 0.1 * 0.4);
     for (int i = 0; i < 3; ++i) {
-        QPainterPath background;
-        background.addRoundedRect(stageRect(i), 8, 8);
-        painter.fillPath(background, withAlpha(quaternary, 0.4 * 1.0));
+        QPainterPath square;
+        square.addRoundedRect(stageRect(i), 8, 8);
+        painter.fillPath(square, background);
     }
     drawTextLines(painter, stageRect(0));
     drawTextLines(painter, stageRect(1));

@@ -55,15 +55,6 @@ SettingsWindow::SettingsWindow(SettingsServices services, SettingsModel::Timing 
     column->addWidget(stack_, 1);
     layout->addWidget(detail, 1);
 
-    panes_[SettingsSection::general] = new GeneralPane(model_);
-    panes_[SettingsSection::apps] = new AppsPane(model_);
-    panes_[SettingsSection::privacy] = new PrivacyPane(model_);
-    panes_[SettingsSection::provider] = new ProviderPane(model_);
-    panes_[SettingsSection::models] = new ModelsPane(model_);
-    panes_[SettingsSection::context] = new ContextPane(model_);
-    panes_[SettingsSection::debug] = new DebugPane(model_);
-    panes_[SettingsSection::about] = new AboutPane(model_);
-    for (auto& [section, pane] : panes_) stack_->addWidget(pane);
 
     connect(sidebar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
@@ -84,8 +75,23 @@ SettingsWindow::~SettingsWindow() {
     for (QWidget* child : children) delete child;
 }
 
-QWidget* SettingsWindow::pane(SettingsSection section) const {
-    return panes_.at(section);
+QWidget* SettingsWindow::pane(SettingsSection section) {
+    // Panes are built when first shown, so opening the window builds only General.
+    if (auto found = panes_.find(section); found != panes_.end()) return found->second;
+    QWidget* built = nullptr;
+    switch (section) {
+        case SettingsSection::general: built = new GeneralPane(model_); break;
+        case SettingsSection::apps: built = new AppsPane(model_); break;
+        case SettingsSection::privacy: built = new PrivacyPane(model_); break;
+        case SettingsSection::provider: built = new ProviderPane(model_); break;
+        case SettingsSection::models: built = new ModelsPane(model_); break;
+        case SettingsSection::context: built = new ContextPane(model_); break;
+        case SettingsSection::debug: built = new DebugPane(model_); break;
+        case SettingsSection::about: built = new AboutPane(model_); break;
+    }
+    stack_->addWidget(built);
+    panes_[section] = built;
+    return built;
 }
 
 void SettingsWindow::rebuildSidebar() {
@@ -111,11 +117,11 @@ void SettingsWindow::rebuildSidebar() {
 
 void SettingsWindow::showSection(SettingsSection section) {
     title_->setText(qs(title(section)));
-    stack_->setCurrentWidget(panes_.at(section));
+    stack_->setCurrentWidget(pane(section));
     if (section == SettingsSection::apps)
-        static_cast<AppsPane*>(panes_.at(section))->reloadInstalled();
+        static_cast<AppsPane*>(pane(section))->reloadInstalled();
     if (section == SettingsSection::privacy)
-        static_cast<PrivacyPane*>(panes_.at(section))->refresh();
+        static_cast<PrivacyPane*>(pane(section))->refresh();
     const QSignalBlocker block(sidebar_);
     for (int i = 0; i < sidebar_->count(); ++i) {
         QListWidgetItem* item = sidebar_->item(i);

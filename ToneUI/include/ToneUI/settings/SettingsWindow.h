@@ -30,7 +30,8 @@ public:
 
     SettingsModel& model() { return model_; }
     QListWidget* sidebar() const { return sidebar_; }
-    QWidget* pane(SettingsSection section) const;
+    /// The section's pane, built on first use.
+    QWidget* pane(SettingsSection section);
     QLabel* saveErrorLabel() const { return saveError_; }
     QSize sizeHint() const override { return idealSize; }
 
