@@ -79,6 +79,9 @@ public:
             return;
         }
         if (!end_) splitter_.finish([this](std::string_view line) { return handleLine(line); });
+        // An answer whose JSON stops before the "rewritten" value closes, or that is not the
+        // JSON object at all, is not a whole rewrite: it must not replace the selection.
+        if (!end_ && !draft_.hasCompleteValue()) end_ = ProviderError::cutShort();
         if (end_) producer_.fail(*end_);
         else producer_.finish();
     }

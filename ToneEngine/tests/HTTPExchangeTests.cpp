@@ -312,6 +312,28 @@ TEST(HTTPExchange, TheKeyNeverReachesAnErrorText) {
     EXPECT_EQ(result.error->message, "The API returned HTTP 500: bad key [redacted]");
 }
 
+// Keys that occur inside the replacement text, or next to each other, are each replaced
+// once and the scrubbing ends.
+TEST(HTTPExchange, TheKeyIsScrubbedOnceEvenWhenItOccursInTheReplacement) {
+    const struct {
+        std::string key;
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"redacted", "redacted: redactedredacted", "[redacted]: [redacted][redacted]"},
+        {"[redacted]", "key [redacted] and [redacted]", "key [redacted] and [redacted]"},
+        {"redacted]", "x redacted] y", "x [redacted] y"},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+            connection.sendResponse(500, nlohmann::json{{"error", {{"message", c.body}}}}.dump());
+        });
+        const Answer result = collect(runHTTPExchange(exchangeTo(server, 5, c.key)));
+        ASSERT_TRUE(result.error) << c.key;
+        EXPECT_EQ(result.error->message, "The API returned HTTP 500: " + c.expected) << c.key;
+    }
+}
+
 TEST(EndpointPolicy, KeysGoOnlyToTheVendorOrToLoopback) {
     EXPECT_TRUE(isPermittedEndpoint("https://api.anthropic.com/v1/messages", "api.anthropic.com"));
     EXPECT_TRUE(isPermittedEndpoint("HTTPS://API.Anthropic.com:443/v1/messages", "api.anthropic.com"));
