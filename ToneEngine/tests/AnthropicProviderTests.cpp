@@ -138,7 +138,7 @@ TEST(AnthropicProvider, RefusalOutputLimitAndErrorEventsEndTheStream) {
          ProviderError::transport("Overloaded")},
     };
     for (const auto& [last, expected] : endings) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([&, last = last](const ReceivedRequest&, ServerConnection& c) {
             c.sendChunkedHead(200);
             c.chunk(messageStart + blockStart + delta("Half"));
             c.chunk(last);

@@ -146,7 +146,7 @@ TEST(HTTPExchange, ServiceErrorsAndRefusalsEndTheStreamAfterTheTextSoFar) {
     for (const auto& [last, expected] : std::vector<std::pair<std::string, ProviderError>>{
              {R"({"err": "Overloaded"})", ProviderError::transport("Overloaded")},
              {R"({"refuse": true})", ProviderError::guardrail()}}) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([&, last = last](const ReceivedRequest&, ServerConnection& c) {
             c.sendChunkedHead(200);
             c.chunk(textEvent("Partial") + sseEvent(last) + textEvent("never seen"));
             c.endChunks();

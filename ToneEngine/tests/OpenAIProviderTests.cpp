@@ -123,7 +123,7 @@ TEST(OpenAIProvider, EndingsOfAStream) {
         {event({{"type", "error"}, {"code", "x"}, {"message", "Bad"}}), ProviderError::transport("Bad")},
     };
     for (const auto& [last, expected] : endings) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([&, last = last](const ReceivedRequest&, ServerConnection& c) {
             c.sendChunkedHead(200);
             c.chunk(opening + delta("Part", 3) + last);
             c.endChunks();
@@ -138,7 +138,7 @@ TEST(OpenAIProvider, RejectedKeyAndRateLimit) {
     for (const auto& [status, expected] : std::vector<std::pair<int, ProviderError>>{
              {401, ProviderError::unavailable(ProviderAvailability::Reason::missingAPIKey())},
              {429, ProviderError::rateLimited()}}) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([status = status](const ReceivedRequest&, ServerConnection& c) {
             c.sendResponse(status, R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})");
         });
         const Answer answer = collect(providerFor(server).stream(request("x"), false));
