@@ -122,8 +122,9 @@ private:
         const std::string* reason = stringMember(choice, "finish_reason");
         if (reason == nullptr) return true;
         if (*reason == "content_filter") end_ = ProviderError::guardrail();
-        // With no output cap set, running out of room means the context window is full.
-        if (*reason == "length") end_ = ProviderError::contextWindowExceeded();
+        // "length" (the answer ran out of room) needs no case of its own: the end of the stream
+        // then finds the "rewritten" value unfinished, a rewrite cut short. A prompt that does
+        // not fit at all is refused with an error status before any answer.
         return !end_;
     }
 

@@ -80,10 +80,11 @@ std::string localChunk(const json& content, const json& finish = nullptr) {
            "\n\n";
 }
 
-std::string localAnswer(const std::vector<std::string>& contents) {
+std::string localAnswer(const std::vector<std::string>& contents,
+                        std::string_view finish = "stop") {
     std::string body;
     for (const auto& content : contents) body += localChunk(content);
-    return body + localChunk(nullptr, "stop") + "data: [DONE]\n\n";
+    return body + localChunk(nullptr, finish) + "data: [DONE]\n\n";
 }
 
 // Answers every rewrite with `body` as a chunked event stream (and the local runtime's model list).
@@ -154,6 +155,11 @@ TEST(CutShortRewrite, EachFormFailsAndKeepsItsPartials) {
         {"local JSON ends inside the value",
          localAt,
          localAnswer({"{\"rewritten\": \"" + a, b}),
+         {started(local), partial(a), partial(a + b)},
+         TransformError::rewriteCutShort(local)},
+        {"local stopped at its length",
+         localAt,
+         localAnswer({"{\"rewritten\": \"" + a, b}, "length"),
          {started(local), partial(a), partial(a + b)},
          TransformError::rewriteCutShort(local)},
         {"local plain text",

@@ -154,7 +154,7 @@ TEST(LocalModelProviderTests, RuntimeFailuresMapToProviderErrors) {
         {failing(500, R"({"error":{"message":"boom"}})"),
          ProviderError::transport("The local model returned HTTP 500: boom")},
         {failing(404, ""), ProviderError::transport("The local model returned HTTP 404.")},
-        {runtime({"m"}, {"{\"rewritten\":\"a b"}, "length"), ProviderError::contextWindowExceeded()},
+        {runtime({"m"}, {"{\"rewritten\":\"a b"}, "length"), ProviderError::cutShort()},
         {runtime({"m"}, {"{\"rewritten\":\"a"}, "content_filter"), ProviderError::guardrail()},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
