@@ -11,6 +11,27 @@ namespace tone {
 using ActivateFunction = std::function<bool(const std::optional<CaptureContext>&)>;
 using FrontmostBundleIdentifierFunction = std::function<std::optional<std::string>()>;
 
+/// Whether the target's selection is still exactly the captured text.
+enum class SelectionCheck { unchanged, changed, unknown };
+using SelectionCheckFunction = std::function<SelectionCheck(const CapturedSelection&)>;
+
+/// Asks the accessibility reader: the element that held the selection, else the focused
+/// element. `unknown` where accessibility shows no selection of a pasteboard capture (an
+/// application without accessibility) or a read fails.
+SelectionCheckFunction makeAccessibilitySelectionCheck(std::shared_ptr<AXReading> reader);
+/// What the focused field shows after a paste of `text` over the selection.
+enum class PasteCheck { shown, notShown, unknown };
+using PasteCheckFunction = std::function<PasteCheck(const std::string& text, const CapturedSelection& selection)>;
+
+/// The clipboard writer of the replacement chain: the text replaces every text form on the
+/// clipboard, the user's other formats (an application's own data, images) stay.
+void copyTextKeepingOtherFormats(Pasteboard& board, const std::string& text);
+
+/// The text form a field most likely holds: a form that differs from the first only by CRLF
+/// line breaks is preferred (mousepad serves text/plain;charset=utf-8 with CRLF and
+/// UTF8_STRING with LF). `forms` in the clipboard's order of preference, absent ones skipped.
+std::optional<std::string> preferredTextForm(const std::vector<std::optional<std::string>>& forms);
+
 struct PasteboardCaptureStrategy final : TextCapturing {
     std::shared_ptr<KeystrokeSynthesizing> synthesizer;
     std::shared_ptr<Pasteboard> board;
@@ -37,6 +58,16 @@ struct PasteReplaceStrategy final : TextReplacing {
     /// the target asked for the text, checked this often, for at most `pasteRequestTimeout`.
     double pasteRequestPollInterval = 0.01;
     double pasteRequestTimeout = 1.0;
+    /// Asked right before the paste: a selection that `changed` since the capture is left
+    /// alone (the chain then puts the rewrite on the clipboard). Empty asks nothing.
+    SelectionCheckFunction selectionCheck;
+    /// Whether the field shows the pasted text (a read-only field fetches the clipboard and
+    /// inserts nothing): asked every `pasteCheckInterval` until shown, for at most
+    /// `pasteCheckTimeout`; `notShown` then leaves the rewrite to the clipboard. Empty trusts
+    /// the fetch.
+    PasteCheckFunction pasteShown;
+    double pasteCheckInterval = 0.02;
+    double pasteCheckTimeout = 0.5;
 
     PasteReplaceStrategy(std::shared_ptr<KeystrokeSynthesizing> synthesizer, std::shared_ptr<Pasteboard> board,
                          ActivateFunction activate, FrontmostBundleIdentifierFunction frontmostBundleIdentifier,
@@ -48,6 +79,8 @@ struct PasteReplaceStrategy final : TextReplacing {
 
 private:
     QCoro::Task<bool> waitForPasteRequest(long requestsBefore);
+    bool stillFrontmost(const std::optional<CaptureContext>& source) const;
+    QCoro::Task<bool> pasteConfirmed(const std::string& text, const CapturedSelection& selection);
 };
 
 }  // namespace tone
