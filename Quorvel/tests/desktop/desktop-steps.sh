@@ -1,0 +1,97 @@
+#!/bin/sh
+# The steps of run-desktop-test.sh, inside the private D-Bus session.
+set -eu
+. "$QUORVEL_WORK/wait.sh"
+pids=
+stop_all() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+log=$QUORVEL_WORK/quorvel.log
+
+bus_answers() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_for 30 "the accessibility bus did not answer" bus_answers
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+printf '%s' test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
+openbox >"$QUORVEL_WORK/openbox.log" 2>&1 &
+pids="$pids $!"
+wait_for 30 "openbox did not take over the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$QUORVEL_WORK/trayer.log" 2>&1 &
+pids="$pids $!"
+wait_for 30 "trayer did not take the tray selection" sh -c 'xprop -root 2>/dev/null >/dev/null; xdotool search --class trayer >/dev/null 2>&1'
+"$QUORVEL_NOTIFY" "$QUORVEL_WORK/notices" &
+pids="$pids $!"
+wait_for 30 "the notification server did not start" sh -c \
+    'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true'
+
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ASAN_OPTIONS=detect_leaks=0
+step() { echo "== $*"; }
+
+step "start-up with access: the tray icon is embedded and the menu holds its entries"
+"$QUORVEL_BIN" >"$log" 2>&1 &
+quorvel=$!
+pids="$pids $quorvel"
+icon_embedded() {
+    tray=$(xdotool search --class trayer 2>/dev/null | head -n1)
+    [ -n "$tray" ] && xwininfo -children -id "$tray" 2>/dev/null | grep -q 'child'
+    xwininfo -root -tree 2>/dev/null | grep -qi 'quorvel'
+}
+wait_for 60 "the tray icon was not embedded" icon_embedded
+icon=$(xdotool search --classname quorvel 2>/dev/null | while read -r w; do
+    if xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; then echo "$w"; fi
+done | head -n1)
+[ -n "$icon" ] || { echo "FAIL: no viewable tray icon window"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+menu_has() { "$QUORVEL_PROBE" names "$quorvel" 2>/dev/null | grep -q "|$1\$"; }
+wait_for 20 "the menu did not open" menu_has "Quit Quorvel"
+"$QUORVEL_PROBE" names "$quorvel" | grep -E '\|(Recent|No transformations yet|Settings…|Check for Updates…|Quit Quorvel)$' \
+    >"$QUORVEL_WORK/menu"
+cat "$QUORVEL_WORK/menu"
+for entry in "Recent" "No transformations yet" "Settings…" "Check for Updates…" "Quit Quorvel"; do
+    grep -q "|$entry\$" "$QUORVEL_WORK/menu" || { echo "FAIL: menu entry $entry missing"; exit 1; }
+done
+xdotool key Escape
+
+step "a second launch ends at once and the first opens its settings"
+"$QUORVEL_BIN" >"$QUORVEL_WORK/second.log" 2>&1
+settings_shown() { xdotool search --onlyvisible --name 'Quorvel Settings' >/dev/null 2>&1; }
+wait_for 30 "the settings window did not open" settings_shown
+
+step "launch at login: the autostart entry is written and removed"
+entry=$XDG_CONFIG_HOME/autostart/com.vq.Quorvel.desktop
+wait_for 20 "the launch-at-login switch is not on the accessibility bus" menu_has "Start Quorvel when I log in"
+"$QUORVEL_PROBE" press "$quorvel" "Start Quorvel when I log in"
+wait_for 10 "the autostart entry was not written" test -f "$entry"
+grep -q "^Exec=\"$QUORVEL_BIN\"\$" "$entry" || { echo "FAIL: Exec line"; cat "$entry"; exit 1; }
+"$QUORVEL_PROBE" press "$quorvel" "Start Quorvel when I log in"
+wait_for 10 "the autostart entry was not removed" sh -c "! test -e '$entry'"
+
+step "quit from the menu posts exactly one notice and the process ends"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+wait_for 20 "the menu did not open again" menu_has "Quit Quorvel"
+"$QUORVEL_PROBE" press "$quorvel" "Quit Quorvel"
+ended() { ! kill -0 "$quorvel" 2>/dev/null; }
+wait_for 20 "quorvel did not end" ended
+wait "$quorvel" || { echo "FAIL: quorvel exit status $?"; cat "$log"; exit 1; }
+[ "$(wc -l <"$QUORVEL_WORK/notices")" -eq 1 ] || { echo "FAIL: notices:"; cat "$QUORVEL_WORK/notices"; exit 1; }
+grep -q "^Quorvel is off|The rewrite shortcut and the lion won't appear until you open Quorvel again.\$" \
+    "$QUORVEL_WORK/notices" || { echo "FAIL: notice text"; exit 1; }
+
+step "SIGTERM ends it cleanly without a notice"
+"$QUORVEL_BIN" >>"$log" 2>&1 &
+quorvel=$!
+pids="$pids $quorvel"
+wait_for 60 "the second run did not start" icon_embedded
+kill -TERM "$quorvel"
+wait_for 20 "quorvel did not end on SIGTERM" ended
+wait "$quorvel" || { echo "FAIL: exit status after SIGTERM $?"; exit 1; }
+[ "$(wc -l <"$QUORVEL_WORK/notices")" -eq 1 ] || { echo "FAIL: SIGTERM posted a notice"; exit 1; }
+echo "PASS"
