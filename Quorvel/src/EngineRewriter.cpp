@@ -4,6 +4,7 @@
 #include "ToneEngine/HTTPProviderFactory.h"
 #include "ToneEngine/LocalModelProvider.h"
 #include "ToneEngine/ProcessCLIRunner.h"
+#include "ToneEngine/ProviderIdentity.h"
 #include "ToneStorage/SettingsStore.h"
 
 #include <QDir>
@@ -67,22 +68,6 @@ ProviderMakers ProviderMakers::real() {
                                                     std::make_shared<ProcessCLIRunner>());
     };
     return makers;
-}
-
-ProviderID providerID(ModelSource source) {
-    switch (source) {
-        case ModelSource::onDevice:
-            return ProviderID::foundationModels;
-        case ModelSource::anthropic:
-            return ProviderID::anthropic;
-        case ModelSource::openAI:
-            return ProviderID::openAI;
-        case ModelSource::claudeCode:
-            return ProviderID::claudeCodeCLI;
-        case ModelSource::codex:
-            return ProviderID::codexCLI;
-    }
-    return ProviderID::foundationModels;
 }
 
 BuiltProvider makeProvider(ModelSource source, const EnginePlan& plan, const APIKeyStoring& keys,

@@ -54,9 +54,6 @@ struct EngineParts {
     std::optional<TransformError> fallbackUnavailable;
 };
 
-/// The provider identity that stands for a source whose provider could not be built.
-ProviderID providerID(ModelSource source);
-
 /// Reads keys (blocking on the keyring): call on a worker thread.
 BuiltProvider makeProvider(ModelSource source, const EnginePlan& plan, const APIKeyStoring& keys,
                            const ProviderMakers& makers);

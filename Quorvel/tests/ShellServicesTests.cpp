@@ -99,12 +99,10 @@ TEST_F(LaunchAtLoginTest, WritesAQuotedEntryAndRemovesIt) {
 }
 
 TEST_F(LaunchAtLoginTest, UnwritableFolderGivesTheSentence) {
-    std::filesystem::create_directories(folder / "ro");
-    std::filesystem::permissions(
-        folder / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    // A file where the autostart folder should be: refused even for root.
+    std::ofstream(folder / "autostart") << "not a folder";
     const auto message =
-        launchatlogin::setEnabled(true, "/usr/bin/quorvel", folder / "ro" / "x.desktop");
+        launchatlogin::setEnabled(true, "/usr/bin/quorvel", folder / "autostart" / "x.desktop");
     ASSERT_TRUE(message);
     EXPECT_EQ(message->rfind("Couldn't change this: ", 0), 0u);
 }

@@ -60,6 +60,24 @@ for entry in "Recent" "No transformations yet" "Settingsâ€¦" "Check for Updatesâ
 done
 xdotool key Escape
 
+step "the shortcut over the fixture application opens the lion's menu"
+mkfifo "$QUORVEL_WORK/fixture.in"
+"$QUORVEL_FIXTURE" <"$QUORVEL_WORK/fixture.in" >"$QUORVEL_WORK/fixture.out" 2>&1 &
+pids="$pids $!"
+exec 7>"$QUORVEL_WORK/fixture.in"
+wait_for 30 "the fixture did not show" sh -c "xdotool search --onlyvisible --name 'Capture fixture' >/dev/null 2>&1"
+fixture_window=$(xdotool search --onlyvisible --name 'Capture fixture' | head -n1)
+xdotool windowactivate --sync "$fixture_window"
+echo "set line Send the report by noon, thanks" >&7
+echo "select line 0 15" >&7
+visible_windows() { xdotool search --onlyvisible --pid "$quorvel" 2>/dev/null | wc -l; }
+before=$(visible_windows)
+xdotool key --clearmodifiers ctrl+shift+t
+lion_shown() { [ "$(visible_windows)" -gt "$before" ]; }
+wait_for 20 "the lion's menu did not open on the shortcut" lion_shown
+xdotool key Escape
+exec 7>&-
+
 step "a second launch ends at once and the first opens its settings"
 "$QUORVEL_BIN" >"$QUORVEL_WORK/second.log" 2>&1
 settings_shown() { xdotool search --onlyvisible --name 'Quorvel Settings' >/dev/null 2>&1; }
