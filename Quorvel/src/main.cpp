@@ -48,6 +48,7 @@ void watchTerminationSignals(tone::AppDelegate& delegate) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Q_INIT_RESOURCE(quorvel);  // the icon lives in the static QuorvelApp library
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("com.vq.Quorvel"));

@@ -2,6 +2,7 @@
 //   names PID            prints "role|name" of every object of that process, depth first
 //   press PID NAME       runs the first action of the first object named NAME; exit 1 if none
 //   checked PID NAME     exit 0 when the object named NAME is checked, 1 otherwise
+//   center PID NAME      prints "X Y", the centre of the object named NAME on screen
 
 #include <atspi/atspi.h>
 
@@ -71,6 +72,17 @@ int main(int argc, char** argv) {
             AtspiAction* action = atspi_accessible_get_action_iface(node);
             if (action && atspi_action_do_action(action, 0, nullptr)) result = 0;
             if (action) g_object_unref(action);
+        } else if (command == "center") {
+            AtspiComponent* component = atspi_accessible_get_component_iface(node);
+            AtspiRect* rect =
+                component ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                          : nullptr;
+            if (rect) {
+                std::printf("%d %d\n", rect->x + rect->width / 2, rect->y + rect->height / 2);
+                result = 0;
+                g_free(rect);
+            }
+            if (component) g_object_unref(component);
         } else if (command == "checked") {
             AtspiStateSet* states = atspi_accessible_get_state_set(node);
             if (atspi_state_set_contains(states, ATSPI_STATE_CHECKED)) result = 0;
