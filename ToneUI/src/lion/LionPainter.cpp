@@ -139,6 +139,8 @@ void paintOutline(QPainter& painter, const QPainterPath& outline, double opacity
     painter.restore();
 }
 
+QRectF gaugeBar() { return LionContentPainter::gaugeBar(); }
+
 void paintContent(QPainter& painter, const LionState& state, const ContentFrame& frame) {
     LionContentPainter::paint(painter, state, frame);
 }

@@ -74,7 +74,7 @@ void BubbleWorkingRing::paint(QPainter& painter, const QRectF& area, const QStri
                               double angleDegrees) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setFont(LionStyle::system(12));
+    painter.setFont(LionStyle::emoji(12));
     painter.setPen(LionStyle::primary());
     painter.drawText(area, Qt::AlignCenter, emoji);
 

@@ -22,6 +22,12 @@ QFont system(double pixelSize) {
     return font;
 }
 
+QFont emoji(double pixelSize) {
+    QFont font = system(pixelSize);
+    font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
+    return font;
+}
+
 QFont body() { return system(13); }
 QFont callout() { return system(12); }
 QFont caption() { return system(10); }
