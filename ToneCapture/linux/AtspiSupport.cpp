@@ -12,8 +12,11 @@ void ensureInitialised() {
     }
 }
 
-Element::Element(AtspiAccessible* object, pid_t pid, TextOffsetUnit unit)
-    : object_(static_cast<AtspiAccessible*>(g_object_ref(object))), pid_(pid), unit_(unit) {}
+Element::Element(AtspiAccessible* object, pid_t pid, std::string toolkit, std::string toolkitVersion)
+    : object_(static_cast<AtspiAccessible*>(g_object_ref(object))), pid_(pid), toolkit_(std::move(toolkit)),
+      toolkitVersion_(std::move(toolkitVersion)), unit_(unitForToolkit(toolkit_)) {}
+
+bool Element::isGtk4() const { return toolkit_ == "GTK" && toolkitVersion_.rfind("4.", 0) == 0; }
 
 Element::~Element() { g_object_unref(object_); }
 

@@ -41,7 +41,9 @@ using OwnedString = std::unique_ptr<gchar, FreeString>;
 /// One accessible object of another process, with what we know of its application.
 class Element final : public AXElementObject {
 public:
-    Element(AtspiAccessible* object, pid_t pid, TextOffsetUnit unit);
+    /// `toolkit` and `toolkitVersion` as the application reports them; the offset unit starts
+    /// as the toolkit's usual one and is corrected once the element's own text shows its unit.
+    Element(AtspiAccessible* object, pid_t pid, std::string toolkit, std::string toolkitVersion);
     ~Element() override;
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
@@ -50,11 +52,19 @@ public:
     AtspiAccessible* object() const { return object_; }
     pid_t pid() const { return pid_; }
     TextOffsetUnit unit() const { return unit_; }
+    /// The unit the element's text was seen to count in (LibreOffice says GTK but counts UTF-16).
+    void setVerifiedUnit(TextOffsetUnit unit) const { unit_ = unit; }
+    /// The length argument of EditableText.InsertText: UTF-16 units for Qt's bridge, bytes for ATK.
+    bool insertsInUtf16Units() const { return toolkit_ == "Qt"; }
+    /// GTK 4 answers no AddSelection and drops a selection on SetSelection.
+    bool isGtk4() const;
 
 private:
     AtspiAccessible* object_;
     pid_t pid_;
-    TextOffsetUnit unit_;
+    std::string toolkit_;
+    std::string toolkitVersion_;
+    mutable TextOffsetUnit unit_;
 };
 
 /// Qt's own bridge counts UTF-16 units; ATK-based toolkits (GTK, Gecko, Chromium) count

@@ -2,6 +2,7 @@
 // runs: the strategies never block it while we own the clipboard.
 
 #include "ToneCapture/Pasteboard.h"
+#include "ToneCapture/PasteboardStrategies.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,6 +45,17 @@ private:
     std::shared_ptr<Counters> counters_;
 };
 
+// The text forms an X11 owner may serve, in Qt's order of preference; they can differ in
+// their line breaks.
+std::vector<std::optional<std::string>> textForms(const QMimeData& data) {
+    std::vector<std::optional<std::string>> forms{data.text().toStdString()};
+    const QStringList offered = data.formats();
+    for (const char* format : {"UTF8_STRING", "text/plain"}) {
+        if (offered.contains(QLatin1String(format))) forms.push_back(data.data(QLatin1String(format)).toStdString());
+    }
+    return forms;
+}
+
 class QtPasteboard final : public Pasteboard {
 public:
     QtPasteboard() : clipboard_(QGuiApplication::clipboard()) {
@@ -82,7 +94,7 @@ public:
         const OwnRead guard(*counters_);
         const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
         if (data == nullptr || !data->hasText()) return std::nullopt;
-        return data->text().toStdString();
+        return preferredTextForm(textForms(*data));
     }
 
     void setText(const std::string& text) override {

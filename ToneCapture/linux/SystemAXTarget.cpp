@@ -7,8 +7,10 @@
 #include "ToneCapture/ScreenGeometry.h"
 
 #include "AtspiErrors.h"
+#include "AtspiFieldText.h"
 #include "AtspiSupport.h"
 #include "CaptureErrors.h"
+#include "TextOffsets.h"
 
 #include <unistd.h>
 
@@ -51,6 +53,8 @@ bool hasState(AtspiAccessible* object, AtspiStateType state) {
     return set && atspi_state_set_contains(set.get(), state);
 }
 
+bool hasTextInterface(AtspiAccessible* object) { return Owned<AtspiText>(atspi_accessible_get_text_iface(object)) != nullptr; }
+
 std::string toolkitOf(AtspiAccessible* application) {
     ErrorHolder error;
     OwnedString name(atspi_accessible_get_toolkit_name(application, error.out()));
@@ -73,6 +77,23 @@ std::optional<pid_t> processOf(AtspiAccessible* object) {
     const guint pid = atspi_accessible_get_process_id(object, error.out());
     if (error.error) return std::nullopt;
     return static_cast<pid_t>(pid);
+}
+
+// The object's top-level window (the application's child) is the active one: a focus mark
+// elsewhere is stale (Qt keeps one on a dock's table cell).
+bool inActiveWindow(AtspiAccessible* object) {
+    Owned<AtspiAccessible> node(static_cast<AtspiAccessible*>(g_object_ref(object)));
+    for (int depth = 0; depth < 100; ++depth) {
+        ErrorHolder error;
+        Owned<AtspiAccessible> parent(atspi_accessible_get_parent(node.get(), error.out()));
+        if (!parent) return false;
+        ErrorHolder roleError;
+        if (atspi_accessible_get_role(parent.get(), roleError.out()) == ATSPI_ROLE_APPLICATION) {
+            return hasState(node.get(), ATSPI_STATE_ACTIVE);
+        }
+        node = std::move(parent);
+    }
+    return false;
 }
 
 const atspi::Element* asElement(const AXElement& element) {
@@ -105,10 +126,11 @@ Answer<std::optional<std::string>> textBetween(AtspiText* text, int start, int e
     return std::optional<std::string>{std::string(value.get())};
 }
 
-// The insert length is counted in UTF-16 units by Qt and in bytes by ATK toolkits.
-int insertLength(const std::string& utf8, TextOffsetUnit unit) {
-    return unit == TextOffsetUnit::utf16CodeUnits ? static_cast<int>(textLength(utf8, unit))
-                                                  : static_cast<int>(utf8.size());
+// The insert length is counted in UTF-16 units by Qt and in bytes by ATK toolkits (also by
+// LibreOffice, whose offsets are UTF-16 units).
+int insertLength(const std::string& utf8, const atspi::Element& item) {
+    return item.insertsInUtf16Units() ? static_cast<int>(textLength(utf8, TextOffsetUnit::utf16CodeUnits))
+                                      : static_cast<int>(utf8.size());
 }
 
 std::optional<std::string> signatureRole(AtspiAccessible* object, AtspiRole role) {
@@ -161,7 +183,9 @@ struct SystemAXTarget::State {
     Owned<AtspiAccessible> lastFocused;
 
     static void onFocus(AtspiEvent* event, void* data);
-    AtspiAccessible* searchFocused(AtspiAccessible* node, int depth, int& budget);
+    AtspiAccessible* searchFocused(AtspiAccessible* node, int depth, int& budget, bool throughHidden,
+                                   Owned<AtspiAccessible>& readOnlyFallback);
+    AtspiAccessible* searchWindows(AtspiAccessible* app, int& budget, bool throughHidden);
     Owned<AtspiAccessible> findFocused(std::optional<pid_t> frontPid);
     bool isOwnProcess(AtspiAccessible* object);
     AXElement wrap(AtspiAccessible* object);
@@ -180,25 +204,49 @@ bool SystemAXTarget::State::isOwnProcess(AtspiAccessible* object) {
     return !pid || *pid == ownPid;
 }
 
-AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int depth, int& budget) {
+// A focused object counts only with a text interface: LibreOffice also marks its document
+// panel focused, Qt may keep a stale mark on a table cell. An editable one wins over a
+// read-only one, which is kept as the fallback.
+AtspiAccessible* SystemAXTarget::State::searchFocused(AtspiAccessible* node, int depth, int& budget,
+                                                      bool throughHidden, Owned<AtspiAccessible>& readOnlyFallback) {
     if (--budget < 0) return nullptr;
     Owned<AtspiStateSet> states(atspi_accessible_get_state_set(node));
     if (!states) return nullptr;
-    if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED)) {
-        return static_cast<AtspiAccessible*>(g_object_ref(node));
+    if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED) && hasTextInterface(node)) {
+        if (atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE)) {
+            return static_cast<AtspiAccessible*>(g_object_ref(node));
+        }
+        if (!readOnlyFallback) readOnlyFallback.reset(static_cast<AtspiAccessible*>(g_object_ref(node)));
     }
-    // Only the active window of an application can hold the keyboard focus.
-    if ((depth == 1 && !atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE)) ||
-        (depth > 1 && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))) {
+    // Only the active window of an application can hold the keyboard focus. GTK 4 marks its
+    // inner containers visible but not showing: the second pass goes through them.
+    const bool passable = atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) ||
+                          (throughHidden && atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE));
+    if ((depth == 1 && !atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE)) || (depth > 1 && !passable)) {
         return nullptr;
     }
     const int count = childCount(node);
     for (int i = 0; i < count && budget > 0; ++i) {
         Owned<AtspiAccessible> child = childAt(node, i);
         if (!child) continue;
-        if (AtspiAccessible* found = searchFocused(child.get(), depth + 1, budget)) return found;
+        if (AtspiAccessible* found = searchFocused(child.get(), depth + 1, budget, throughHidden, readOnlyFallback)) {
+            return found;
+        }
     }
     return nullptr;
+}
+
+AtspiAccessible* SystemAXTarget::State::searchWindows(AtspiAccessible* app, int& budget, bool throughHidden) {
+    Owned<AtspiAccessible> readOnlyFallback;
+    const int windows = childCount(app);
+    for (int w = 0; w < windows; ++w) {
+        Owned<AtspiAccessible> window = childAt(app, w);
+        if (!window) continue;
+        if (AtspiAccessible* found = searchFocused(window.get(), 1, budget, throughHidden, readOnlyFallback)) {
+            return found;
+        }
+    }
+    return readOnlyFallback.release();
 }
 
 Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> frontPid) {
@@ -212,11 +260,10 @@ Owned<AtspiAccessible> SystemAXTarget::State::findFocused(std::optional<pid_t> f
         if (!app || isOwnProcess(app.get())) continue;  // never a call into our own windows
         if (frontPid && processOf(app.get()) != frontPid) continue;
         frontFound = true;
-        const int windows = childCount(app.get());
-        for (int w = 0; w < windows; ++w) {
-            Owned<AtspiAccessible> window = childAt(app.get(), w);
-            if (!window) continue;
-            if (AtspiAccessible* found = searchFocused(window.get(), 1, budget)) return Owned<AtspiAccessible>(found);
+        for (const bool throughHidden : {false, true}) {
+            if (AtspiAccessible* found = searchWindows(app.get(), budget, throughHidden)) {
+                return Owned<AtspiAccessible>(found);
+            }
         }
     }
     // A sandboxed application (Flatpak) reports another process id on the accessibility bus
@@ -230,7 +277,10 @@ AXElement SystemAXTarget::State::wrap(AtspiAccessible* object) {
     ErrorHolder error;
     Owned<AtspiAccessible> application(atspi_accessible_get_application(object, error.out()));
     const std::string toolkit = application ? toolkitOf(application.get()) : std::string();
-    return std::make_shared<atspi::Element>(object, pid, atspi::unitForToolkit(toolkit));
+    ErrorHolder versionError;
+    OwnedString version(application ? atspi_accessible_get_toolkit_version(application.get(), versionError.out())
+                                    : nullptr);
+    return std::make_shared<atspi::Element>(object, pid, toolkit, version ? std::string(version.get()) : std::string());
 }
 
 SystemAXTarget::SystemAXTarget(std::function<bool()> isTrusted, std::shared_ptr<Workspace> workspace,
@@ -257,7 +307,8 @@ Result<std::optional<AXElement>, CaptureError> SystemAXTarget::focusedElement() 
     const std::optional<pid_t> frontPid = state_->workspace ? state_->workspace->frontmostProcessId() : std::nullopt;
     if (frontPid && *frontPid == state_->ownPid) return std::optional<AXElement>{};
     AtspiAccessible* candidate = state_->lastFocused.get();
-    if (candidate && !state_->isOwnProcess(candidate) && hasState(candidate, ATSPI_STATE_FOCUSED)) {
+    if (candidate && !state_->isOwnProcess(candidate) && hasState(candidate, ATSPI_STATE_FOCUSED) &&
+        hasTextInterface(candidate) && inActiveWindow(candidate)) {
         if (!frontPid || processOf(candidate) == frontPid) return std::optional<AXElement>{state_->wrap(candidate)};
     }
     auto found = state_->findFocused(frontPid);
@@ -275,30 +326,19 @@ Owned<AtspiText> textOf(const AXElement& element, pid_t ownPid) {
 }
 
 // Makes [start, end) the one selection: replaces the first selection or adds one.
-bool selectRange(AtspiText* text, int start, int end, ErrorHolder& error) {
+bool selectRange(const atspi::Element& item, AtspiText* text, int start, int end, ErrorHolder& error,
+                 const AtspiOptions& options) {
+    if (item.isGtk4()) {
+        return atspi::selectInGtk4(text, start, end,
+                                   {options.callTimeoutMs, options.startupTimeoutMs, options.unansweredCallTimeoutMs});
+    }
     const int count = atspi_text_get_n_selections(text, error.out());
     if (error.error) return false;
     return count > 0 ? atspi_text_set_selection(text, 0, start, end, error.out())
                      : atspi_text_add_selection(text, start, end, error.out());
 }
 
-// A write over the selection with what is needed to check its result and to undo it.
-struct FieldEdit {
-    int start = 0;
-    int end = 0;
-    std::string prefix;
-    std::string original;
-    std::string suffix;
-};
-
-std::optional<FieldEdit> readEdit(AtspiText* text, const Selection& selection) {
-    auto prefix = textBetween(text, 0, selection.start);
-    auto original = textBetween(text, selection.start, selection.end);
-    auto suffix = textBetween(text, selection.end, -1);
-    if (!prefix.ok() || !original.ok() || !suffix.ok() || !original.value()) return std::nullopt;
-    return FieldEdit{selection.start, selection.end, prefix.value().value_or(""), *original.value(),
-                     suffix.value().value_or("")};
-}
+using atspi::FieldEdit;
 
 // What the write left between the untouched text before and after the selection, or
 // nothing when the text around it changed too (a field that cut its end off).
@@ -314,8 +354,10 @@ std::optional<std::string> writtenPart(const std::string& now, const FieldEdit& 
 // Puts the field's text back as it was before the write and selects the original again, so
 // that nothing is lost and the next strategy replaces the same text. Only the written part is
 // exchanged when the text around it is intact, which keeps a rich editor's formatting.
-void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit, TextOffsetUnit unit,
-             const std::optional<std::string>& now) {
+// Every text put back was verified against the field before the write.
+void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit, const atspi::Element& item,
+             const std::optional<std::string>& now, const AtspiOptions& options) {
+    const TextOffsetUnit unit = item.unit();
     const auto written = now ? writtenPart(*now, edit) : std::nullopt;
     if (written) {
         ErrorHolder deleteError;
@@ -323,7 +365,7 @@ void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit
         const int end = edit.start + static_cast<int>(textLength(*written, unit));
         if (written->empty() || atspi_editable_text_delete_text(editable, edit.start, end, deleteError.out())) {
             atspi_editable_text_insert_text(editable, edit.start, edit.original.c_str(),
-                                            insertLength(edit.original, unit), insertError.out());
+                                            insertLength(edit.original, item), insertError.out());
         }
     } else if (now) {
         const std::string whole = edit.prefix + edit.original + edit.suffix;
@@ -331,7 +373,7 @@ void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit
         atspi_editable_text_set_text_contents(editable, whole.c_str(), error.out());
     }
     ErrorHolder selectError;
-    selectRange(text, edit.start, edit.end, selectError);
+    selectRange(item, text, edit.start, edit.end, selectError, options);
 }
 
 AtspiRole roleOf(const atspi::Element& item) {
@@ -350,6 +392,8 @@ Result<std::optional<std::string>, CaptureError> SystemAXTarget::selectedText(co
     auto selection = firstSelection(text.get());
     if (!selection.ok()) return Failure{selection.error()};
     if (!selection.value()) return std::optional<std::string>{};
+    // Only part of a selection across paragraphs lives here: never hand out a part.
+    if (atspi::selectionSpansObjects(asElement(*element)->object())) return std::optional<std::string>{};
     return textBetween(text.get(), selection.value()->start, selection.value()->end);
 }
 
@@ -406,19 +450,25 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
         if (isAccessibilityDenied(selection.error())) return Failure{selection.error()};
         return false;  // a write that cannot start is a refusal
     }
-    if (!selection.value()) return false;
-    const auto edit = readEdit(text.get(), *selection.value());
-    if (!edit) return false;
+    if (!selection.value() || atspi::selectionSpansObjects(item->object())) return false;
+    // A line break written into a LibreOffice paragraph would split it: left to the paste.
+    if (roleOf(*item) == ATSPI_ROLE_PARAGRAPH && newText.find('\n') != std::string::npos) return false;
+    const auto edit = atspi::readVerifiedEdit(text.get(), selection.value()->start, selection.value()->end, *item);
+    if (!edit) return false;  // nothing is written that could not be put back exactly
     ErrorHolder error;
     if (!atspi_editable_text_delete_text(editable.get(), edit->start, edit->end, error.out())) return writeFailure(error);
     const bool inserted = atspi_editable_text_insert_text(editable.get(), edit->start, newText.c_str(),
-                                                          insertLength(newText, item->unit()), error.out());
+                                                          insertLength(newText, *item), error.out());
     // Some toolkits answer true without writing, or cut the field at its maximum length: only
     // the whole expected text counts, anything else is put back as it was.
-    const auto read = textBetween(text.get(), 0, -1);
-    const auto now = read.ok() ? std::optional<std::string>(read.value().value_or("")) : std::nullopt;
+    const auto read = atspi::countedText(text.get());
+    const auto now = read ? std::optional<std::string>(read->text) : std::nullopt;
+    if (read) {
+        const auto shown = unitShownBy(read->text, read->count);
+        if (shown.unit) item->setVerifiedUnit(*shown.unit);
+    }
     if (inserted && now == edit->prefix + newText + edit->suffix) return true;
-    putBack(editable.get(), text.get(), *edit, item->unit(), now);
+    putBack(editable.get(), text.get(), *edit, *item, now, state_->options);
     return inserted ? Result<bool, CaptureError>(false) : writeFailure(error);
 }
 
@@ -436,7 +486,8 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedRange(long location, long 
     auto text = textOf(element, state_->ownPid);
     if (!text) return false;
     ErrorHolder error;
-    const bool done = selectRange(text.get(), static_cast<int>(location), static_cast<int>(location + length), error);
+    const bool done = selectRange(*asElement(element), text.get(), static_cast<int>(location),
+                                  static_cast<int>(location + length), error, state_->options);
     if (error.error) return writeFailure(error);
     return done;
 }

@@ -36,6 +36,14 @@ bool isTerminalClass(const std::optional<std::string>& name) {
     return false;
 }
 
+// An application without a desktop entry (Qt Linguist ships none) is known by its WM_CLASS
+// class (else its instance), so that it still has an identity to activate and check.
+std::optional<DesktopApplication> identityFromWmClass(const WindowIdentityHints& hints) {
+    const auto& name = hints.wmClassName && !hints.wmClassName->empty() ? hints.wmClassName : hints.wmClassInstance;
+    if (!name || name->empty()) return std::nullopt;
+    return DesktopApplication{*name, *name, isTerminalClass(hints.wmClassName) || isTerminalClass(hints.wmClassInstance)};
+}
+
 // Watches _NET_ACTIVE_WINDOW on the root window; Qt's xcb connection delivers the events.
 class ActivationFilter final : public QAbstractNativeEventFilter {
 public:
@@ -166,6 +174,7 @@ private:
         }
         hints.pid = active.pid;
         active.app = applications_->resolve(hints);
+        if (!active.app) active.app = identityFromWmClass(hints);
         active.frame = x11::windowFrame(display_, window).value_or(QRect());
         return active;
     }

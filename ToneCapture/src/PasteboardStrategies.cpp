@@ -73,7 +73,7 @@ QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, C
     const bool fetched = co_await waitForPasteRequest(requestsBefore);
     co_await sleep(settleDelay);
     snapshot.restore(*board);
-    if (!fetched) {
+    if (!fetched || !co_await pasteConfirmed(text, selection)) {
         co_return std::optional<ReplacementRecord>{};
     }
     co_return std::optional<ReplacementRecord>{ReplacementRecord{name(), UndoToken::keystroke(selection.sourceApp)}};
@@ -90,6 +90,25 @@ QCoro::Task<bool> PasteReplaceStrategy::waitForPasteRequest(long requestsBefore)
         waited += interval;
     }
     co_return true;
+}
+
+QCoro::Task<bool> PasteReplaceStrategy::pasteConfirmed(const std::string& text, const CapturedSelection& selection) {
+    if (!pasteShown) {
+        co_return true;
+    }
+    const double interval = pasteCheckInterval > 0 ? pasteCheckInterval : 0.01;
+    double waited = 0;
+    while (true) {
+        const PasteCheck check = pasteShown(text, selection);
+        if (check != PasteCheck::notShown) {
+            co_return true;  // shown, or a field that cannot be read: the fetch counts
+        }
+        if (waited >= pasteCheckTimeout) {
+            co_return false;
+        }
+        co_await sleep(interval);
+        waited += interval;
+    }
 }
 
 QCoro::Task<bool> PasteReplaceStrategy::waitUntilFrontmost(std::optional<CaptureContext> source) {

@@ -60,6 +60,7 @@ std::optional<nlohmann::json> FileDefaults::decode(std::string_view text) {
 }
 
 void FileDefaults::load() {
+    privatefile::makePrivate(file_.parent_path());
     privatefile::removeStaleTemporaries(file_);
     const auto read = privatefile::readWhole(file_);
     if (read.status == privatefile::ReadStatus::missing) return;
@@ -83,16 +84,22 @@ std::optional<DefaultsValue> FileDefaults::object(std::string_view key) const {
 
 Result<Ok, StorageError> FileDefaults::setObject(std::string_view key, DefaultsValue value) {
     values_[std::string(key)] = std::move(value);
-    if (damaged_) {
-        auto aside = privatefile::setAside(file_);
-        if (!aside) {
-            storagelog::problem("Settings not saved: " + aside.error().description());
-            return aside;
-        }
-        damaged_ = false;
+    return persist();
+}
+
+Result<Ok, StorageError> FileDefaults::setObjects(Entries entries) {
+    for (auto& [key, value] : entries) values_[key] = std::move(value);
+    return persist();
+}
+
+Result<Ok, StorageError> FileDefaults::persist() {
+    const auto old = damaged_ ? privatefile::OldContent::keepAsDamaged : privatefile::OldContent::replace;
+    auto written = privatefile::writeAtomically(file_, encode(values_), old);
+    if (!written) {
+        storagelog::problem("Settings not saved: " + written.error().description());
+        return written;
     }
-    auto written = privatefile::writeAtomically(file_, encode(values_));
-    if (!written) storagelog::problem("Settings not saved: " + written.error().description());
+    damaged_ = false;
     return written;
 }
 

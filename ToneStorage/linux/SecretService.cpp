@@ -1,16 +1,20 @@
 #include "SecretService.h"
 
+#include "CallDeadline.h"
+
+// The session's D-Bus path (secret-paths.h) is in libsecret's "unstable" part, unchanged
+// since 0.7; it is the only way to close the session a call opened.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace tone::secretservice {
 namespace {
 
-std::mutex serviceLock;
+using std::chrono::milliseconds;
 
 const SecretSchema* schema() {
     static const SecretSchema quorvelSchema = {
@@ -45,18 +49,25 @@ std::int32_t remoteStatus(const GError* error) {
     return internalFailure;
 }
 
-/// The status number of a libsecret or D-Bus failure.
-std::int32_t statusOf(const GError* error) {
+/// The status number of a libsecret or D-Bus failure of a call under `deadline`.
+std::int32_t statusOf(const GError* error, const CallDeadline& deadline) {
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        if (deadline.cancelledByCaller()) return userCanceled;
+        if (deadline.expired()) return notAvailable;  // no answer in time
+        return interactionNotAllowed;                 // prompt dismissed
+    }
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) return interactionNotAllowed;
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT)) return itemNotFound;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return interactionNotAllowed;  // prompt dismissed
     if (g_dbus_error_is_remote_error(error)) return remoteStatus(error);
     // No session bus, no service owning the name, or no answer in time.
     if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR) return notAvailable;
     return internalFailure;
 }
 
-Failure<std::int32_t> failed(const ErrorPtr& error) { return Failure{statusOf(error.get())}; }
+Failure<std::int32_t> failed(GError* raw, const CallDeadline& deadline) {
+    ErrorPtr error(raw);
+    return Failure{statusOf(error.get(), deadline)};
+}
 
 struct Attributes {
     GHashTable* table;
@@ -68,9 +79,46 @@ struct Attributes {
     Attributes& operator=(const Attributes&) = delete;
 };
 
+/// One call: its time limit and its own connection to the service (never the shared one,
+/// whose state a stuck call on another thread could hold).
+struct Call {
+    milliseconds limit;
+    std::unique_ptr<CallDeadline> deadline;
+    ObjectPtr<SecretService> service;
+
+    explicit Call(milliseconds callLimit) : limit(callLimit), deadline(std::make_unique<CallDeadline>(callLimit)) {}
+    /// A fresh time limit for the steps after a prompt, which may have taken the user longer.
+    void renewDeadline() { deadline = std::make_unique<CallDeadline>(limit); }
+    ~Call() { closeSession(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    /// libsecret never closes the transfer session it opened for a secret; the daemon would
+    /// keep one per call until the program exits. Sent without waiting for an answer.
+    void closeSession() {
+        if (!service) return;
+        const gchar* session = secret_service_get_session_dbus_path(service.get());
+        if (!session) return;
+        auto* proxy = G_DBUS_PROXY(service.get());
+        g_dbus_connection_call(g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), session,
+                               "org.freedesktop.Secret.Session", "Close", nullptr, nullptr,
+                               G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+    }
+};
+
+Result<std::unique_ptr<Call>, std::int32_t> open(milliseconds limit) {
+    auto call = std::make_unique<Call>(limit);
+    GError* raw = nullptr;
+    call->service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE,
+                                                 call->deadline->cancellable(), &raw));
+    if (!call->service) return failed(raw, *call->deadline);
+    // Plain method calls on this proxy also end at the limit, as a second guard.
+    g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(call->service.get()), static_cast<gint>(limit.count()));
+    return call;
+}
+
 /// The matching items; locked ones are listed but not unlocked.
 struct Search {
-    ObjectPtr<SecretService> service;
     std::vector<ObjectPtr<SecretItem>> items;
 
     bool anyLocked() const {
@@ -83,23 +131,21 @@ struct Search {
     }
 };
 
-Result<Search, std::int32_t> search(std::string_view serviceName, std::string_view account) {
-    GError* raw = nullptr;
-    ObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
-    if (!service) return failed(ErrorPtr(raw));
+Result<Search, std::int32_t> search(Call& call, std::string_view serviceName, std::string_view account) {
     Attributes attributes(serviceName, account);
-    GList* found = secret_service_search_sync(service.get(), schema(), attributes.table, SECRET_SEARCH_ALL,
-                                              nullptr, &raw);
-    if (raw) return failed(ErrorPtr(raw));
-    Search result{std::move(service), {}};
+    GError* raw = nullptr;
+    GList* found = secret_service_search_sync(call.service.get(), schema(), attributes.table, SECRET_SEARCH_ALL,
+                                              call.deadline->cancellable(), &raw);
+    if (raw) return failed(raw, *call.deadline);
+    Search result;
     for (GList* node = found; node; node = node->next) result.items.emplace_back(static_cast<SecretItem*>(node->data));
     g_list_free(found);
     return result;
 }
 
-Result<std::optional<std::string>, std::int32_t> secretOf(SecretItem* item) {
+Result<std::optional<std::string>, std::int32_t> secretOf(Call& call, SecretItem* item) {
     GError* raw = nullptr;
-    if (!secret_item_load_secret_sync(item, nullptr, &raw)) return failed(ErrorPtr(raw));
+    if (!secret_item_load_secret_sync(item, call.deadline->cancellable(), &raw)) return failed(raw, *call.deadline);
     SecretValue* value = secret_item_get_secret(item);
     if (!value) return std::optional<std::string>{};
     gsize length = 0;
@@ -109,75 +155,134 @@ Result<std::optional<std::string>, std::int32_t> secretOf(SecretItem* item) {
     return secret;
 }
 
-/// The default collection, when it exists and is unlocked; creating or unlocking one needs a
-/// prompt, which we never show.
-Result<ObjectPtr<SecretCollection>, std::int32_t> writableDefaultCollection(SecretService* service) {
+/// Lets the service prompt the user to unlock `object` (an item or a collection), waiting at
+/// most `limit`. A dismissed or unanswered prompt leaves it locked.
+Result<Ok, std::int32_t> unlockWithPrompt(Call& call, gpointer object, milliseconds limit) {
+    CallDeadline prompt(limit);
+    GList objects{object, nullptr, nullptr};
+    GError* raw = nullptr;
+    const gint unlocked = secret_service_unlock_sync(call.service.get(), &objects, prompt.cancellable(), nullptr, &raw);
+    if (raw) {
+        // A dismissed or unanswered prompt leaves it locked; a lost service stays itself.
+        const auto status = failed(raw, prompt).error;
+        if (status == userCanceled || (status == notAvailable && !prompt.expired())) return Failure{status};
+        return Failure{interactionNotAllowed};
+    }
+    if (unlocked == 0) return Failure{interactionNotAllowed};
+    return Ok{};
+}
+
+/// Lets the service prompt the user to create the default keyring, waiting at most `limit`.
+Result<ObjectPtr<SecretCollection>, std::int32_t> createDefaultWithPrompt(Call& call, milliseconds limit) {
+    CallDeadline prompt(limit);
+    GError* raw = nullptr;
+    ObjectPtr<SecretCollection> collection(secret_collection_create_sync(
+        call.service.get(), "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE, prompt.cancellable(),
+        &raw));
+    if (collection) return collection;
+    // A prompt that was dismissed, went unanswered or could not be shown (no prompter in the
+    // session) created nothing; libsecret then reports the empty collection path "/".
+    ErrorPtr error(raw);
+    return Failure{prompt.cancelledByCaller() ? userCanceled : noDefaultKeyring};
+}
+
+/// The default collection, unlocked. Without prompting, a missing one answers -25307 and a
+/// locked one -25308 at once.
+Result<ObjectPtr<SecretCollection>, std::int32_t> writableDefaultCollection(Call& call, Prompting prompting,
+                                                                           milliseconds promptLimit) {
     GError* raw = nullptr;
     ObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
-    if (raw) return failed(ErrorPtr(raw));
-    if (!collection || secret_collection_get_locked(collection.get())) return Failure{interactionNotAllowed};
+        call.service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.deadline->cancellable(), &raw));
+    if (raw) return failed(raw, *call.deadline);
+    if (!collection) {
+        if (prompting == Prompting::never) return Failure{noDefaultKeyring};
+        auto created = createDefaultWithPrompt(call, promptLimit);
+        call.renewDeadline();
+        return created;
+    }
+    if (secret_collection_get_locked(collection.get())) {
+        if (prompting == Prompting::never) return Failure{interactionNotAllowed};
+        auto unlocked = unlockWithPrompt(call, collection.get(), promptLimit);
+        call.renewDeadline();
+        if (!unlocked) return Failure{unlocked.error()};
+    }
     return collection;
 }
 
-Result<Ok, std::int32_t> create(SecretService* service, std::string_view serviceName, std::string_view account,
-                                std::string_view secret, std::string_view label) {
-    auto collection = writableDefaultCollection(service);
+Result<Ok, std::int32_t> create(Call& call, std::string_view serviceName, std::string_view account,
+                                std::string_view secret, std::string_view label, Prompting prompting,
+                                milliseconds promptLimit) {
+    auto collection = writableDefaultCollection(call, prompting, promptLimit);
     if (!collection) return Failure{collection.error()};
     Attributes attributes(serviceName, account);
     SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
     GError* raw = nullptr;
     ObjectPtr<SecretItem> item(secret_item_create_sync(collection.value().get(), schema(), attributes.table,
-                                                       std::string(label).c_str(), value,
-                                                       SECRET_ITEM_CREATE_NONE, nullptr, &raw));
+                                                       std::string(label).c_str(), value, SECRET_ITEM_CREATE_NONE,
+                                                       call.deadline->cancellable(), &raw));
     secret_value_unref(value);
-    if (raw) return failed(ErrorPtr(raw));
+    if (raw) return failed(raw, *call.deadline);
     return Ok{};
 }
 
-Result<Ok, std::int32_t> replace(SecretItem* item, std::string_view secret) {
+Result<Ok, std::int32_t> replace(Call& call, SecretItem* item, std::string_view secret) {
     SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
     GError* raw = nullptr;
-    const bool done = secret_item_set_secret_sync(item, value, nullptr, &raw);
+    const bool done = secret_item_set_secret_sync(item, value, call.deadline->cancellable(), &raw);
     secret_value_unref(value);
-    if (!done) return failed(ErrorPtr(raw));
+    if (!done) return failed(raw, *call.deadline);
     return Ok{};
 }
 
 }  // namespace
 
-Result<std::optional<std::string>, std::int32_t> lookup(std::string_view service, std::string_view account) {
-    std::lock_guard lock(serviceLock);
-    auto found = search(service, account);
+Result<std::optional<std::string>, std::int32_t> lookup(std::string_view service, std::string_view account,
+                                                        milliseconds limit) {
+    auto call = open(limit);
+    if (!call) return Failure{call.error()};
+    auto found = search(*call.value(), service, account);
     if (!found) return Failure{found.error()};
-    if (SecretItem* item = found.value().firstUnlocked()) return secretOf(item);
+    if (SecretItem* item = found.value().firstUnlocked()) return secretOf(*call.value(), item);
     if (found.value().anyLocked()) return Failure{interactionNotAllowed};
     return std::optional<std::string>{};
 }
 
 Result<Ok, std::int32_t> store(std::string_view service, std::string_view account, std::string_view secret,
-                               std::string_view label) {
-    std::lock_guard lock(serviceLock);
-    auto found = search(service, account);
+                               std::string_view label, Prompting prompting, Limits limits) {
+    auto opened = open(limits.call);
+    if (!opened) return Failure{opened.error()};
+    Call& call = *opened.value();
+    auto found = search(call, service, account);
     if (!found) return Failure{found.error()};
-    if (SecretItem* item = found.value().firstUnlocked()) return replace(item, secret);
-    if (found.value().anyLocked()) return Failure{interactionNotAllowed};
-    return create(found.value().service.get(), service, account, secret, label);
+    if (SecretItem* item = found.value().firstUnlocked()) return replace(call, item, secret);
+    if (found.value().anyLocked()) {
+        if (prompting == Prompting::never) return Failure{interactionNotAllowed};
+        SecretItem* item = found.value().items.front().get();
+        auto unlocked = unlockWithPrompt(call, item, limits.prompt);
+        call.renewDeadline();
+        if (!unlocked) return Failure{unlocked.error()};
+        return replace(call, item, secret);
+    }
+    return create(call, service, account, secret, label, prompting, limits.prompt);
 }
 
-Result<Ok, std::int32_t> remove(std::string_view service, std::string_view account) {
-    std::lock_guard lock(serviceLock);
-    auto found = search(service, account);
+Result<Ok, std::int32_t> remove(std::string_view service, std::string_view account, milliseconds limit) {
+    auto opened = open(limit);
+    if (!opened) return Failure{opened.error()};
+    Call& call = *opened.value();
+    auto found = search(call, service, account);
     if (!found) return Failure{found.error()};
     if (found.value().anyLocked()) return Failure{interactionNotAllowed};
     for (const auto& item : found.value().items) {
         GError* raw = nullptr;
-        if (!secret_item_delete_sync(item.get(), nullptr, &raw)) {
-            ErrorPtr error(raw);
-            if (statusOf(error.get()) != itemNotFound) return Failure{statusOf(error.get())};
+        if (!secret_item_delete_sync(item.get(), call.deadline->cancellable(), &raw)) {
+            const auto status = failed(raw, *call.deadline).error;
+            if (status != itemNotFound) return Failure{status};
         }
     }
     return Ok{};
 }
+
+void cancelPendingCalls() { CallDeadline::cancelAll(); }
 
 }  // namespace tone::secretservice

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Runs the Secret Service tests of ToneStorageTests against a real gnome-keyring-daemon in a
-# private D-Bus session with throwaway XDG folders, so the user's own keyrings are never
-# touched. The keyring is created unlocked with a throwaway password (without --unlock the
-# daemon would ask for one through a prompt, which hangs a headless session).
-# Every step has a time limit; only the daemon started here is ended, by its process id.
+# Runs the Secret Service tests of ToneStorageTests in private D-Bus sessions with throwaway
+# XDG folders, so the user's own keyrings are never touched. Three sessions:
+#   unlocked   a gnome-keyring-daemon whose default keyring is created unlocked with a
+#              throwaway password (without --unlock the daemon would ask for one);
+#   nokeyring  a gnome-keyring-daemon started without any keyring, as on a fresh account:
+#              there is no default collection, and no prompter can be shown (no display);
+#   silent     no keyring daemon: the tests own org.freedesktop.secrets themselves and never
+#              answer.
+# Every step has a time limit; only daemons started here are ended, by their process ids.
 # Usage: keyring-tests.sh <path to ToneStorageTests>
 set -euo pipefail
 tests=$1
@@ -11,22 +15,33 @@ tests=$1
 if [ "${2:-}" != "--inside-session" ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  for dir in run data config cache; do mkdir -m 700 "$scratch/$dir"; done
-  export XDG_RUNTIME_DIR=$scratch/run XDG_DATA_HOME=$scratch/data
-  export XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache
   unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
-  # Not exec: this shell stays to remove the scratch folder afterwards.
-  dbus-run-session -- "$0" "$tests" --inside-session
+  for mode in unlocked nokeyring silent; do
+    home=$scratch/$mode
+    for dir in run data config cache; do mkdir -p -m 700 "$home/$dir"; done
+    XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
+      dbus-run-session -- "$0" "$tests" --inside-session "$mode"
+  done
   exit
 fi
 
-# Inside the private session bus.
+# Inside one private session bus.
+mode=$3
+export QUORVEL_SECRET_SERVICE_TEST=$mode
+
+if [ "$mode" = silent ]; then
+  timeout 60 "$tests" --gtest_filter='SecretServiceSilent.*'
+  exit
+fi
+
 bus_call() {
   timeout 5 dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     "org.freedesktop.DBus.$1" "string:org.freedesktop.secrets"
 }
 
-printf '%s' "quorvel-test-$$" | timeout 20 gnome-keyring-daemon --unlock --components=secrets >/dev/null
+if [ "$mode" = unlocked ]; then
+  printf '%s' "quorvel-test-$$" | timeout 20 gnome-keyring-daemon --unlock --components=secrets >/dev/null
+fi
 timeout 20 gnome-keyring-daemon --start --components=secrets >/dev/null
 
 # The daemon outlives its starter; wait (at most 10 s) until it owns the Secret Service name,
@@ -50,7 +65,10 @@ end_daemon() {
 }
 trap end_daemon EXIT
 
-export QUORVEL_SECRET_SERVICE_TEST=1
+if [ "$mode" = nokeyring ]; then
+  timeout 60 "$tests" --gtest_filter='SecretServiceNoKeyring.*'
+  exit
+fi
 # Locking cannot be undone without a prompt, so the locked-collection case runs last, alone.
 timeout 60 "$tests" --gtest_filter='SecretServiceIntegration.*:-SecretServiceIntegration.LockedCollection*'
 timeout 30 "$tests" --gtest_filter='SecretServiceIntegration.LockedCollection*'

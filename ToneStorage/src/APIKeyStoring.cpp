@@ -6,6 +6,10 @@
 namespace tone {
 
 std::string APIKeyStoreError::description() const {
+    if (status == noKeyringStatus) {
+        return "no keyring is set up. Create one in your desktop's password manager (in Passwords and "
+               "Keys: + › Password Keyring, and make it the default), then save the key again.";
+    }
     return "keychainFailure(" + std::to_string(status) + ")";
 }
 

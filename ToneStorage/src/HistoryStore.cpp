@@ -68,15 +68,17 @@ Result<Ok, StorageError> HistoryStore::clear() {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         return Failure{StorageError{"remove", path.string(), {errno, std::generic_category()}}};
     }
-    // The damaged copy kept aside holds old rewrites too: clearing the history removes it.
-    ::unlink(privatefile::asidePath(path).c_str());
+    // The damaged copies kept aside hold old rewrites too: clearing the history removes them.
+    privatefile::removeAsideCopies(path);
     privatefile::removeStaleTemporaries(path);
     damagedFile_ = false;
     assign({});
+    noteWrite(Ok{});  // memory and disk agree again
     return Ok{};
 }
 
 void HistoryStore::reload() {
+    privatefile::makePrivate(directory_);
     privatefile::removeStaleTemporaries(file());
     const auto read = privatefile::readWhole(file());
     damagedFile_ = false;
@@ -96,17 +98,22 @@ void HistoryStore::reload() {
 }
 
 Result<Ok, StorageError> HistoryStore::save() {
-    if (damagedFile_) {
-        auto aside = privatefile::setAside(file());
-        if (!aside) {
-            storagelog::problem("History not saved: " + aside.error().description());
-            return aside;
-        }
-        damagedFile_ = false;
-    }
-    auto written = privatefile::writeAtomically(file(), encode(entries_));
-    if (!written) storagelog::problem("History not saved: " + written.error().description());
+    const auto old = damagedFile_ ? privatefile::OldContent::keepAsDamaged : privatefile::OldContent::replace;
+    auto written = privatefile::writeAtomically(file(), encode(entries_), old);
+    if (written) damagedFile_ = false;
+    else storagelog::problem("History not saved: " + written.error().description());
+    noteWrite(written);
     return written;
+}
+
+void HistoryStore::noteWrite(const Result<Ok, StorageError>& written) {
+    if (written) {
+        if (saveError_.isEmpty()) return;
+        saveError_.clear();
+    } else {
+        saveError_ = QString::fromStdString(written.error().reason());
+    }
+    Q_EMIT saveErrorChanged(saveError_);
 }
 
 std::string HistoryStore::encode(const std::vector<HistoryEntry>& entries) {

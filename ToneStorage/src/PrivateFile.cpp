@@ -1,18 +1,19 @@
 #include "ToneStorage/PrivateFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace tone::privatefile {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-Failure<StorageError> failure(std::string operation, const std::filesystem::path& path,
-                              std::error_code code) {
+Failure<StorageError> failure(std::string operation, const fs::path& path, std::error_code code) {
     return Failure{StorageError{std::move(operation), path.string(), code}};
 }
 
@@ -27,14 +28,84 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
+std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + "."; }
+
+/// A new 0600 file beside `target` holding `content`, its data on disk; returns its path.
+/// Failures name `shown`, the file the caller asked to write.
+Result<std::string, StorageError> writeTemporary(const fs::path& target, std::string_view content,
+                                                 const fs::path& shown) {
+    std::string temp = (target.parent_path() / (temporaryPrefix(target) + "XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mkostemp creates the file 0600
+    if (fd < 0) return failure("write", shown, lastError());
+    // The data reach the disk before the rename, so after a crash or power loss the name
+    // points at the old or the new complete file. The folder itself is not synced: losing
+    // the rename then only means keeping the old version, and a folder sync costs several
+    // milliseconds on every set.
+    const bool complete = writeAll(fd, content) && ::fdatasync(fd) == 0;
+    const auto writeError = lastError();
+    ::close(fd);
+    if (!complete) {
+        ::unlink(temp.c_str());
+        return failure("write", shown, writeError);
+    }
+    return temp;
+}
+
+bool isLink(const fs::path& file) {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+/// Moves the kept copies one step older (the oldest is dropped) and puts the damaged file
+/// at `.bad`, mode 0600.
+Result<Ok, StorageError> rotateIn(const fs::path& file, const fs::path& damaged) {
+    const auto names = asidePaths(file);
+    for (std::size_t i = names.size() - 1; i > 0; --i) {
+        if (::rename(names[i - 1].c_str(), names[i].c_str()) != 0 && errno != ENOENT) {
+            return failure("rename", names[i - 1], lastError());
+        }
+    }
+    if (::rename(damaged.c_str(), names[0].c_str()) != 0) {
+        if (errno == ENOENT) return Ok{};  // already gone: nothing to keep
+        return failure("rename", damaged, lastError());
+    }
+    // The damaged file kept its own mode (often 0644), and so did a copy an older version set
+    // aside; they hold private data. A link is left alone (its target is not ours).
+    for (const auto& name : names) ::fchmodat(AT_FDCWD, name.c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+    return Ok{};
+}
+
+/// Keeps the damaged content at `file` as `.bad`. A link keeps pointing where it did: a copy
+/// of its target's bytes is kept instead (its target is about to be replaced in place).
+Result<Ok, StorageError> setAside(const fs::path& file, const fs::path& target) {
+    if (!isLink(file)) return rotateIn(file, file);
+    const auto read = readWhole(target);
+    if (read.status == ReadStatus::missing) return Ok{};
+    if (read.status == ReadStatus::failed) return failure("read", target, read.code);
+    auto copy = writeTemporary(file, read.content, file);
+    if (!copy) return Failure{copy.error()};
+    auto kept = rotateIn(file, copy.value());
+    if (!kept) ::unlink(copy.value().c_str());
+    return kept;
+}
+
 }  // namespace
 
-Result<Ok, StorageError> ensureFolder(const std::filesystem::path& folder) {
+void makePrivate(const fs::path& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return;
+    if ((info.st_mode & 077) != 0) ::chmod(folder.c_str(), info.st_mode & 0700);
+}
+
+Result<Ok, StorageError> ensureFolder(const fs::path& folder) {
     if (folder.empty()) return Ok{};
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return Ok{};
-        return failure("create folder", folder, std::make_error_code(std::errc::not_a_directory));
+        if (!S_ISDIR(info.st_mode)) {
+            return failure("create folder", folder, std::make_error_code(std::errc::not_a_directory));
+        }
+        makePrivate(folder);
+        return Ok{};
     }
     if (folder.has_parent_path() && folder.parent_path() != folder) {
         auto parent = ensureFolder(folder.parent_path());
@@ -46,43 +117,28 @@ Result<Ok, StorageError> ensureFolder(const std::filesystem::path& folder) {
     return Ok{};
 }
 
-namespace {
-
-/// A new 0600 file beside `file` holding `content`, its data on disk; returns its path.
-Result<std::string, StorageError> writeTemporary(const std::filesystem::path& file, std::string_view content) {
-    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mkostemp creates the file 0600
-    if (fd < 0) return failure("create temporary file", temp, lastError());
-    // The data reach the disk before the rename, so after a crash or power loss the name
-    // points at the old or the new complete file. The folder itself is not synced: losing
-    // the rename then only means keeping the old version, and a folder sync costs several
-    // milliseconds on every set.
-    const bool complete = writeAll(fd, content) && ::fdatasync(fd) == 0;
-    const auto writeError = lastError();
-    ::close(fd);
-    if (!complete) {
-        ::unlink(temp.c_str());
-        return failure("write", temp, writeError);
-    }
-    return temp;
-}
-
-}  // namespace
-
-Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std::string_view content) {
+Result<Ok, StorageError> writeAtomically(const fs::path& file, std::string_view content, OldContent old) {
     auto made = ensureFolder(file.parent_path());
     if (!made) return made;
-    auto temp = writeTemporary(file, content);
+    const auto target = linkTarget(file);
+    auto temp = writeTemporary(target, content, target);
     if (!temp) return Failure{temp.error()};
-    if (::rename(temp.value().c_str(), file.c_str()) != 0) {
+    if (old == OldContent::keepAsDamaged) {
+        auto aside = setAside(file, target);
+        if (!aside) {
+            ::unlink(temp.value().c_str());
+            return aside;
+        }
+    }
+    if (::rename(temp.value().c_str(), target.c_str()) != 0) {
         const auto renameError = lastError();
         ::unlink(temp.value().c_str());
-        return failure("rename", file, renameError);
+        return failure("write", target, renameError);
     }
     return Ok{};
 }
 
-ReadOutcome readWhole(const std::filesystem::path& file) {
+ReadOutcome readWhole(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return {ReadStatus::missing, {}, {}};
@@ -104,28 +160,47 @@ ReadOutcome readWhole(const std::filesystem::path& file) {
     return outcome;
 }
 
-void removeStaleTemporaries(const std::filesystem::path& file) {
-    const std::string prefix = "." + file.filename().string() + ".";
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
-        const auto name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_regular_file(ec)) {
-            std::filesystem::remove(entry.path(), ec);
+void removeStaleTemporaries(const fs::path& file) {
+    auto sweep = [](const fs::path& beside) {
+        const std::string prefix = temporaryPrefix(beside);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(beside.parent_path(), ec)) {
+            const auto name = entry.path().filename().string();
+            if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_regular_file(ec)) {
+                fs::remove(entry.path(), ec);
+            }
         }
-    }
+    };
+    sweep(file);
+    if (const auto target = linkTarget(file); target != file) sweep(target);
 }
 
-std::filesystem::path asidePath(const std::filesystem::path& file) {
-    auto aside = file;
-    aside += ".bad";
-    return aside;
+std::array<fs::path, damagedCopies> asidePaths(const fs::path& file) {
+    std::array<fs::path, damagedCopies> names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        names[i] = file;
+        names[i] += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
+    }
+    return names;
 }
 
-Result<Ok, StorageError> setAside(const std::filesystem::path& file) {
-    if (::rename(file.c_str(), asidePath(file).c_str()) != 0 && errno != ENOENT) {
-        return failure("rename", file, lastError());
+fs::path asidePath(const fs::path& file) { return asidePaths(file)[0]; }
+
+void removeAsideCopies(const fs::path& file) {
+    for (const auto& name : asidePaths(file)) ::unlink(name.c_str());
+}
+
+fs::path linkTarget(const fs::path& file) {
+    fs::path current = file;
+    // The kernel's own limit on links followed in one path.
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!isLink(current)) return current;
+        std::error_code ec;
+        const auto next = fs::read_symlink(current, ec);
+        if (ec) return current;
+        current = next.is_absolute() ? next : (current.parent_path() / next).lexically_normal();
     }
-    return Ok{};
+    return current;
 }
 
 }  // namespace tone::privatefile

@@ -39,7 +39,10 @@ EngineSources readEngineSources(const UserDefaults& defaults) {
     const auto primaryText = defaults.string(settingskeys::primarySource);
     if (auto primary = primaryText ? modelSourceFromRawValue(*primaryText) : std::nullopt) {
         const auto fallbackText = defaults.string(settingskeys::fallbackSource);
-        return {*primary, fallbackText ? modelSourceFromRawValue(*fallbackText) : std::nullopt};
+        auto fallback = fallbackText ? modelSourceFromRawValue(*fallbackText) : std::nullopt;
+        // A pair left equal by an older version or a hand edit reads as no fallback.
+        if (fallback == primary) fallback.reset();
+        return {*primary, fallback};
     }
     const auto vendorText = defaults.string(settingskeys::cloudVendor);
     const auto vendorSource = vendorText == "openAI" ? ModelSource::openAI : ModelSource::anthropic;

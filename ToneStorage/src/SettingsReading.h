@@ -45,7 +45,8 @@ struct EngineSources {
     std::optional<ModelSource> fallback;
 };
 
-/// "primarySource"/"fallbackSource" when the primary names a source; otherwise the legacy
+/// "primarySource"/"fallbackSource" when the primary names a source (a fallback equal to the
+/// primary reads as none); otherwise the legacy
 /// "providerPreference" with the vendor from "cloudVendor".
 EngineSources readEngineSources(const UserDefaults& defaults);
 

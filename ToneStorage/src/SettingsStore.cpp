@@ -158,19 +158,31 @@ void SettingsStore::assign(T& field, T value, Signal changed) {
 template <class T>
 void SettingsStore::store(T& field, T value, Signal changed, const char* key) {
     assign(field, std::move(value), changed);
-    (void)defaults_.setObject(key, storedForm(field));
+    noteWrite(defaults_.setObject(key, storedForm(field)));
 }
 
 template <class T>
 void SettingsStore::edit(T& field, const InPlaceEdit<T>& change, Signal changed, const char* key) {
     change(field);
     Q_EMIT(this->*changed)();
-    (void)defaults_.setObject(key, storedForm(field));
+    noteWrite(defaults_.setObject(key, storedForm(field)));
 }
 
 void SettingsStore::writeSources() {
-    (void)defaults_.setString(keys::primarySource, encodeSource(primarySource_));
-    (void)defaults_.setString(keys::fallbackSource, encodeSource(fallbackSource_));
+    UserDefaults::Entries entries;
+    entries.emplace_back(keys::primarySource, encodeSource(primarySource_));
+    entries.emplace_back(keys::fallbackSource, encodeSource(fallbackSource_));
+    noteWrite(defaults_.setObjects(std::move(entries)));
+}
+
+void SettingsStore::noteWrite(const Result<Ok, StorageError>& written) {
+    if (written) {
+        if (saveError_.isEmpty()) return;
+        saveError_.clear();
+    } else {
+        saveError_ = QString::fromStdString(written.error().reason());
+    }
+    Q_EMIT saveErrorChanged(saveError_);
 }
 
 void SettingsStore::setShowsAdvancedSettings(bool value) {
@@ -190,14 +202,23 @@ void SettingsStore::updateFavoriteRoleIDs(const InPlaceEdit<std::vector<RoleID>>
 }
 
 void SettingsStore::setPrimarySource(ModelSource value) {
-    assign(primarySource_, value, &SettingsStore::primarySourceChanged);
+    // Both fields take their final values before any listener runs, so no listener ever
+    // sees a fallback equal to the primary; then one write stores the pair.
+    const bool primaryDiffers = primarySource_ != value;
+    const bool fallbackDrops = fallbackSource_ == value;
+    primarySource_ = value;
+    if (fallbackDrops) fallbackSource_.reset();
+    if (primaryDiffers) Q_EMIT primarySourceChanged();
+    if (fallbackDrops) Q_EMIT fallbackSourceChanged();
     writeSources();
-    if (fallbackSource_ == value) setFallbackSource(std::nullopt);
 }
 
 void SettingsStore::setFallbackSource(std::optional<ModelSource> value) {
-    assign(fallbackSource_, value, &SettingsStore::fallbackSourceChanged);
-    if (value && *value == primarySource_) setFallbackSource(std::nullopt);
+    const bool refused = value == primarySource_;
+    const std::optional<ModelSource> kept = refused ? std::nullopt : value;
+    const bool differs = fallbackSource_ != kept;
+    fallbackSource_ = kept;
+    if (differs || refused) Q_EMIT fallbackSourceChanged();
     writeSources();
 }
 
@@ -260,7 +281,7 @@ void SettingsStore::setHistoryEnabled(bool value) {
 void SettingsStore::setHistoryLimit(int value) {
     const int clamped = std::clamp(value, historyLimitMinimum, historyLimitMaximum);
     assign(storedHistoryLimit_, clamped, &SettingsStore::storedHistoryLimitChanged);
-    (void)defaults_.setInteger(keys::historyLimit, clamped);
+    noteWrite(defaults_.setInteger(keys::historyLimit, clamped));
 }
 
 void SettingsStore::setFavoriteLanguages(std::vector<LanguageCode> value) {

@@ -6,4 +6,6 @@ std::string StorageError::description() const {
     return operation + " " + path + ": " + code.message();
 }
 
+std::string StorageError::reason() const { return code.message() + " (" + path + ")"; }
+
 }  // namespace tone

@@ -17,6 +17,11 @@ Result<Ok, APIKeyStoreError> InMemoryAPIKeyStore::save(std::string_view key, con
     return Ok{};
 }
 
+Result<Ok, APIKeyStoreError> InMemoryAPIKeyStore::saveInteractive(std::string_view key, const CredentialSlot& slot) {
+    ++interactiveSaves;
+    return save(key, slot);
+}
+
 Result<Ok, APIKeyStoreError> InMemoryAPIKeyStore::remove(const CredentialSlot& slot) {
     if (failureStatus) return Failure{APIKeyStoreError::keychainFailure(*failureStatus)};
     keys.erase(slot.vendor);

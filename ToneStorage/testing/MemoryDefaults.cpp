@@ -9,8 +9,18 @@ std::optional<DefaultsValue> MemoryDefaults::object(std::string_view key) const 
 }
 
 Result<Ok, StorageError> MemoryDefaults::setObject(std::string_view key, DefaultsValue value) {
-    values_[std::string(key)] = std::move(value);
-    ++writes_[std::string(key)];
+    Entries entries;
+    entries.emplace_back(std::string(key), std::move(value));
+    return setObjects(std::move(entries));
+}
+
+Result<Ok, StorageError> MemoryDefaults::setObjects(Entries entries) {
+    for (auto& [key, value] : entries) {
+        values_[key] = std::move(value);
+        ++writes_[key];
+    }
+    ++persists_;
+    if (failure) return Failure{*failure};
     return Ok{};
 }
 

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "ToneStorage/FileDefaults.h"
 #include "ToneStorage/HistoryStore.h"
+#include "ToneStorage/SettingsStore.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,7 +59,64 @@ void expectWholeHistory(const std::filesystem::path& file) {
     }
 }
 
+/// The settings file, with the process killed right after its n-th write: a crash at every
+/// write boundary in turn.
+class KilledAfterWrites final : public UserDefaults {
+public:
+    KilledAfterWrites(UserDefaults& file, int writes) : file_(file), left_(writes) {}
+    std::optional<DefaultsValue> object(std::string_view key) const override { return file_.object(key); }
+    Result<Ok, StorageError> setObject(std::string_view key, DefaultsValue value) override {
+        return countDown(file_.setObject(key, std::move(value)));
+    }
+    Result<Ok, StorageError> setObjects(Entries entries) override { return countDown(file_.setObjects(std::move(entries))); }
+
+private:
+    Result<Ok, StorageError> countDown(Result<Ok, StorageError> written) {
+        if (--left_ == 0) ::raise(SIGKILL);
+        return written;
+    }
+    UserDefaults& file_;
+    int left_;
+};
+
+/// Swaps primary and fallback engine twice: each primary set takes the current fallback.
+[[noreturn]] void swapEngines(const std::filesystem::path& file, int killAfter) {
+    FileDefaults defaults(file);
+    KilledAfterWrites killed(defaults, killAfter);
+    SettingsStore store(killed, {}, AppFilter());
+    for (int swap = 0; swap < 2; ++swap) {
+        const auto previous = store.primarySource();
+        store.setPrimarySource(*store.fallbackSource());
+        store.setFallbackSource(previous);
+    }
+    ::_exit(0);
+}
+
 }  // namespace
+
+TEST(CrashSafety, KilledDuringAnEngineChangeNeverLeavesAFallbackEqualToThePrimary) {
+    for (int killAfter = 1; killAfter <= 5; ++killAfter) {
+        SCOPED_TRACE(killAfter);
+        ScratchFolder folder;
+        const auto file = folder / "settings.json";
+        {
+            FileDefaults defaults(file);
+            SettingsStore store(defaults, {}, AppFilter());
+            store.setPrimarySource(ModelSource::anthropic);
+            store.setFallbackSource(ModelSource::openAI);
+        }
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) swapEngines(file, killAfter);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        // Restart: the file on disk and the store read from it both hold a valid pair.
+        FileDefaults restarted(file);
+        EXPECT_NE(restarted.string("fallbackSource"), restarted.string("primarySource"));
+        SettingsStore store(restarted, {}, AppFilter());
+        EXPECT_NE(store.fallbackSource(), store.primarySource());
+    }
+}
 
 TEST(CrashSafety, KilledWriterNeverLeavesATornFile) {
     for (int round = 0; round < 6; ++round) {

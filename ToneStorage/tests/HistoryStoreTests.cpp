@@ -175,15 +175,37 @@ TEST(HistoryStore, ClearRemovesTheFileAndToleratesAMissingOne) {
     HistoryStore store(folder.path(), 5);
     ASSERT_TRUE(store.clear());  // no file yet
     store.record(entry(1, "a"));
-    testsupport::writeFile(privatefile::asidePath(store.file()), "old damaged history");
+    for (const auto& copy : privatefile::asidePaths(store.file())) testsupport::writeFile(copy, "old damaged history");
     testsupport::writeFile(folder / ".history.json.Ab12Cd", "[half a file left by a crash");
     QSignalSpy changes(&store, &HistoryStore::entriesChanged);
     ASSERT_TRUE(store.clear());
     EXPECT_TRUE(store.entries().empty());
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(std::filesystem::exists(store.file()));
-    EXPECT_FALSE(std::filesystem::exists(privatefile::asidePath(store.file())));
+    for (const auto& copy : privatefile::asidePaths(store.file())) EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
     EXPECT_FALSE(std::filesystem::exists(folder / ".history.json.Ab12Cd"));
+}
+
+TEST(HistoryStore, FailedWritesAreReportedUntilOneSucceeds) {
+    ScratchFolder folder;
+    testsupport::writeFile(folder / "blocked", "");  // a file where a folder should be
+    HistoryStore store(folder / "blocked" / "Quorvel", 5);
+    QSignalSpy reports(&store, &HistoryStore::saveErrorChanged);
+    store.record(entry(1, "a"));
+    store.record(entry(2, "b"));
+    ASSERT_EQ(reports.count(), 2);  // each failed write
+    EXPECT_EQ(reports.at(1).at(0).toString().toStdString(), "Not a directory (" + (folder / "blocked").string() + ")");
+    EXPECT_EQ(store.saveError(), reports.at(1).at(0).toString());
+    EXPECT_EQ(tones(store), (std::vector<std::string>{"b", "a"}));  // kept in memory
+
+    std::filesystem::remove(folder / "blocked");
+    store.record(entry(3, "c"));
+    ASSERT_EQ(reports.count(), 3);
+    EXPECT_TRUE(reports.at(2).at(0).toString().isEmpty());
+    EXPECT_TRUE(store.saveError().isEmpty());
+    EXPECT_EQ(HistoryStore(store.directory(), 5).entries(), store.entries());
+    store.record(entry(4, "d"));
+    EXPECT_EQ(reports.count(), 3);
 }
 
 TEST(HistoryStore, ClearThatCannotRemoveFailsAndKeepsEverything) {

@@ -164,7 +164,7 @@ TEST(SettingsStore, EngineSourcesAtLoad) {
         {{{"primarySource", "codex"}, {"fallbackSource", ""}}, ModelSource::codex, std::nullopt},
         {{{"primarySource", "codex"}, {"fallbackSource", "openAI"}}, ModelSource::codex, ModelSource::openAI},
         {{{"primarySource", "codex"}, {"fallbackSource", "OpenAI"}}, ModelSource::codex, std::nullopt},
-        {{{"primarySource", "claudeCode"}, {"fallbackSource", "claudeCode"}}, ModelSource::claudeCode, ModelSource::claudeCode},
+        {{{"primarySource", "claudeCode"}, {"fallbackSource", "claudeCode"}}, ModelSource::claudeCode, std::nullopt},
         // Legacy layout: only when "primarySource" names no source.
         {{{"primarySource", "Codex"}, {"providerPreference", "preferCloud"}}, ModelSource::anthropic, std::nullopt},
         {{{"providerPreference", "preferCloud"}, {"cloudVendor", "openAI"}, {"fallbackSource", "codex"}},
@@ -294,13 +294,88 @@ TEST(SettingsStore, FallbackNeverEqualsPrimaryAfterASetter) {
     EXPECT_EQ(store.cloudVendorsInUse(), std::vector<CloudVendor>{CloudVendor::anthropic});
 }
 
-TEST(SettingsStore, StoredEqualPairLoadsAsIsUntilTheNextAssignment) {
+TEST(SettingsStore, StoredEqualPairLoadsWithoutFallbackAndIsNotRewritten) {
     auto defaults = storedAs({{"primarySource", "codex"}, {"fallbackSource", "codex"}});
     SettingsStore store(defaults, systemLanguages, AppFilter());
-    EXPECT_EQ(store.cliVendorsInUse(), (std::vector<CLIVendor>{CLIVendor::codex, CLIVendor::codex}));
-    store.setPrimarySource(ModelSource::codex);
     EXPECT_EQ(store.fallbackSource(), std::nullopt);
+    EXPECT_EQ(store.cliVendorsInUse(), std::vector<CLIVendor>{CLIVendor::codex});
+    EXPECT_EQ(*defaults.object("fallbackSource"), "codex");  // the file keeps it until the next set
+    store.setPrimarySource(ModelSource::codex);
     EXPECT_EQ(*defaults.object("fallbackSource"), "");
+}
+
+TEST(SettingsStore, CoupledEngineChangeIsOneWriteAndListenersSeeOnlyValidPairs) {
+    MemoryDefaults defaults;
+    SettingsStore store(defaults, systemLanguages, AppFilter());
+    store.setPrimarySource(ModelSource::anthropic);
+    store.setFallbackSource(ModelSource::openAI);
+    std::vector<std::string> heard;
+    auto listen = [&](const char* name) {
+        return [&, name] {
+            heard.push_back(name);
+            EXPECT_NE(store.fallbackSource(), store.primarySource()) << "while notifying " << name;
+        };
+    };
+    QObject::connect(&store, &SettingsStore::primarySourceChanged, listen("primary"));
+    QObject::connect(&store, &SettingsStore::fallbackSourceChanged, listen("fallback"));
+
+    const int writes = defaults.persistCount();
+    store.setPrimarySource(ModelSource::openAI);  // the current fallback
+    EXPECT_EQ(defaults.persistCount(), writes + 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"primary", "fallback"}));
+    EXPECT_EQ(*defaults.object("primarySource"), "openAI");
+    EXPECT_EQ(*defaults.object("fallbackSource"), "");
+
+    // A refused fallback is one write, and its listeners hear it so a view can reset.
+    heard.clear();
+    store.setFallbackSource(ModelSource::openAI);
+    EXPECT_EQ(defaults.persistCount(), writes + 2);
+    EXPECT_EQ(heard, std::vector<std::string>{"fallback"});
+    EXPECT_EQ(store.fallbackSource(), std::nullopt);
+}
+
+TEST(SettingsStore, FailedWritesAreReportedUntilOneSucceeds) {
+    MemoryDefaults defaults;
+    SettingsStore store(defaults, systemLanguages, AppFilter());
+    QSignalSpy reports(&store, &SettingsStore::saveErrorChanged);
+    store.setBubbleEnabled(true);
+    EXPECT_EQ(reports.count(), 0);  // success after success: nothing to report
+    defaults.failure = StorageError{"write", "/config/Quorvel/settings.json", std::make_error_code(std::errc::no_space_on_device)};
+    store.setBubbleEnabled(false);
+    store.setPrimarySource(ModelSource::codex);
+    ASSERT_EQ(reports.count(), 2);  // each failed write, the coupled one once
+    EXPECT_EQ(reports.at(1).at(0).toString().toStdString(), "No space left on device (/config/Quorvel/settings.json)");
+    EXPECT_EQ(store.saveError(), reports.at(1).at(0).toString());
+    EXPECT_FALSE(store.bubbleEnabled());  // kept in memory
+    defaults.failure.reset();
+    store.setHistoryLimit(20);
+    ASSERT_EQ(reports.count(), 3);
+    EXPECT_TRUE(reports.at(2).at(0).toString().isEmpty());
+    EXPECT_TRUE(store.saveError().isEmpty());
+}
+
+TEST(SettingsStore, AReadOnlyFolderIsReportedAndTheFileIsLeftAsItWas) {
+    testsupport::ScratchFolder folder;
+    const auto file = folder / "Quorvel" / "settings.json";
+    testsupport::writeFile(file, "{\"bubbleEnabled\": true}\n");
+    const bool passed = testsupport::runWithoutRootOverride(folder.path(), [&] {
+        std::filesystem::permissions(file.parent_path(), std::filesystem::perms(0500));
+        FileDefaults defaults(file);
+        SettingsStore store(defaults, systemLanguages, AppFilter());
+        QSignalSpy reports(&store, &SettingsStore::saveErrorChanged);
+        QSignalSpy bubble(&store, &SettingsStore::bubbleEnabledChanged);
+        store.setBubbleEnabled(false);
+        EXPECT_EQ(bubble.count(), 1);
+        ASSERT_EQ(reports.count(), 1);
+        EXPECT_EQ(reports.at(0).at(0).toString().toStdString(), "Permission denied (" + file.string() + ")");
+        EXPECT_EQ(testsupport::readFile(file), "{\"bubbleEnabled\": true}\n");
+        std::filesystem::permissions(file.parent_path(), std::filesystem::perms(0700));
+        store.setHistoryLimit(20);
+        ASSERT_EQ(reports.count(), 2);
+        EXPECT_TRUE(store.saveError().isEmpty());
+        EXPECT_EQ(FileDefaults(file).boolean("bubbleEnabled"), false);  // the value kept in memory reaches the file
+    });
+    EXPECT_TRUE(passed);
 }
 
 TEST(SettingsStore, HistoryLimitClampsOnSet) {

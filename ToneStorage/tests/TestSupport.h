@@ -1,11 +1,17 @@
 #pragma once
 // Helpers shared by the storage tests: a private scratch folder and whole-file reads.
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,6 +71,32 @@ inline unsigned modeOf(const std::filesystem::path& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
+}
+
+/// Runs `body` where a folder's mode is enforced: root ignores it, so as root the body runs
+/// in a child process switched to the "nobody" user, with `folder` (and everything in it)
+/// handed over to that user. Returns whether the body passed; its failures print as usual.
+inline bool runWithoutRootOverride(const std::filesystem::path& folder, const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return !::testing::Test::HasFailure();
+    }
+    constexpr uid_t nobody = 65534;
+    ::lchown(folder.c_str(), nobody, nobody);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        ::lchown(entry.path().c_str(), nobody, nobody);
+    }
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+        body();
+        std::fflush(stdout);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace tone::testsupport

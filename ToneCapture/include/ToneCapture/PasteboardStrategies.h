@@ -11,6 +11,19 @@ namespace tone {
 using ActivateFunction = std::function<bool(const std::optional<CaptureContext>&)>;
 using FrontmostBundleIdentifierFunction = std::function<std::optional<std::string>()>;
 
+/// What the focused field shows after a paste of `text` over the selection.
+enum class PasteCheck { shown, notShown, unknown };
+using PasteCheckFunction = std::function<PasteCheck(const std::string& text, const CapturedSelection& selection)>;
+
+/// The clipboard writer of the replacement chain: the text replaces every text form on the
+/// clipboard, the user's other formats (an application's own data, images) stay.
+void copyTextKeepingOtherFormats(Pasteboard& board, const std::string& text);
+
+/// The text form a field most likely holds: a form that differs from the first only by CRLF
+/// line breaks is preferred (mousepad serves text/plain;charset=utf-8 with CRLF and
+/// UTF8_STRING with LF). `forms` in the clipboard's order of preference, absent ones skipped.
+std::optional<std::string> preferredTextForm(const std::vector<std::optional<std::string>>& forms);
+
 struct PasteboardCaptureStrategy final : TextCapturing {
     std::shared_ptr<KeystrokeSynthesizing> synthesizer;
     std::shared_ptr<Pasteboard> board;
@@ -37,6 +50,13 @@ struct PasteReplaceStrategy final : TextReplacing {
     /// the target asked for the text, checked this often, for at most `pasteRequestTimeout`.
     double pasteRequestPollInterval = 0.01;
     double pasteRequestTimeout = 1.0;
+    /// Whether the field shows the pasted text (a read-only field fetches the clipboard and
+    /// inserts nothing): asked every `pasteCheckInterval` until shown, for at most
+    /// `pasteCheckTimeout`; `notShown` then leaves the rewrite to the clipboard. Empty trusts
+    /// the fetch.
+    PasteCheckFunction pasteShown;
+    double pasteCheckInterval = 0.02;
+    double pasteCheckTimeout = 0.5;
 
     PasteReplaceStrategy(std::shared_ptr<KeystrokeSynthesizing> synthesizer, std::shared_ptr<Pasteboard> board,
                          ActivateFunction activate, FrontmostBundleIdentifierFunction frontmostBundleIdentifier,
@@ -48,6 +68,7 @@ struct PasteReplaceStrategy final : TextReplacing {
 
 private:
     QCoro::Task<bool> waitForPasteRequest(long requestsBefore);
+    QCoro::Task<bool> pasteConfirmed(const std::string& text, const CapturedSelection& selection);
 };
 
 }  // namespace tone

@@ -4,6 +4,7 @@
 // every call is bounded by a time-out so that a hung application cannot freeze us.
 
 #include "ToneCapture/AXAccess.h"
+#include "ToneCapture/PasteboardStrategies.h"
 #include "ToneCapture/SelectionMonitor.h"
 #include "ToneCapture/Workspace.h"
 
@@ -17,6 +18,8 @@ struct AtspiOptions {
     int callTimeoutMs = 500;
     /// Bound of a call to an application that is still starting, in milliseconds.
     int startupTimeoutMs = 2000;
+    /// Bound of a call that a toolkit is known never to answer (GTK 4's AddSelection), in milliseconds.
+    int unansweredCallTimeoutMs = 60;
     /// Most elements visited while looking for the focused one.
     int searchLimit = 5000;
 };
@@ -45,6 +48,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+/// The paste strategy's check through the focused field: shown when the text before the
+/// caret ends with the pasted text's last line; unknown when the field cannot be read.
+PasteCheckFunction makeAtspiPasteCheck(std::shared_ptr<SystemAXTarget> target);
 
 /// Selection changes as AT-SPI "object:text-selection-changed" events, delivered on the Qt
 /// main loop, and activations from the workspace.

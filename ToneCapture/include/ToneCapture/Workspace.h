@@ -24,7 +24,8 @@ public:
     virtual std::optional<ActiveWindow> activeWindow() = 0;
     /// The process of the active window, without looking up its application (cheap).
     virtual std::optional<pid_t> frontmostProcessId() = 0;
-    /// (desktop-entry id, name); nothing without a frontmost application or an entry.
+    /// (desktop-entry id, name); an application without an entry is known by its WM_CLASS
+    /// class; nothing without a frontmost application.
     virtual std::optional<FrontmostApp> frontmostApp() = 0;
     virtual std::optional<std::string> frontmostBundleIdentifier() = 0;
     /// ("Unknown" or the name, "" or the id); nothing without a frontmost window.

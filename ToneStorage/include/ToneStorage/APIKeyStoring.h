@@ -27,12 +27,17 @@ struct CredentialSlot {
     bool operator==(const CredentialSlot&) const = default;
 };
 
-/// A failed keyring call, with its status number (-25308 locked, -25291 no Secret Service…).
+/// A failed keyring call, with its status number (-25308 locked, -25307 no keyring set up,
+/// -25291 no Secret Service or no answer in time, -128 cancelled…).
 struct APIKeyStoreError {
+    static constexpr std::int32_t noKeyringStatus = -25307;
+
     std::int32_t status = 0;
 
     static APIKeyStoreError keychainFailure(std::int32_t status) { return APIKeyStoreError{status}; }
-    /// "keychainFailure(-25308)".
+    /// "keychainFailure(-25308)"; for -25307 instead the sentence that no keyring is set up
+    /// and how to create one (the settings window shows it after "Couldn't save to the
+    /// keyring: ").
     std::string description() const;
 
     bool operator==(const APIKeyStoreError&) const = default;
@@ -48,15 +53,30 @@ struct KeyReadResult {
     std::optional<TransformError> failure;
 };
 
+/// Threads: every call may wait on the keyring service (up to the implementation's time
+/// limit, a few seconds; a user-asked save up to its prompt limit). Never call any of these
+/// on the Qt main thread: the readiness check, the engine adapter, the settings and first-run
+/// windows read and save from a worker thread (QtConcurrent::run, a QCoro task on the thread
+/// pool) and take the answer back to the main thread.
 class APIKeyStoring {
 public:
     virtual ~APIKeyStoring() = default;
 
     /// The stored key; none when there is no item or its bytes are empty or not UTF-8 text.
+    /// Never shows a prompt: a locked keyring answers -25308 at once.
     virtual APIKeyRead read(const CredentialSlot& slot) const = 0;
     /// Stores the key exactly as given (not trimmed), replacing any earlier one; the empty
-    /// text deletes the item instead.
+    /// text deletes the item instead. Never shows a prompt: a locked keyring answers -25308 and
+    /// a missing one -25307 at once.
     virtual Result<Ok, APIKeyStoreError> save(std::string_view key, const CredentialSlot& slot) = 0;
+    /// save(), for a key the user asked to save (the settings and first-run windows): the
+    /// keyring service may show its own prompt to create the keyring when there is none or to
+    /// unlock it, and the call waits for the user's answer up to a bounded time. A prompt that
+    /// is dismissed or unanswered gives -25307 (no keyring created) or -25308 (still locked).
+    /// Defaults to save() for stores that never prompt.
+    virtual Result<Ok, APIKeyStoreError> saveInteractive(std::string_view key, const CredentialSlot& slot) {
+        return save(key, slot);
+    }
     /// Removes the item; a missing item is no error.
     virtual Result<Ok, APIKeyStoreError> remove(const CredentialSlot& slot) = 0;
 

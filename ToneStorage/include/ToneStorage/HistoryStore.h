@@ -3,15 +3,22 @@
 // order of `entries`) at <directory>/history.json. Every record rewrites the whole file
 // atomically (folder 0700, file 0600). Bound to the main thread.
 //
-// A file that cannot be read or decoded gives an empty history; it is renamed to
-// history.json.bad before the next write replaces it, so a damaged history is never lost
-// without a trace. clear() removes both.
+// A file that cannot be read or decoded gives an empty history; it is kept as
+// history.json.bad (earlier ones as .bad.1 and .bad.2, the oldest dropped) when the next
+// write replaces it, so a damaged history is never lost without a trace. clear() removes the
+// file and every kept copy. A history.json that is a symbolic link is written through and
+// stays a link. Opening the store makes its folder private (0700) when it is not.
+//
+// A write that fails leaves the file as it was and the entries in memory; saveError() then
+// holds the reason and saveErrorChanged reports it, until a later write or clear() succeeds
+// (which reports the empty reason: memory and disk agree again).
 
 #include "ToneCore/Result.h"
 #include "ToneStorage/HistoryEntry.h"
 #include "ToneStorage/StorageError.h"
 
 #include <QObject>
+#include <QString>
 
 #include <filesystem>
 #include <functional>
@@ -46,9 +53,12 @@ public:
     /// Reads the file again: all its entries, newest first, or none when it is damaged.
     void reload();
 
-    /// Writes `entries` to the file. Failures are logged and otherwise ignored: the list keeps
-    /// its value and a later save catches the file up.
+    /// Writes `entries` to the file. A failure is logged and reported through saveError; the
+    /// list keeps its value and a later save catches the file up.
     Result<Ok, StorageError> save();
+
+    /// Why the last write failed (the system's reason and the file); empty when it succeeded.
+    QString saveError() const { return saveError_; }
 
     /// The file form of a list of entries, and back (failing on any bad entry).
     static std::string encode(const std::vector<HistoryEntry>& entries);
@@ -56,14 +66,18 @@ public:
 
 Q_SIGNALS:
     void entriesChanged();
+    /// A write failed (with its reason), or one succeeded after a failure (empty reason).
+    void saveErrorChanged(const QString& reason);
 
 private:
     void assign(std::vector<HistoryEntry> entries);
+    void noteWrite(const Result<Ok, StorageError>& written);
 
     std::filesystem::path directory_;
     LimitFunction limit_;
     std::vector<HistoryEntry> entries_;
     bool damagedFile_ = false;
+    QString saveError_;
 };
 
 }  // namespace tone

@@ -1,11 +1,19 @@
 #pragma once
 // Private, crash-safe files: folders are created 0700, files are written 0600 through a
-// temporary file in the same folder that is flushed to disk and then renamed over the old
-// one, so a reader (or a crash) sees either the old or the new complete file, never a mix.
+// temporary file beside them that is flushed to disk and then renamed over the old one, so a
+// reader (or a crash) sees either the old or the new complete file, never a mix.
+//
+// A file that is a symbolic link (as dotfile managers make) is written through: the temporary
+// file goes beside the link's final target and replaces it, and the link stays. A link whose
+// target folder cannot be written fails like any other write.
+//
+// A damaged file is kept before it is replaced: it becomes `<name>.bad` (mode 0600), an
+// earlier `.bad` becomes `.bad.1`, that one `.bad.2`, and the oldest is dropped past three.
 
 #include "ToneCore/Result.h"
 #include "ToneStorage/StorageError.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,15 +21,28 @@
 
 namespace tone::privatefile {
 
-/// Creates the folder and any missing parents with mode 0700. An existing folder is kept.
+/// Creates the folder and any missing parents with mode 0700. An existing folder is made
+/// private as by makePrivate (parents that already exist are left alone).
 Result<Ok, StorageError> ensureFolder(const std::filesystem::path& folder);
 
-/// Removes temporary files that a writer killed mid-write left beside `file`. They may hold
-/// private data (history texts), so loading and clearing sweep them away.
+/// Takes the group and other permissions off an existing folder of ours (0755 becomes 0700,
+/// a read-only 0500 stays 0500). Only a real folder owned by this user; a missing one is fine.
+void makePrivate(const std::filesystem::path& folder);
+
+/// Removes temporary files that a writer killed mid-write left beside `file` (or beside the
+/// target of a link). They may hold private data (history texts), so loading and clearing
+/// sweep them away.
 void removeStaleTemporaries(const std::filesystem::path& file);
 
-/// Writes the whole content atomically with mode 0600, creating the folder when needed.
-Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std::string_view content);
+/// What happens to the content already at the file's place before it is replaced.
+enum class OldContent { replace, keepAsDamaged };
+
+/// Writes the whole content atomically with mode 0600, creating the file's folder when
+/// needed. With `keepAsDamaged`, the old file is set aside (see above) just before the new
+/// one takes its place; when the new content cannot be written, nothing on disk changes.
+/// Errors name the file that could not be written and the system's reason.
+Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std::string_view content,
+                                         OldContent old = OldContent::replace);
 
 /// What reading a whole file found.
 enum class ReadStatus { read, missing, failed };
@@ -32,14 +53,23 @@ struct ReadOutcome {
     std::error_code code;  // the failure when `failed`
 };
 
-/// Reads a whole file into memory.
+/// Reads a whole file into memory (through links).
 ReadOutcome readWhole(const std::filesystem::path& file);
 
-/// Renames a damaged file to `<name>.bad` (replacing an older one) so that it survives
-/// the next write. A file that is already gone is no error.
-Result<Ok, StorageError> setAside(const std::filesystem::path& file);
+/// How many damaged copies are kept.
+inline constexpr std::size_t damagedCopies = 3;
 
-/// The name a damaged file is kept under.
+/// The names damaged copies are kept under, newest first: `<name>.bad`, `.bad.1`, `.bad.2`.
+std::array<std::filesystem::path, damagedCopies> asidePaths(const std::filesystem::path& file);
+
+/// The name the newest damaged copy is kept under.
 std::filesystem::path asidePath(const std::filesystem::path& file);
+
+/// Removes every kept damaged copy; missing ones are fine.
+void removeAsideCopies(const std::filesystem::path& file);
+
+/// The file a path finally names once every symbolic link on it is followed; the path itself
+/// when it is no link. A dangling link gives its missing target.
+std::filesystem::path linkTarget(const std::filesystem::path& file);
 
 }  // namespace tone::privatefile

@@ -7,6 +7,10 @@
 // Every assignment writes its key at once, also for an unchanged value, and emits the
 // property's change signal only when the value changed. The update… functions edit a list,
 // map or record in place; they always emit and always write.
+//
+// A write that fails (a folder that cannot be written, a full disk) keeps the new value in
+// memory and leaves the file as it was; saveError() then holds the reason and
+// saveErrorChanged reports it, until a later write succeeds (which reports the empty reason).
 
 #include "ToneCore/AppFilter.h"
 #include "ToneCore/CLIVendor.h"
@@ -18,6 +22,7 @@
 #include "ToneStorage/UserDefaults.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -57,7 +62,12 @@ public:
     void setFavoriteRoleIDs(std::vector<RoleID> value);
     void updateFavoriteRoleIDs(const InPlaceEdit<std::vector<RoleID>>& edit);
 
-    /// The engine pair keeps fallback != primary; both keys are always written together.
+    /// The engine pair keeps fallback != primary. Both keys are written together in one write,
+    /// and both fields hold their final values before either signal is emitted. A fallback
+    /// equal to the primary is taken as none: assigning it (or a primary equal to the
+    /// fallback) leaves no fallback, and a stored pair of equal sources loads without one
+    /// (the file keeps the pair until the next set). fallbackSourceChanged is also emitted
+    /// when the fallback asked for is refused, so a view that shows the request reads again.
     ModelSource primarySource() const { return primarySource_; }
     void setPrimarySource(ModelSource value);
     std::optional<ModelSource> fallbackSource() const { return fallbackSource_; }
@@ -127,6 +137,9 @@ public:
     /// The built-in roles, then the custom roles whose id is not a built-in one.
     std::vector<Role> mergedRoles(const std::vector<Role>& builtIn) const;
 
+    /// Why the last write failed (the system's reason and the file); empty when it succeeded.
+    QString saveError() const { return saveError_; }
+
 Q_SIGNALS:
     void showsAdvancedSettingsChanged();
     void opensStudioDirectlyChanged();
@@ -149,6 +162,8 @@ Q_SIGNALS:
     void toneCustomizationChanged();
     void customRolesChanged();
     void appFilterChanged();
+    /// A write failed (with its reason), or one succeeded after a failure (empty reason).
+    void saveErrorChanged(const QString& reason);
 
 private:
     using Signal = void (SettingsStore::*)();
@@ -165,6 +180,7 @@ private:
     template <class T>
     void edit(T& field, const InPlaceEdit<T>& change, Signal changed, const char* key);
     void writeSources();
+    void noteWrite(const Result<Ok, StorageError>& written);
 
     UserDefaults& defaults_;
     std::vector<LanguageCode> systemLanguages_;
@@ -189,6 +205,7 @@ private:
     ToneCustomization toneCustomization_;
     std::vector<Role> customRoles_;
     AppFilter appFilter_;
+    QString saveError_;
 };
 
 }  // namespace tone

@@ -15,6 +15,9 @@ struct StorageError {
     bool operator==(const StorageError&) const = default;
     /// One line for the log: operation, file and the system's message (never file content).
     std::string description() const;
+    /// For the user: the system's reason and the file, e.g. "Permission denied
+    /// (/home/ada/.config/Quorvel/settings.json)".
+    std::string reason() const;
 };
 
 }  // namespace tone

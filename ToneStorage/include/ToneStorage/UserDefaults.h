@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tone {
@@ -29,6 +30,11 @@ public:
 
     /// Stores the value under the key and persists it at once.
     virtual Result<Ok, StorageError> setObject(std::string_view key, DefaultsValue value) = 0;
+
+    /// Stores several values and persists them in one write: a reader or a crash sees all of
+    /// them or none.
+    using Entries = std::vector<std::pair<std::string, DefaultsValue>>;
+    virtual Result<Ok, StorageError> setObjects(Entries entries) = 0;
 
     // Typed reads: none when the key is missing or holds a value of another type.
     std::optional<bool> boolean(std::string_view key) const;

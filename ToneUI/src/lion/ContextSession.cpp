@@ -99,30 +99,37 @@ QCoro::Task<> ContextSession::expireAfter(double seconds, Uuid id) {
 }
 
 // Registers the caller under a fresh id and starts its time limit. When the limit runs out
-// at once (a zero limit, a test's sleep), the caller does not suspend at all.
+// at once (a zero limit, a test's sleep), the caller does not suspend at all. QCoro copies
+// awaiters, so this one only points to the result slot in the caller's frame.
 struct ContextSession::WaitAwaiter {
     ContextSession* session;
     double limit;
-    std::optional<ConversationContext> result;
-    Uuid id = Uuid::random();
+    std::optional<ConversationContext>* slot;
+    Uuid id;
 
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> handle) {
-        session->waiters_[id] = Waiter{&result, {}};
+        session->waiters_[id] = Waiter{slot, {}};
         session->expireAfter(limit, id);
         auto found = session->waiters_.find(id);
         if (found == session->waiters_.end()) return false;
         found->second.handle = handle;
         return true;
     }
-    std::optional<ConversationContext> await_resume() { return std::move(result); }
+    void await_resume() const noexcept {}
 };
 
 QCoro::Task<std::optional<ConversationContext>> ContextSession::value(double limitSeconds) {
     TONE_ASSERT_MAIN_THREAD();
     if (!running_ && !isPending_) co_return std::nullopt;
-    if (outcome_) co_return *outcome_;
-    co_return co_await WaitAwaiter{this, limitSeconds, std::nullopt};
+    // QCoro's return_value moves from an lvalue it is given, so the stored outcome is copied.
+    std::optional<ConversationContext> result;
+    if (outcome_) {
+        result = *outcome_;
+        co_return result;
+    }
+    co_await WaitAwaiter{this, limitSeconds, &result, Uuid::random()};
+    co_return result;
 }
 
 }  // namespace tone
