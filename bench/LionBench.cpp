@@ -55,8 +55,11 @@ void BM_PaintSweepFrame(benchmark::State& state) {
 BENCHMARK(BM_PaintSweepFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 struct Lion {
-    LionModel model{[] { return true; }, [] { return samples::shortRows(); },
-                    [] { return std::vector<LanguageCode>{}; }, [] { return false; }, [](bool) {},
+    LionModel model{[] { return true; },
+                    [] { return samples::shortRows(); },
+                    [] { return std::vector<LanguageCode>{}; },
+                    [] { return false; },
+                    [](bool) {},
                     [] { return ProviderReadiness::ready(); }};
     std::unique_ptr<LionPanelController> controller;
     Lion() {
@@ -64,7 +67,8 @@ struct Lion {
         services.model = &model;
         services.selectionBounds = [] { return std::optional<QRectF>(QRectF(400, 300, 100, 20)); };
         services.monitors = makeXInputMonitors();
-        controller = std::make_unique<LionPanelController>(services, [] {}, [] {}, [](ProviderReadiness) {});
+        controller = std::make_unique<LionPanelController>(
+            services, [] {}, [] {}, [](ProviderReadiness) {});
     }
 };
 
@@ -90,7 +94,8 @@ void BM_SelectionToFirstFrameMapped(benchmark::State& state) {
         timer.start();
         lion.model.update("You never answer my mails");
         lion.controller->render();
-        while (!(shown && lion.controller->panel() && isViewable(display, lion.controller->panel()->winId())))
+        while (!(shown && lion.controller->panel() &&
+                 isViewable(display, lion.controller->panel()->winId())))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         QObject::disconnect(connection);
@@ -103,7 +108,10 @@ void BM_SelectionToFirstFrameMapped(benchmark::State& state) {
     }
     XCloseDisplay(display);
 }
-BENCHMARK(BM_SelectionToFirstFrameMapped)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionToFirstFrameMapped)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 double processSeconds() {
     timespec now{};
@@ -122,7 +130,8 @@ void BM_CpuWhileSweeping(benchmark::State& state) {
         wall.start();
         const double cpuStart = processSeconds();
         while (wall.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.counters["cpu_percent"] = 100.0 * (processSeconds() - cpuStart) / (static_cast<double>(wall.elapsed()) / 1000);
+        state.counters["cpu_percent"] =
+            100.0 * (processSeconds() - cpuStart) / (static_cast<double>(wall.elapsed()) / 1000);
     }
     lion.model.hide();
     lion.controller->render();

@@ -62,16 +62,20 @@ int main(int argc, char** argv) {
     namespace s = samples;
     bool ok = true;
     ok &= write(folder, "lion-idle", LionState::idle());
-    ok &= write(folder, "lion-not-ready", LionState::notReady(ProviderReadiness::needsAccessibility()));
+    ok &= write(folder, "lion-not-ready",
+                LionState::notReady(ProviderReadiness::needsAccessibility()));
     ok &= write(folder, "lion-working", LionState::working(s::tone("friendly", "😊", "Friendly")));
     ok &= write(folder, "lion-menu-short", LionState::menu(s::shortRows(), s::calm()), 1);
     ok &= write(folder, "lion-menu-long", LionState::menu(s::longRows(), s::calm()), 6);
     ok &= write(folder, "lion-submenu", LionState::menu(s::languageRows(), s::calm()), 2);
-    ok &= write(folder, "lion-receipt-clipboard", LionState::receipt(ReceiptState::clipboardFallback));
+    ok &= write(folder, "lion-receipt-clipboard",
+                LionState::receipt(ReceiptState::clipboardFallback));
     ok &= write(folder, "lion-receipt-nothing", LionState::receipt(ReceiptState::nothingSelected));
     ok &= write(folder, "lion-failed", LionState::failed(s::failure()));
-    ok &= write(folder, "lion-failed-no-suggestion", LionState::failed(TransformError::cancelled()));
-    ok &= write(folder, "lion-explaining", LionState::explaining(ProviderReadiness::needsAccessibility()));
+    ok &=
+        write(folder, "lion-failed-no-suggestion", LionState::failed(TransformError::cancelled()));
+    ok &= write(folder, "lion-explaining",
+                LionState::explaining(ProviderReadiness::needsAccessibility()));
     ok &= write(folder, "lion-explaining-key",
                 LionState::explaining(ProviderReadiness::needsKey(CloudVendor::anthropic)));
     ok &= write(folder, "gauge-calm", LionState::menu(s::shortRows(), s::calm()));
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     ok &= write(folder, "gauge-measuring", LionState::menu(s::shortRows(), RiskState::measuring()));
     ok &= write(folder, "gauge-measuring-reduce-motion",
                 LionState::menu(s::shortRows(), RiskState::measuring()), std::nullopt, true);
-    ok &= write(folder, "gauge-unavailable", LionState::menu(s::shortRows(), RiskState::unavailable()));
+    ok &= write(folder, "gauge-unavailable",
+                LionState::menu(s::shortRows(), RiskState::unavailable()));
     return ok ? 0 : 1;
 }

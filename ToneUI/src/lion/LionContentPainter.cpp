@@ -74,8 +74,9 @@ void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& f
 
 void paintSeparator(QPainter& painter, double blockTop, double blockHeight) {
     const double y = blockTop + blockHeight / 2;
-    painter.fillRect(QRectF(M::rowHighlightInset, y - 0.5, M::menuWidth - 2 * M::rowHighlightInset, 1),
-                     LionStyle::separator());
+    painter.fillRect(
+        QRectF(M::rowHighlightInset, y - 0.5, M::menuWidth - 2 * M::rowHighlightInset, 1),
+        LionStyle::separator());
 }
 
 void paintRow(QPainter& painter, const LionMenuRow& row, double top, bool highlighted) {
@@ -173,7 +174,8 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
     const double top = M::panePadding;
     const double maxWidth = M::paneWidth - 2 * M::contentPadding;  // 296
     SymbolIcons::paint(painter, SymbolIcons::warningFilled,
-                       QRectF(x, top + (metrics.height() - side) / 2, side, side), LionStyle::orange());
+                       QRectF(x, top + (metrics.height() - side) / 2, side, side),
+                       LionStyle::orange());
     const double textX = x + side + 5;
     painter.setFont(callout);
     painter.setPen(LionStyle::primary());
@@ -190,8 +192,9 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
     tint.setAlphaF(0.15f);
     painter.fillPath(continuousRoundedRect(button, M::itemSpacing), tint);
     painter.setPen(LionStyle::primary());
-    painter.drawText(button, Qt::AlignCenter,
-                     QFontMetricsF(callout).elidedText(qs(*title), Qt::ElideRight, button.width() - 2));
+    painter.drawText(
+        button, Qt::AlignCenter,
+        QFontMetricsF(callout).elidedText(qs(*title), Qt::ElideRight, button.width() - 2));
     painter.restore();
 }
 
@@ -209,9 +212,10 @@ void paint(QPainter& painter, const LionState& state, const ContentFrame& frame)
         LionMark::paint(painter, badgeSquare, 15, LionStyle::primary());
     } else if (state.asNotReady() != nullptr) {
         const double side = M::badgeSymbolSize;
-        SymbolIcons::paint(painter, SymbolIcons::warningFilled,
-                           QRectF(badgeSquare.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                           LionStyle::orange());
+        SymbolIcons::paint(
+            painter, SymbolIcons::warningFilled,
+            QRectF(badgeSquare.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+            LionStyle::orange());
     } else if (const auto* working = state.asWorking()) {
         BubbleWorkingRing::paint(painter, badgeSquare, qs(working->tone.emoji), frame.ringAngle);
     } else if (const auto* menu = state.asMenu()) {

@@ -65,8 +65,8 @@ QPainterPath PointingCapsule::path(const QRectF& rect) const {
 }
 
 double BubbleWorkingRing::angle(double seconds) {
-    const double turns = std::fmod(std::max(seconds, 0.0), BubbleMotion::ringPeriod) /
-                         BubbleMotion::ringPeriod;
+    const double turns =
+        std::fmod(std::max(seconds, 0.0), BubbleMotion::ringPeriod) / BubbleMotion::ringPeriod;
     return turns * 360.0;
 }
 

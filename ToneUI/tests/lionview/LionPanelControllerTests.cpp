@@ -33,7 +33,8 @@ public:
         escape = std::move(handler);
         return std::make_unique<Token>(escapes);
     }
-    std::unique_ptr<InputMonitorToken> addMousePressMonitor(std::function<void(QPointF)> handler) override {
+    std::unique_ptr<InputMonitorToken> addMousePressMonitor(
+        std::function<void(QPointF)> handler) override {
         press = std::move(handler);
         return std::make_unique<Token>(presses);
     }
@@ -42,7 +43,8 @@ public:
 bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return condition();
 }
 
@@ -60,8 +62,9 @@ struct Harness {
     Harness() {
         ensureWidgetsApplication();
         model = std::make_unique<LionModel>(
-            [] { return true; }, [] { return samples::shortRows(); }, [] { return std::vector<LanguageCode>{}; },
-            [] { return false; }, [](bool) {}, [] { return ProviderReadiness::ready(); });
+            [] { return true; }, [] { return samples::shortRows(); },
+            [] { return std::vector<LanguageCode>{}; }, [] { return false; }, [](bool) {},
+            [] { return ProviderReadiness::ready(); });
         LionPanelServices services;
         services.model = model.get();
         services.rewrite = [this](LionMenuRow row) -> QCoro::Task<ApplyResult> {
@@ -89,7 +92,8 @@ struct Harness {
             co_return;
         };
         services.monitors = monitors;
-        controller = std::make_unique<LionPanelController>(services, [] {}, [] {}, [](ProviderReadiness) {});
+        controller = std::make_unique<LionPanelController>(
+            services, [] {}, [] {}, [](ProviderReadiness) {});
     }
     void select(const std::string& text) {
         model->update(text);
@@ -97,7 +101,9 @@ struct Harness {
     }
     void clickAt(double x, double y) { controller->handleClick(QPointF(x, y)); }
     bool settled() {
-        return waitFor([&] { return controller->closingPanel() == nullptr && !controller->hasRunningTimers(); });
+        return waitFor([&] {
+            return controller->closingPanel() == nullptr && !controller->hasRunningTimers();
+        });
     }
 };
 
@@ -114,7 +120,8 @@ TEST(LionPanelController, BadgeAndMenuSitAboveTheSelectionsRightEdgeAndMonitorsF
     ASSERT_NE(h.model->state().asMenu(), nullptr);
     EXPECT_EQ(h.measured, 1);
     EXPECT_EQ(h.contextPrepared, 1);
-    EXPECT_EQ(h.model->state().asMenu()->risk, RiskState::known(samples::verdict(0.5, ToneVerdict::Level::neutral)));
+    EXPECT_EQ(h.model->state().asMenu()->risk,
+              RiskState::known(samples::verdict(0.5, ToneVerdict::Level::neutral)));
     const auto frame = *h.controller->renderedFrame();
     EXPECT_EQ(frame.right(), 500);
     EXPECT_EQ(frame.bottom(), 294);
@@ -196,7 +203,8 @@ TEST(LionPanelController, FrameTimerRunsOnlyWhileSomethingMovesAndNothingRunsOnc
     h.model->hide();
     h.controller->render();
     EXPECT_TRUE(h.settled());
-    for (auto* timer : QCoreApplication::instance()->findChildren<QTimer*>()) EXPECT_FALSE(timer->isActive());
+    for (auto* timer : QCoreApplication::instance()->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(LionViewDrawing, NoHighlightWithoutOrPastTheRows) {
     const auto rows = samples::shortRows();
     for (std::optional<int> index : {std::optional<int>{}, std::optional<int>{7}}) {
         const auto drawn = draw(LionState::menu(rows, samples::calm()), index);
-        for (double top : M::rowTops(rows)) EXPECT_FALSE(isAccentBlue(drawn.at(highlightProbeX, top + 15)));
+        for (double top : M::rowTops(rows))
+            EXPECT_FALSE(isAccentBlue(drawn.at(highlightProbeX, top + 15)));
     }
 }
 
@@ -48,7 +49,9 @@ TEST(LionViewDrawing, ReceiptButtonFillsTheHitTestedSpanOnly) {
     const auto drawn = draw(LionState::receipt(ReceiptState::clipboardFallback));
     const double y = M::receiptHeight / 2;
     const QColor glass = drawn.at(200, 4);
-    const auto darker = [&](double x) { return drawn.at(x, y).lightness() < glass.lightness() - 10; };
+    const auto darker = [&](double x) {
+        return drawn.at(x, y).lightness() < glass.lightness() - 10;
+    };
     ASSERT_TRUE(M::receiptButton(240, ReceiptState::clipboardFallback).has_value());
     ASSERT_FALSE(M::receiptButton(314, ReceiptState::clipboardFallback).has_value());
     EXPECT_TRUE(darker(245));   // the capsule, 3 in from the slot's left edge at 240
@@ -88,7 +91,8 @@ TEST(LionViewDrawing, OrangeOutlineOnlyInTheFailedState) {
     };
     for (const auto& c : cases) {
         const auto drawn = draw(c.state);
-        EXPECT_EQ(isOrangeish(drawn.at(160, 0)), c.outlined) << drawn.at(160, 0).name().toStdString();
+        EXPECT_EQ(isOrangeish(drawn.at(160, 0)), c.outlined)
+            << drawn.at(160, 0).name().toStdString();
         EXPECT_EQ(isOrangeish(drawn.at(0, 26)), c.outlined);
     }
 }
@@ -102,7 +106,8 @@ TEST(LionViewDrawing, GaugeFillEndsAtTheBarFractionWithASixPercentMinimum) {
     };
     for (const Case c : {Case{0.5, 0.5}, Case{0.0, 0.06}, Case{-0.3, 0.06}, Case{0.8, 0.8}}) {
         const auto drawn = draw(LionState::menu(
-            samples::shortRows(), RiskState::known(samples::verdict(c.score, ToneVerdict::Level::neutral))));
+            samples::shortRows(),
+            RiskState::known(samples::verdict(c.score, ToneVerdict::Level::neutral))));
         const double end = bar.x() + bar.width() * c.fraction;
         const double y = bar.center().y();
         SCOPED_TRACE(c.score);
@@ -119,7 +124,9 @@ TEST(LionViewDrawing, GaugeFillEndsAtTheBarFractionWithASixPercentMinimum) {
 TEST(LionViewDrawing, UnknownReadingsShowTheBareTrackAndTheSweepFollowsTheClock) {
     const QRectF bar = LionPainter::gaugeBar();
     const double y = bar.center().y();
-    const auto at = [&](const Drawn& d, double fraction) { return d.at(bar.x() + bar.width() * fraction, y); };
+    const auto at = [&](const Drawn& d, double fraction) {
+        return d.at(bar.x() + bar.width() * fraction, y);
+    };
     const auto unavailable = draw(LionState::menu(samples::shortRows(), RiskState::unavailable()));
     EXPECT_EQ(at(unavailable, 0.02), at(unavailable, 0.5));
     // Half-way through a pass the highlight spans 0.4 to 0.6 of the bar.
@@ -136,10 +143,10 @@ TEST(LionViewDrawing, UnknownReadingsShowTheBareTrackAndTheSweepFollowsTheClock)
 
 TEST(LionViewDrawing, BadgesGlassShadowAndHidden) {
     const auto idle = draw(LionState::idle());
-    EXPECT_LT(idle.at(13, 13 - 6).lightness(), 100);   // the mane
-    EXPECT_GT(idle.at(13, 13).lightness(), 200);       // the face is a hole
-    EXPECT_GT(idle.at(13, 24.5).alpha(), 200);         // the pointer, below the capsule
-    EXPECT_LT(idle.at(3, 24.5).alpha(), 90);           // beside the pointer only shadow
+    EXPECT_LT(idle.at(13, 13 - 6).lightness(), 100);  // the mane
+    EXPECT_GT(idle.at(13, 13).lightness(), 200);      // the face is a hole
+    EXPECT_GT(idle.at(13, 24.5).alpha(), 200);        // the pointer, below the capsule
+    EXPECT_LT(idle.at(3, 24.5).alpha(), 90);          // beside the pointer only shadow
     const auto failed = draw(LionState::failed(samples::failure()));
     const QColor shadow = failed.at(160, M::failedHeight + 4);
     EXPECT_GT(shadow.alpha(), 5);
@@ -148,7 +155,8 @@ TEST(LionViewDrawing, BadgesGlassShadowAndHidden) {
     const auto hidden = draw(LionState::hidden());
     EXPECT_EQ(hidden.image.size(), QSize(2 * LionView::shadowMargin, 2 * LionView::shadowMargin));
     for (int x = 0; x < hidden.image.width(); ++x)
-        for (int y = 0; y < hidden.image.height(); ++y) ASSERT_EQ(hidden.image.pixelColor(x, y).alpha(), 0);
+        for (int y = 0; y < hidden.image.height(); ++y)
+            ASSERT_EQ(hidden.image.pixelColor(x, y).alpha(), 0);
     // The working ring's arc starts at three o'clock.
     const auto working = draw(LionState::working(samples::tone("polite", "🙂", "Polite")));
     EXPECT_LT(working.at(13 + 10.5, 13 + 1.5).lightness(), 200);
@@ -167,9 +175,9 @@ TEST(LionShapes, SilhouetteCapsuleAndRingGeometry) {
     EXPECT_FALSE(wide.contains(QPointF(65, 50)));  // inside the hole (60, 30, 80, 40)
 
     const QPainterPath badge = PointingCapsule{}.path(QRectF(0, 0, 26, 26));
-    EXPECT_TRUE(badge.contains(QPointF(13, 25.5)));   // the pointer's tip
-    EXPECT_FALSE(badge.contains(QPointF(9, 24)));     // beside the pointer
-    EXPECT_TRUE(badge.contains(QPointF(13, 20.5)));   // no seam where the two meet
+    EXPECT_TRUE(badge.contains(QPointF(13, 25.5)));  // the pointer's tip
+    EXPECT_FALSE(badge.contains(QPointF(9, 24)));    // beside the pointer
+    EXPECT_TRUE(badge.contains(QPointF(13, 20.5)));  // no seam where the two meet
     EXPECT_TRUE(PointingCapsule{}.path(QRectF(0, 0, 26, 4)).boundingRect().width() <= 9);
     EXPECT_EQ(PointingCapsule{1}.insetBy(2).inset, 3);
     EXPECT_NEAR(BubbleWorkingRing::angle(0.425), 180, 1e-9);

@@ -46,8 +46,12 @@ inline Drawn draw(const LionState& state, std::optional<int> highlight = std::nu
     return {view.renderImage(1.0)};
 }
 
-inline bool isAccentBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 160; }
-inline bool isOrangeish(const QColor& c) { return c.red() > 200 && c.red() - c.blue() > 60; }
+inline bool isAccentBlue(const QColor& c) {
+    return c.blue() > 200 && c.red() < 60 && c.green() < 160;
+}
+inline bool isOrangeish(const QColor& c) {
+    return c.red() > 200 && c.red() - c.blue() > 60;
+}
 /// Hue present: a gradient colour rather than a grey of the track or the glass.
 inline bool isColourful(const QColor& c) {
     return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;

@@ -53,7 +53,8 @@ QString tool(const QStringList& arguments) {
 
 // One xdotool call: "mousemove --sync" can wait for a motion event that never comes.
 void clickAt(QPointF point) {
-    tool({"mousemove", QString::number(qRound(point.x())), QString::number(qRound(point.y())), "click", "1"});
+    tool({"mousemove", QString::number(qRound(point.x())), QString::number(qRound(point.y())),
+          "click", "1"});
 }
 
 class Fixture {
@@ -84,7 +85,9 @@ public:
         return std::nullopt;
     }
     QString window() {
-        return tool({"search", "--sync", "--pid", QString::number(process_.processId())}).split('\n').last();
+        return tool({"search", "--sync", "--pid", QString::number(process_.processId())})
+            .split('\n')
+            .last();
     }
 
 private:
@@ -94,15 +97,17 @@ private:
 class LionDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!qEnvironmentVariableIsSet("QUORVEL_DESKTOP_SESSION")) GTEST_SKIP() << "runs inside run-lion-desktop-session.sh";
+        if (!qEnvironmentVariableIsSet("QUORVEL_DESKTOP_SESSION"))
+            GTEST_SKIP() << "runs inside run-lion-desktop-session.sh";
         tone::testing::ensureWidgetsApplication();
         ASSERT_TRUE(bus->isTrusted()) << "the accessibility bus is not on";
         ASSERT_TRUE(fixture.start()) << "the fixture did not start";
         window = fixture.window();
         tool({"windowactivate", "--sync", window});
         model = std::make_unique<LionModel>(
-            [] { return true; }, [] { return samples::shortRows(); }, [] { return std::vector<LanguageCode>{}; },
-            [] { return false; }, [](bool) {}, [] { return ProviderReadiness::ready(); });
+            [] { return true; }, [] { return samples::shortRows(); },
+            [] { return std::vector<LanguageCode>{}; }, [] { return false; }, [](bool) {},
+            [] { return ProviderReadiness::ready(); });
         LionPanelServices services;
         services.model = model.get();
         services.rewrite = [this](LionMenuRow row) { return fakeEngineRewrite(std::move(row)); };
@@ -112,21 +117,25 @@ protected:
         services.selectionBounds = [this] { return SelectionBoundsProbe{target}.bounds(); };
         services.monitors = makeXInputMonitors();
         ASSERT_TRUE(services.monitors) << "no XInput2";
-        controller = std::make_unique<LionPanelController>(services, [] {}, [] {}, [](ProviderReadiness) {});
+        controller = std::make_unique<LionPanelController>(
+            services, [] {}, [] {}, [](ProviderReadiness) {});
     }
 
     // Capture through accessibility, "rewrite" in upper case, write back through accessibility.
     QCoro::Task<ApplyResult> fakeEngineRewrite(LionMenuRow row) {
         rewrittenRows.push_back(row);
-        CaptureCoordinator capture{{std::make_shared<AXCaptureStrategy>(target, [w = workspace] { return w->frontmostContext(); })}};
+        CaptureCoordinator capture{{std::make_shared<AXCaptureStrategy>(
+            target, [w = workspace] { return w->frontmostContext(); })}};
         const auto outcome = co_await capture.capture();
         const auto* captured = outcome.asCaptured();
         if (captured == nullptr) co_return ApplyResult::failed(TransformError::nothingSelected());
         capturedText = captured->selection.text;
-        ReplacementCoordinator replace{{std::make_shared<AXReplaceStrategy>(target, target)}, [](const std::string&) {}};
-        const auto replaced =
-            co_await replace.replace(QString::fromStdString(capturedText).toUpper().toStdString(), captured->selection);
-        co_return replaced.asReplaced() ? ApplyResult::done() : ApplyResult::failed(TransformError::replacementFailed());
+        ReplacementCoordinator replace{{std::make_shared<AXReplaceStrategy>(target, target)},
+                                       [](const std::string&) {}};
+        const auto replaced = co_await replace.replace(
+            QString::fromStdString(capturedText).toUpper().toStdString(), captured->selection);
+        co_return replaced.asReplaced() ? ApplyResult::done()
+                                        : ApplyResult::failed(TransformError::replacementFailed());
     }
 
     std::optional<std::string> focusedSelection() {
@@ -140,10 +149,12 @@ protected:
         ASSERT_TRUE(fixture.command("set Make this kinder please"));
         ASSERT_TRUE(fixture.command("select 0 4"));
         tool({"windowactivate", "--sync", window});
-        ASSERT_TRUE(waitUntil([&] { return focusedSelection() == "Make"; })) << "AT-SPI does not show the selection";
+        ASSERT_TRUE(waitUntil([&] { return focusedSelection() == "Make"; }))
+            << "AT-SPI does not show the selection";
         model->update("Make");
         controller->render();
-        ASSERT_TRUE(waitUntil([&] { return controller->panel() && controller->panel()->isVisible(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return controller->panel() && controller->panel()->isVisible(); }));
         pump(300);  // give the window manager its chance to move the focus, which it must not
     }
 
@@ -154,8 +165,10 @@ protected:
 
     void openMenu() {
         clickAt(controller->renderedFrame()->center());
-        ASSERT_TRUE(waitUntil([&] { return model->state().asMenu() != nullptr; })) << "the badge did not open the menu";
-        ASSERT_TRUE(waitUntil([&] { return !controller->hasRunningTimers(); }));  // moved into place
+        ASSERT_TRUE(waitUntil([&] { return model->state().asMenu() != nullptr; }))
+            << "the badge did not open the menu";
+        ASSERT_TRUE(
+            waitUntil([&] { return !controller->hasRunningTimers(); }));  // moved into place
     }
 
     std::shared_ptr<DesktopApplications> applications = makeDesktopApplications();
@@ -189,7 +202,8 @@ TEST_F(LionDesktop, EscapeTypedIntoTheApplicationDismissesTheMenuAndStillReaches
     tool({"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return model->state().isHidden(); }));
     EXPECT_TRUE(waitUntil([&] { return fixture.command("escapes")->toInt() == before + 1; }));
-    EXPECT_TRUE(waitUntil([&] { return controller->panel() == nullptr && !controller->hasRunningTimers(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return controller->panel() == nullptr && !controller->hasRunningTimers(); }));
 }
 
 TEST_F(LionDesktop, AClickElsewhereDismisses) {
