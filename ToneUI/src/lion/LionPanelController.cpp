@@ -223,6 +223,10 @@ void LionPanelController::dismissPanel() {
     window->view()->setContent(old, std::nullopt, true);
     panel_.clear();
     anchorBounds_.reset();
+    // The fading window no longer answers the pointer.
+    window->onMove = nullptr;
+    window->onExit = nullptr;
+    window->onClick = nullptr;
     window->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     if (closingPanel_) closingPanel_->deleteLater();  // its own fade still orders it out
     closingPanel_ = window;
