@@ -98,6 +98,7 @@ TEST(LionViewDrawing, OrangeOutlineOnlyInTheFailedState) {
 }
 
 TEST(LionViewDrawing, GaugeFillEndsAtTheBarFractionWithASixPercentMinimum) {
+    ensureWidgetsApplication();  // the bar's place depends on the caption font
     const QRectF bar = LionPainter::gaugeBar();
     ASSERT_DOUBLE_EQ(bar.width(), 192);
     struct Case {
@@ -122,6 +123,7 @@ TEST(LionViewDrawing, GaugeFillEndsAtTheBarFractionWithASixPercentMinimum) {
 }
 
 TEST(LionViewDrawing, UnknownReadingsShowTheBareTrackAndTheSweepFollowsTheClock) {
+    ensureWidgetsApplication();  // the bar's place depends on the caption font
     const QRectF bar = LionPainter::gaugeBar();
     const double y = bar.center().y();
     const auto at = [&](const Drawn& d, double fraction) {
