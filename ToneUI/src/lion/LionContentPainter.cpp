@@ -39,16 +39,22 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
+constexpr double barHeight = 5;
+constexpr double headerSpacing = 5;
+
+// The top of the header's column (the caption line over the bar), centred in the 32.
+double headerTop() {
+    const double column = QFontMetricsF(LionStyle::caption()).height() + headerSpacing + barHeight;
+    return M::menuVerticalPadding + (M::headerHeight - column) / 2;
+}
+
 void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& frame) {
     const auto reading = RiskGauge::reading(risk);
     const QFont caption = LionStyle::caption();
     QFont semibold = caption;
     semibold.setWeight(QFont::DemiBold);
     const QFontMetricsF metrics(caption);
-    const double barHeight = 5;
-    const double spacing = 5;
-    const double column = metrics.height() + spacing + barHeight;
-    const double top = M::menuVerticalPadding + (M::headerHeight - column) / 2;
+    const double top = headerTop();
     const double x = M::contentPadding;
     const double width = M::menuWidth - 2 * M::contentPadding;
 
@@ -62,15 +68,15 @@ void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& f
         reading.isKnown ? RiskGauge::color(reading.tint) : LionStyle::secondary();
     drawLine(painter, label, semibold, labelColor, labelX, lineCentre, x + width - labelX);
 
-    const QRectF bar(x, top + metrics.height() + spacing, width, barHeight);
-    RiskGaugeView::paint(painter, bar, risk, frame.gaugeFraction, frame.sweepSeconds,
+    RiskGaugeView::paint(painter, gaugeBar(), risk, frame.gaugeFraction, frame.sweepSeconds,
                          frame.reduceMotion);
 }
 
 void paintSeparator(QPainter& painter, double blockTop, double blockHeight) {
     const double y = blockTop + blockHeight / 2;
-    painter.fillRect(QRectF(M::rowHighlightInset, y - 0.5, M::menuWidth - 2 * M::rowHighlightInset, 1),
-                     LionStyle::separator());
+    painter.fillRect(
+        QRectF(M::rowHighlightInset, y - 0.5, M::menuWidth - 2 * M::rowHighlightInset, 1),
+        LionStyle::separator());
 }
 
 void paintRow(QPainter& painter, const LionMenuRow& row, double top, bool highlighted) {
@@ -90,8 +96,9 @@ void paintRow(QPainter& painter, const LionMenuRow& row, double top, bool highli
     double x = M::contentPadding;
     const double right = M::menuWidth - M::contentPadding;
     if (!emoji.isEmpty()) {
-        drawLine(painter, emoji, body, color, x, centre, right - x);
-        x += metrics.horizontalAdvance(emoji) + M::itemSpacing;
+        const QFont emojiFont = LionStyle::emoji(body.pixelSize());
+        drawLine(painter, emoji, emojiFont, color, x, centre, right - x);
+        x += QFontMetricsF(emojiFont).horizontalAdvance(emoji) + M::itemSpacing;
     }
     drawLine(painter, qs(row.title), body, color, x, centre, right - x);
 }
@@ -167,7 +174,8 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
     const double top = M::panePadding;
     const double maxWidth = M::paneWidth - 2 * M::contentPadding;  // 296
     SymbolIcons::paint(painter, SymbolIcons::warningFilled,
-                       QRectF(x, top + (metrics.height() - side) / 2, side, side), LionStyle::orange());
+                       QRectF(x, top + (metrics.height() - side) / 2, side, side),
+                       LionStyle::orange());
     const double textX = x + side + 5;
     painter.setFont(callout);
     painter.setPen(LionStyle::primary());
@@ -184,12 +192,18 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
     tint.setAlphaF(0.15f);
     painter.fillPath(continuousRoundedRect(button, M::itemSpacing), tint);
     painter.setPen(LionStyle::primary());
-    painter.drawText(button, Qt::AlignCenter,
-                     QFontMetricsF(callout).elidedText(qs(*title), Qt::ElideRight, button.width() - 8));
+    painter.drawText(
+        button, Qt::AlignCenter,
+        QFontMetricsF(callout).elidedText(qs(*title), Qt::ElideRight, button.width() - 2));
     painter.restore();
 }
 
 }  // namespace
+
+QRectF gaugeBar() {
+    const double top = headerTop() + QFontMetricsF(LionStyle::caption()).height() + headerSpacing;
+    return {M::contentPadding, top, M::menuWidth - 2 * M::contentPadding, barHeight};
+}
 
 void paint(QPainter& painter, const LionState& state, const ContentFrame& frame) {
     painter.save();
@@ -198,9 +212,10 @@ void paint(QPainter& painter, const LionState& state, const ContentFrame& frame)
         LionMark::paint(painter, badgeSquare, 15, LionStyle::primary());
     } else if (state.asNotReady() != nullptr) {
         const double side = M::badgeSymbolSize;
-        SymbolIcons::paint(painter, SymbolIcons::warningFilled,
-                           QRectF(badgeSquare.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                           LionStyle::orange());
+        SymbolIcons::paint(
+            painter, SymbolIcons::warningFilled,
+            QRectF(badgeSquare.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+            LionStyle::orange());
     } else if (const auto* working = state.asWorking()) {
         BubbleWorkingRing::paint(painter, badgeSquare, qs(working->tone.emoji), frame.ringAngle);
     } else if (const auto* menu = state.asMenu()) {

@@ -53,7 +53,9 @@ double LionView::Ramp::value(double now) const {
 }
 
 LionView::LionView(QWidget* parent)
-    : QWidget(parent), reduceMotion_(ReduceMotion::isOn()), steady_(steadySeconds),
+    : QWidget(parent),
+      reduceMotion_(ReduceMotion::isOn()),
+      steady_(steadySeconds),
       wall_([] { return RiskSweep::referenceSeconds(); }) {
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
@@ -83,7 +85,9 @@ void LionView::setReduceMotion(bool on) {
     update();
 }
 
-double LionView::now() const { return steady_(); }
+double LionView::now() const {
+    return steady_();
+}
 
 QSize LionView::windowSize(QSizeF contentSize) {
     return QSize(static_cast<int>(std::ceil(contentSize.width())) + 2 * shadowMargin,
@@ -126,7 +130,9 @@ void LionView::startScale(double from, double to, double duration) {
     scale_ = {from, to, now(), duration, true};
 }
 
-double LionView::currentScale() const { return scale_.value(now()); }
+double LionView::currentScale() const {
+    return scale_.value(now());
+}
 
 bool LionView::isAnimating() const {
     const double t = now();

@@ -41,6 +41,9 @@ void paintGlass(QPainter& painter, const QPainterPath& shape);
 /// The orange outline of the failed pane: line width 1, inside the border, at `opacity`.
 void paintOutline(QPainter& painter, const QPainterPath& shape, double opacity);
 
+/// Where the menu's header draws the gauge bar: 192 × 5, 12 in from both sides.
+QRectF gaugeBar();
+
 /// The content of the state; the painter's clip and opacity are the caller's.
 void paintContent(QPainter& painter, const LionState& state, const ContentFrame& frame);
 
