@@ -35,6 +35,12 @@ Result<Ok, APIKeyStoreError> CountingKeyring::save(std::string_view key,
     return Ok{};
 }
 
+Result<Ok, APIKeyStoreError> CountingKeyring::saveInteractive(std::string_view key,
+                                                              const CredentialSlot& slot) {
+    ++interactiveSaves_;
+    return save(key, slot);
+}
+
 Result<Ok, APIKeyStoreError> CountingKeyring::remove(const CredentialSlot& slot) {
     return save("", slot);
 }

@@ -180,7 +180,7 @@ void GeneralPane::rebuildTones() {
             row->addWidget(w);
         toneRows_->addLayout(row);
     }
-    const bool over = shown.size() > 8;
+    const bool over = model_.isOverMenuLimit();
     toneNotice_->setVisible(over);
     languageNotice_->setVisible(over);
     toneEmpty_->setVisible(shown.empty());
@@ -223,9 +223,7 @@ void GeneralPane::rebuildLanguages() {
         languageRows_->addLayout(row);
     }
     languageEmpty_->setVisible(languages.empty());
-    languageNotice_->setVisible(GeneralPaneLogic::favoriteTones(model_.settings().favoriteToneIDs(),
-                                                                model_.services().tones)
-                                    .size() > 8);
+    languageNotice_->setVisible(model_.isOverMenuLimit());
 }
 
 void GeneralPane::showLanguagePicker() {
