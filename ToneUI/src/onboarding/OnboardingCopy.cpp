@@ -6,10 +6,14 @@ namespace tone {
 
 std::string_view rawValue(OnboardingStep step) {
     switch (step) {
-    case OnboardingStep::access: return "access";
-    case OnboardingStep::engine: return "engine";
-    case OnboardingStep::check: return "check";
-    case OnboardingStep::gesture: return "gesture";
+        case OnboardingStep::access:
+            return "access";
+        case OnboardingStep::engine:
+            return "engine";
+        case OnboardingStep::check:
+            return "check";
+        case OnboardingStep::gesture:
+            return "gesture";
     }
     return {};
 }
@@ -28,7 +32,9 @@ std::string ownKeyOptionTitle(CloudVendor vendor) {
     return CloudVendorCopy::phrase(vendor, "Your own ", " key");
 }
 
-std::string pathPrompt(CLIVendor agent) { return "Path to " + std::string(displayName(agent)); }
+std::string pathPrompt(CLIVendor agent) {
+    return "Path to " + std::string(displayName(agent));
+}
 
 std::string appleCannotHandle(const LanguageCode& language) {
     return "The local model does not handle " + language.englishName() + ", " +
@@ -44,16 +50,17 @@ std::string appleOptionDetail(const std::vector<LanguageCode>& unsupported) {
 
 std::string cliStatus(const CLISignInStatus& status) {
     switch (status.kind) {
-    case CLISignInStatus::Kind::broken:
-        return "Found, but it did not answer. Reinstalling it usually fixes that.";
-    case CLISignInStatus::Kind::signedIn: return "Found, and you are signed in.";
-    case CLISignInStatus::Kind::notFound:
-        return "Not found. If you have it, give the path to it below.";
-    case CLISignInStatus::Kind::signedOut:
-        return "Found, but not signed in. Run it in a terminal and sign in, then come back.";
-    case CLISignInStatus::Kind::signedInWithAPIKey:
-        return "Found, but signed in with an API key — this bills an API account, not your "
-               "subscription.";
+        case CLISignInStatus::Kind::broken:
+            return "Found, but it did not answer. Reinstalling it usually fixes that.";
+        case CLISignInStatus::Kind::signedIn:
+            return "Found, and you are signed in.";
+        case CLISignInStatus::Kind::notFound:
+            return "Not found. If you have it, give the path to it below.";
+        case CLISignInStatus::Kind::signedOut:
+            return "Found, but not signed in. Run it in a terminal and sign in, then come back.";
+        case CLISignInStatus::Kind::signedInWithAPIKey:
+            return "Found, but signed in with an API key — this bills an API account, not your "
+                   "subscription.";
     }
     return {};
 }
@@ -82,7 +89,9 @@ const std::vector<std::string>& gestureSteps() {
     return steps;
 }
 
-std::string stepNumber(int position) { return std::to_string(position + 1) + "."; }
+std::string stepNumber(int position) {
+    return std::to_string(position + 1) + ".";
+}
 
 std::string stillOnApple(const LanguageCode& language) {
     return "You are still on the local model, which does not handle " + language.englishName() +
@@ -134,7 +143,9 @@ std::string phrase(CloudVendor vendor, std::string_view prefix, std::string_view
     return std::string(prefix) + std::string(displayName(vendor)) + std::string(suffix);
 }
 
-std::string apiKeyLabel(CloudVendor vendor) { return phrase(vendor, "", " API key"); }
+std::string apiKeyLabel(CloudVendor vendor) {
+    return phrase(vendor, "", " API key");
+}
 
 }  // namespace CloudVendorCopy
 

@@ -14,10 +14,13 @@ namespace tone {
 bool CheckState::operator==(const CheckState& other) const {
     if (kind != other.kind) return false;
     switch (kind) {
-    case Kind::done: return text == other.text;
-    case Kind::failed: return error == other.error;
-    case Kind::idle:
-    case Kind::running: return true;
+        case Kind::done:
+            return text == other.text;
+        case Kind::failed:
+            return error == other.error;
+        case Kind::idle:
+        case Kind::running:
+            return true;
     }
     return false;
 }
@@ -45,7 +48,7 @@ QCoro::Task<CLISignInStatus> probeOnWorkerThread(AgentProbe probe, CLIVendor ven
 }
 
 QCoro::Task<Result<Ok, APIKeyStoreError>> saveOnWorkerThread(APIKeyStoring* store, std::string key,
-                                                           CloudVendor vendor) {
+                                                             CloudVendor vendor) {
     Result<Ok, APIKeyStoreError> saved = co_await onWorkerThread<Result<Ok, APIKeyStoreError>>(
         [store, key = std::move(key), vendor] {
             return store->saveInteractive(key, CredentialSlot::vendorKey(vendor));
@@ -60,11 +63,15 @@ std::shared_ptr<OnboardingModel> OnboardingModel::create(
     std::vector<LanguageCode> systemLanguages, OnDeviceLanguages onDeviceLanguages,
     const std::function<bool()>& isAccessGranted, ProbeCLI probeCLI, WriteKey writeKey,
     ToneList tones, LaunchAtLogin launchAtLogin, std::function<void()> onFinished) {
-    Services services{std::move(session),          &settings,
-                      std::move(systemLanguages),  std::move(onDeviceLanguages),
+    Services services{std::move(session),
+                      &settings,
+                      std::move(systemLanguages),
+                      std::move(onDeviceLanguages),
                       isAccessGranted && isAccessGranted(),
-                      std::move(probeCLI),         std::move(writeKey),
-                      std::move(tones),            std::move(launchAtLogin),
+                      std::move(probeCLI),
+                      std::move(writeKey),
+                      std::move(tones),
+                      std::move(launchAtLogin),
                       std::move(onFinished)};
     // Released through the event loop: the last holder may be a call running on the model.
     return std::shared_ptr<OnboardingModel>(new OnboardingModel(std::move(services)),
@@ -104,7 +111,9 @@ void OnboardingModel::assign(T& field, T value) {
     Q_EMIT changed();
 }
 
-void OnboardingModel::setStep(OnboardingStep step) { assign(step_, step); }
+void OnboardingModel::setStep(OnboardingStep step) {
+    assign(step_, step);
+}
 
 void OnboardingModel::setSelection(std::optional<EngineChoice> choice) {
     assign(selection_, std::move(choice));
@@ -119,34 +128,40 @@ void OnboardingModel::resetTrial() {
 // ---- derived values
 
 std::optional<CLISignInStatus> OnboardingModel::selectedCLIStatus() const {
-    if (!selection_ || selection_->kind != EngineChoice::Kind::localSubscription) return std::nullopt;
+    if (!selection_ || selection_->kind != EngineChoice::Kind::localSubscription)
+        return std::nullopt;
     for (const EngineOption& option : options_)
-        if (option.kind == EngineOption::Kind::localSubscription && option.agent == selection_->agent)
+        if (option.kind == EngineOption::Kind::localSubscription &&
+            option.agent == selection_->agent)
             return option.status;
     return std::nullopt;
 }
 
 bool OnboardingModel::canAdvance() const {
     switch (step_) {
-    case OnboardingStep::access: return accessGranted_;
-    case OnboardingStep::engine:
-        if (!selection_ || savingKey_) return false;
-        switch (selection_->kind) {
-        case EngineChoice::Kind::apple: return true;
-        case EngineChoice::Kind::ownKey: return !text::trimmed(keyDraft_).empty();
-        case EngineChoice::Kind::localSubscription: {
-            const auto status = selectedCLIStatus();
-            if (!status) return false;
-            using K = CLISignInStatus::Kind;
-            return status->kind == K::signedIn || status->kind == K::signedOut ||
-                   status->kind == K::signedInWithAPIKey;
-        }
-        }
-        return false;
-    case OnboardingStep::check:
-        if (!checkTone()) return true;
-        return skippedTheCheck_ || check_.kind == CheckState::Kind::done;
-    case OnboardingStep::gesture: return false;
+        case OnboardingStep::access:
+            return accessGranted_;
+        case OnboardingStep::engine:
+            if (!selection_ || savingKey_) return false;
+            switch (selection_->kind) {
+                case EngineChoice::Kind::apple:
+                    return true;
+                case EngineChoice::Kind::ownKey:
+                    return !text::trimmed(keyDraft_).empty();
+                case EngineChoice::Kind::localSubscription: {
+                    const auto status = selectedCLIStatus();
+                    if (!status) return false;
+                    using K = CLISignInStatus::Kind;
+                    return status->kind == K::signedIn || status->kind == K::signedOut ||
+                           status->kind == K::signedInWithAPIKey;
+                }
+            }
+            return false;
+        case OnboardingStep::check:
+            if (!checkTone()) return true;
+            return skippedTheCheck_ || check_.kind == CheckState::Kind::done;
+        case OnboardingStep::gesture:
+            return false;
     }
     return false;
 }
@@ -159,7 +174,9 @@ std::optional<Tone> OnboardingModel::checkTone() const {
     return list.front();
 }
 
-std::string OnboardingModel::checkPhrase() const { return CheckPhrase::phrase(systemLanguages_); }
+std::string OnboardingModel::checkPhrase() const {
+    return CheckPhrase::phrase(systemLanguages_);
+}
 
 bool OnboardingModel::canStartCheck() const {
     return checkTone().has_value() && check_.kind == CheckState::Kind::idle;
@@ -170,7 +187,9 @@ CloudVendor OnboardingModel::ownKeyVendor() const {
     return settings_.cloudVendor();
 }
 
-bool OnboardingModel::isComplete() const { return step_ == OnboardingStep::gesture && sawRewrite_; }
+bool OnboardingModel::isComplete() const {
+    return step_ == OnboardingStep::gesture && sawRewrite_;
+}
 
 std::optional<LanguageCode> OnboardingModel::unsupportedLanguageNote() const {
     if (skippedTheEngine_ && selection_ == EngineChoice::apple() && !unsupportedByApple_.empty())
@@ -197,11 +216,13 @@ QCoro::Task<> OnboardingModel::advance() {
         if (!saved) {
             // Only the engine step shows the refusal; the typed key stays in the field.
             if (step_ == OnboardingStep::engine)
-                assign(keyError_, std::optional(OnboardingCopy::keySaveFailed(saved.error().description())));
+                assign(keyError_,
+                       std::optional(OnboardingCopy::keySaveFailed(saved.error().description())));
             co_return;
         }
         // The user went elsewhere while the keyring answered: the key is stored, the step stays.
-        if (step_ != OnboardingStep::engine || selection_ != EngineChoice::ownKey(vendor)) co_return;
+        if (step_ != OnboardingStep::engine || selection_ != EngineChoice::ownKey(vendor))
+            co_return;
     }
     setStep(nextStep(step_));
 }
@@ -225,7 +246,9 @@ void OnboardingModel::skipEngine() {
     setStep(OnboardingStep::gesture);
 }
 
-void OnboardingModel::skipCheck() { assign(skippedTheCheck_, true); }
+void OnboardingModel::skipCheck() {
+    assign(skippedTheCheck_, true);
+}
 
 QCoro::Task<> OnboardingModel::runCheck() {
     const auto self = shared_from_this();
@@ -361,7 +384,9 @@ void OnboardingModel::setKeyDraft(std::string text) {
     assign(keyDraft_, std::move(text));
 }
 
-void OnboardingModel::setPathDraft(std::string text) { assign(pathDraft_, std::move(text)); }
+void OnboardingModel::setPathDraft(std::string text) {
+    assign(pathDraft_, std::move(text));
+}
 
 void OnboardingModel::offerLaunchAtLogin() {
     if (hasOfferedLaunchAtLogin_) return;
@@ -385,6 +410,8 @@ void OnboardingModel::setAccessGranted(bool granted) {
     if (!granted && step_ != OnboardingStep::access) setStep(OnboardingStep::access);
 }
 
-void OnboardingModel::markIntroductionSeen() { settings_.setHasSeenIntroduction(true); }
+void OnboardingModel::markIntroductionSeen() {
+    settings_.setHasSeenIntroduction(true);
+}
 
 }  // namespace tone

@@ -4,16 +4,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QProgressBar>
-#include <QRadioButton>
-#include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace tone::onboarding {
 
@@ -59,7 +59,9 @@ void setDirectionFromText(QLabel* label) {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     QLabel* label = makeLabel(text, parent);
@@ -131,7 +133,8 @@ void AccessStep::turnOn() {
     } else {
         QMessageBox box(QMessageBox::Question, qs(OnboardingCopy::confirmTitle),
                         qs(OnboardingCopy::confirmText), QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(qs(OnboardingCopy::confirmButton), QMessageBox::AcceptRole);
+        QPushButton* yes =
+            box.addButton(qs(OnboardingCopy::confirmButton), QMessageBox::AcceptRole);
         box.addButton(qs(OnboardingCopy::cancelButton), QMessageBox::RejectRole);
         box.setDefaultButton(yes);
         box.exec();
@@ -209,7 +212,9 @@ EngineStep::EngineStep(std::shared_ptr<OnboardingModel> model, QWidget* parent)
     sync();
 }
 
-EngineStep::~EngineStep() { appearance_.request_stop(); }
+EngineStep::~EngineStep() {
+    appearance_.request_stop();
+}
 
 void EngineStep::showEvent(QShowEvent* event) {
     StepWidget::showEvent(event);
@@ -240,6 +245,7 @@ void EngineStep::rebuildRows() {
     rows_->removeWidget(keyHolder_);
     for (QWidget* widget : rowWidgets_) {
         rows_->removeWidget(widget);
+        widget->hide();
         widget->deleteLater();
     }
     rowWidgets_.clear();
@@ -269,14 +275,17 @@ void EngineStep::rebuildRows() {
         rowLayout->addWidget(detail);
         rowWidgets_.append(row);
         rows_->addWidget(row);
+        row->show();
         if (!selected) continue;
         if (option.kind == EngineOption::Kind::localSubscription && option.status &&
             option.status->kind == CLISignInStatus::Kind::notFound) {
-            pathField_->setPlaceholderText(QString::fromStdString(OnboardingCopy::pathPrompt(option.agent)));
+            pathField_->setPlaceholderText(
+                QString::fromStdString(OnboardingCopy::pathPrompt(option.agent)));
             rows_->addWidget(pathHolder_);
             pathHolder_->show();
         } else if (option.kind == EngineOption::Kind::ownKey) {
-            keyField_->setPlaceholderText(QString::fromStdString(CloudVendorCopy::apiKeyLabel(option.vendor)));
+            keyField_->setPlaceholderText(
+                QString::fromStdString(CloudVendorCopy::apiKeyLabel(option.vendor)));
             rows_->addWidget(keyHolder_);
             keyHolder_->show();
         }
@@ -287,7 +296,8 @@ void EngineStep::sync() {
     const auto& unsupported = model_->unsupportedByApple();
     note_->setVisible(!unsupported.empty());
     if (!unsupported.empty())
-        note_->setText(QString::fromStdString(OnboardingCopy::appleCannotHandle(unsupported.front())));
+        note_->setText(
+            QString::fromStdString(OnboardingCopy::appleCannotHandle(unsupported.front())));
     const QString key = rowsKey();
     if (key != builtKey_) {
         builtKey_ = key;
@@ -330,6 +340,7 @@ void CheckStep::sync() {
     shown_ = check;
     if (block_) {
         layout_->removeWidget(block_);
+        block_->hide();
         block_->deleteLater();
     }
     auto* block = new QWidget(this);
@@ -343,51 +354,52 @@ void CheckStep::sync() {
         return b;
     };
     switch (check.kind) {
-    case CheckState::Kind::idle:
-        if (model_->canStartCheck()) {
-            QPushButton* rewrite = button(OnboardingCopy::rewriteIt);
-            connect(rewrite, &QPushButton::clicked, this, run);
-            layout->addWidget(rewrite, 0, Qt::AlignLeading);
+        case CheckState::Kind::idle:
+            if (model_->canStartCheck()) {
+                QPushButton* rewrite = button(OnboardingCopy::rewriteIt);
+                connect(rewrite, &QPushButton::clicked, this, run);
+                layout->addWidget(rewrite, 0, Qt::AlignLeading);
+            }
+            break;
+        case CheckState::Kind::running: {
+            auto* spinner = new QProgressBar(block);
+            spinner->setRange(0, 0);
+            spinner->setTextVisible(false);
+            spinner->setFixedSize(64, 8);
+            spinner->setAccessibleName(QStringLiteral("Rewriting"));
+            layout->addWidget(spinner);
+            break;
         }
-        break;
-    case CheckState::Kind::running: {
-        auto* spinner = new QProgressBar(block);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(64, 8);
-        spinner->setAccessibleName(QStringLiteral("Rewriting"));
-        layout->addWidget(spinner);
-        break;
-    }
-    case CheckState::Kind::done: {
-        layout->addWidget(calloutLabel(qs(OnboardingCopy::suggests), block));
-        QLabel* text = makeLabel(QString::fromStdString(check.text), block);
-        setDirectionFromText(text);
-        layout->addWidget(text);
-        QPushButton* again = button(OnboardingCopy::checkAgain);
-        connect(again, &QPushButton::clicked, this, run);
-        layout->addWidget(again, 0, Qt::AlignLeading);
-        break;
-    }
-    case CheckState::Kind::failed: {
-        QLabel* message = makeLabel(QString::fromStdString(check.error->message()), block);
-        makeColoured(message, red);
-        layout->addWidget(message);
-        if (const auto suggestion = check.error->suggestion())
-            layout->addWidget(calloutLabel(QString::fromStdString(*suggestion), block));
-        auto* row = new QHBoxLayout;
-        QPushButton* again = button(OnboardingCopy::checkAgain);
-        connect(again, &QPushButton::clicked, this, run);
-        QPushButton* back = button(OnboardingCopy::backToChoice);
-        connect(back, &QPushButton::clicked, this, [this] { model_->back(); });
-        row->addWidget(again);
-        row->addWidget(back);
-        row->addStretch(1);
-        layout->addLayout(row);
-        break;
-    }
+        case CheckState::Kind::done: {
+            layout->addWidget(calloutLabel(qs(OnboardingCopy::suggests), block));
+            QLabel* text = makeLabel(QString::fromStdString(check.text), block);
+            setDirectionFromText(text);
+            layout->addWidget(text);
+            QPushButton* again = button(OnboardingCopy::checkAgain);
+            connect(again, &QPushButton::clicked, this, run);
+            layout->addWidget(again, 0, Qt::AlignLeading);
+            break;
+        }
+        case CheckState::Kind::failed: {
+            QLabel* message = makeLabel(QString::fromStdString(check.error->message()), block);
+            makeColoured(message, red);
+            layout->addWidget(message);
+            if (const auto suggestion = check.error->suggestion())
+                layout->addWidget(calloutLabel(QString::fromStdString(*suggestion), block));
+            auto* row = new QHBoxLayout;
+            QPushButton* again = button(OnboardingCopy::checkAgain);
+            connect(again, &QPushButton::clicked, this, run);
+            QPushButton* back = button(OnboardingCopy::backToChoice);
+            connect(back, &QPushButton::clicked, this, [this] { model_->back(); });
+            row->addWidget(again);
+            row->addWidget(back);
+            row->addStretch(1);
+            layout->addLayout(row);
+            break;
+        }
     }
     layout_->addWidget(block);
+    block->show();
     block_ = block;
 }
 
@@ -405,7 +417,8 @@ GestureStep::GestureStep(std::shared_ptr<OnboardingModel> model, QWidget* parent
     for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        QLabel* number = makeLabel(QString::fromStdString(OnboardingCopy::stepNumber(i)), this, false);
+        QLabel* number =
+            makeLabel(QString::fromStdString(OnboardingCopy::stepNumber(i)), this, false);
         makeSecondary(number);
         row->addWidget(number, 0, Qt::AlignTop);
         row->addWidget(makeLabel(QString::fromStdString(steps[i]), this), 1);

@@ -23,7 +23,9 @@ constexpr int footerPadding = 16;
 
 OnboardingView::OnboardingView(std::shared_ptr<OnboardingModel> model, OnboardingAccess access,
                                std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), access_(std::move(access)),
+    : QWidget(parent),
+      model_(std::move(model)),
+      access_(std::move(access)),
       onClose_(std::move(onClose)) {
     setFixedSize(size);
     auto* layout = new QVBoxLayout(this);
@@ -85,7 +87,9 @@ OnboardingView::OnboardingView(std::shared_ptr<OnboardingModel> model, Onboardin
 
 OnboardingView::~OnboardingView() = default;
 
-QWidget* OnboardingView::stepWidget() const { return step_.data(); }
+QWidget* OnboardingView::stepWidget() const {
+    return step_.data();
+}
 
 void OnboardingView::pressPrimary() {
     if (model_->step() == OnboardingStep::gesture) {
@@ -103,15 +107,23 @@ void OnboardingView::showStep() {
     }
     onboarding::StepWidget* widget = nullptr;
     switch (model_->step()) {
-    case OnboardingStep::access:
-        widget = new onboarding::AccessStep(model_, access_, content_);
-        break;
-    case OnboardingStep::engine: widget = new onboarding::EngineStep(model_, content_); break;
-    case OnboardingStep::check: widget = new onboarding::CheckStep(model_, content_); break;
-    case OnboardingStep::gesture: widget = new onboarding::GestureStep(model_, content_); break;
+        case OnboardingStep::access:
+            widget = new onboarding::AccessStep(model_, access_, content_);
+            break;
+        case OnboardingStep::engine:
+            widget = new onboarding::EngineStep(model_, content_);
+            break;
+        case OnboardingStep::check:
+            widget = new onboarding::CheckStep(model_, content_);
+            break;
+        case OnboardingStep::gesture:
+            widget = new onboarding::GestureStep(model_, content_);
+            break;
     }
     contentLayout_->insertWidget(0, widget);
     step_ = widget;
+    // A child added to a shown widget is otherwise shown only by a queued call.
+    if (content_->isVisible()) widget->show();
 }
 
 void OnboardingView::sync() {

@@ -29,7 +29,9 @@ void OnboardingWindow::closeEvent(QCloseEvent* event) {
 OnboardingController::OnboardingController(std::shared_ptr<OnboardingModel> model,
                                            OnboardingAccess access, std::function<void()> onClose,
                                            QObject* parent)
-    : QObject(parent), model_(std::move(model)), access_(std::move(access)),
+    : QObject(parent),
+      model_(std::move(model)),
+      access_(std::move(access)),
       onClose_(std::move(onClose)) {}
 
 OnboardingController::~OnboardingController() {

@@ -18,8 +18,8 @@ Tone tone(std::string id, std::string title) {
 
 OnboardingFixture::OnboardingFixture() {
     testing::ensureApplication();
-    settings = std::make_unique<SettingsStore>(defaults, std::vector<LanguageCode>{LanguageCode("en")},
-                                               AppFilter::defaultFilter());
+    settings = std::make_unique<SettingsStore>(
+        defaults, std::vector<LanguageCode>{LanguageCode("en")}, AppFilter::defaultFilter());
     tones = {tone("professional", "Professional"), tone("softer", "Softer")};
 }
 
@@ -65,7 +65,9 @@ std::shared_ptr<OnboardingModel> OnboardingFixture::shared() {
     return built;
 }
 
-OnboardingModel& OnboardingFixture::model() { return *shared(); }
+OnboardingModel& OnboardingFixture::model() {
+    return *shared();
+}
 
 OnboardingController& OnboardingFixture::controller() {
     if (builtController) return *builtController;
@@ -76,7 +78,8 @@ OnboardingController& OnboardingFixture::controller() {
         ++confirmCalls;
         return confirmAnswer;
     };
-    builtController = std::make_unique<OnboardingController>(shared(), access, [this] { ++closed; });
+    builtController =
+        std::make_unique<OnboardingController>(shared(), access, [this] { ++closed; });
     return *builtController;
 }
 

@@ -19,10 +19,12 @@ struct EngineChoice {
     enum class Kind { localSubscription, ownKey, apple };
 
     Kind kind = Kind::apple;
-    CLIVendor agent = CLIVendor::claudeCode;     // localSubscription only
+    CLIVendor agent = CLIVendor::claudeCode;      // localSubscription only
     CloudVendor vendor = CloudVendor::anthropic;  // ownKey only
 
-    static EngineChoice localSubscription(CLIVendor agent) { return {Kind::localSubscription, agent, {}}; }
+    static EngineChoice localSubscription(CLIVendor agent) {
+        return {Kind::localSubscription, agent, {}};
+    }
     static EngineChoice ownKey(CloudVendor vendor) { return {Kind::ownKey, {}, vendor}; }
     static EngineChoice apple() { return {}; }
 

@@ -38,7 +38,7 @@ struct CheckState {
     enum class Kind { done, failed, idle, running };
 
     Kind kind = Kind::idle;
-    std::string text;                    // done
+    std::string text;                     // done
     std::optional<TransformError> error;  // failed
 
     static CheckState done(std::string text) { return {Kind::done, std::move(text), {}}; }
@@ -60,7 +60,7 @@ public:
         CLIVendor vendor, std::optional<std::string> path, std::stop_token stop)>;
     /// Stores a key in the vendor's keyring slot, off the main thread.
     using WriteKey = std::function<QCoro::Task<Result<Ok, APIKeyStoreError>>(std::string key,
-                                                                            CloudVendor vendor)>;
+                                                                             CloudVendor vendor)>;
     using ToneList = std::function<std::vector<Tone>()>;
 
     /// The only way to make a model: the shared pointer releases it with deleteLater.

@@ -42,7 +42,8 @@ struct OnboardingFixture {
 
     testdoubles::MemoryDefaults defaults;
     std::unique_ptr<SettingsStore> settings;
-    std::shared_ptr<testing::ScriptedRewriter> rewriter = std::make_shared<testing::ScriptedRewriter>();
+    std::shared_ptr<testing::ScriptedRewriter> rewriter =
+        std::make_shared<testing::ScriptedRewriter>();
     std::vector<LanguageCode> languages{LanguageCode("en")};
     bool access = false;
     std::vector<Tone> tones;
