@@ -22,17 +22,15 @@ namespace {
 const QString statusInterface = QStringLiteral("org.a11y.Status");
 
 QDBusMessage busCall(const QString& method) {
-    return QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    return QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                          QStringLiteral("org.freedesktop.DBus.Properties"), method);
 }
 
 std::optional<bool> readStatus(const char* property, int timeoutMs) {
     auto call = busCall(QStringLiteral("Get"));
     call << statusInterface << QString::fromLatin1(property);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     const QVariant value = reply.arguments().front().value<QDBusVariant>().variant();
     if (value.typeId() != QMetaType::Bool) return std::nullopt;
     return value.toBool();
@@ -40,16 +38,14 @@ std::optional<bool> readStatus(const char* property, int timeoutMs) {
 
 bool writeEnabled(bool enabled, int timeoutMs) {
     auto call = busCall(QStringLiteral("Set"));
-    call << statusInterface << QStringLiteral("IsEnabled")
-         << QVariant::fromValue(QDBusVariant(enabled));
+    call << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(enabled));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool busAnswers(int timeoutMs) {
-    const auto call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const auto call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            !reply.arguments().front().toString().isEmpty();
@@ -76,15 +72,12 @@ AccessibilityBus::AccessibilityBus(std::filesystem::path marker, int timeoutMs)
 std::filesystem::path AccessibilityBus::defaultMarker() {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    std::filesystem::path base =
-        state && *state ? std::filesystem::path(state)
-                        : std::filesystem::path(home ? home : "/") / ".local" / "state";
+    std::filesystem::path base = state && *state ? std::filesystem::path(state)
+                                                 : std::filesystem::path(home ? home : "/") / ".local" / "state";
     return base / "Quorvel" / "accessibility-enabled-by-quorvel";
 }
 
-bool AccessibilityBus::isTrusted() const {
-    return busAnswers(timeoutMs_) && readStatus("IsEnabled", timeoutMs_) == true;
-}
+bool AccessibilityBus::isTrusted() const { return busAnswers(timeoutMs_) && readStatus("IsEnabled", timeoutMs_) == true; }
 
 void AccessibilityBus::prompt(const std::function<bool()>& confirm) {
     if (readStatus("IsEnabled", timeoutMs_) == true || !confirm || !confirm()) return;
@@ -110,16 +103,14 @@ void AccessibilityBus::openSettings() const {
 
 bool AccessibilityBus::hasSettings() {
     for (const auto& tool : settingsTools) {
-        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool.program)).isEmpty())
-            return true;
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool.program)).isEmpty()) return true;
     }
     return false;
 }
 
 Result<Ok, AccessibilityResetError> AccessibilityBus::revoke() {
     std::error_code error;
-    if (!std::filesystem::exists(marker_, error) ||
-        readStatus("ScreenReaderEnabled", timeoutMs_) == true) {
+    if (!std::filesystem::exists(marker_, error) || readStatus("ScreenReaderEnabled", timeoutMs_) == true) {
         return Failure{AccessibilityResetError::toolMissing()};
     }
     if (!writeEnabled(false, timeoutMs_)) {
@@ -131,8 +122,8 @@ Result<Ok, AccessibilityResetError> AccessibilityBus::revoke() {
     return Ok{};
 }
 
-AccessibilityAuthorization AccessibilityBus::authorization(
-    const std::shared_ptr<AccessibilityBus>& bus, std::function<bool()> confirm) {
+AccessibilityAuthorization AccessibilityBus::authorization(const std::shared_ptr<AccessibilityBus>& bus,
+                                                           std::function<bool()> confirm) {
     const std::weak_ptr<AccessibilityBus> weak = bus;
     AccessibilityAuthorization authorization;
     authorization.isTrusted = [weak] {
