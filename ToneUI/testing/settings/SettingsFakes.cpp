@@ -158,3 +158,9 @@ SettingsWindow& SettingsFixture::window() {
 }
 
 }  // namespace tone::settingstest
+
+// fontconfig keeps its caches for the life of the process; the leak checker of the sanitizer
+// build would report them at exit of every test that draws text.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
