@@ -209,6 +209,9 @@ EngineStep::EngineStep(std::shared_ptr<OnboardingModel> model, QWidget* parent)
     keyError_->setFont(calloutFont(this));
     makeColoured(keyError_, red);
     keyLayout->addWidget(keyError_);
+    // Both go under the selected row only; until then they must not show at the top.
+    pathHolder_->hide();
+    keyHolder_->hide();
     sync();
 }
 

@@ -1,5 +1,7 @@
 #include "ToneUITesting/OnboardingFakes.h"
 
+#include <QCoreApplication>
+
 namespace tone::onboardingtest {
 
 namespace {
@@ -10,6 +12,13 @@ QCoro::Task<T> ready(T value) {
 }
 
 }  // namespace
+
+void releasePending() {
+    for (int i = 0; i < 3; ++i) {
+        testing::pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 Tone tone(std::string id, std::string title) {
     if (title.empty()) title = id;
@@ -27,7 +36,7 @@ OnboardingFixture::~OnboardingFixture() {
     builtController.reset();
     built.reset();
     // The model and window go through the event loop; let them go before the fakes do.
-    testing::pump();
+    releasePending();
 }
 
 std::shared_ptr<OnboardingModel> OnboardingFixture::shared() {

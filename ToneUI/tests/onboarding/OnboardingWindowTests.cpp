@@ -181,7 +181,7 @@ TEST(OnboardingWindowTest, ARewriteOnTheLastStepClosesTheWindowOnce) {
     EXPECT_EQ(f.closed, 1);
     // The window goes through the event loop, after the call that closed it.
     EXPECT_FALSE(guard.isNull());
-    pump();
+    releasePending();
     EXPECT_TRUE(guard.isNull());
     ReduceMotion::setOverride(std::nullopt);
 }

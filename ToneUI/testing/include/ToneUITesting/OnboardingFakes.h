@@ -82,5 +82,7 @@ struct OnboardingFixture {
 };
 
 Tone tone(std::string id, std::string title = "");
+/// Runs the posted events, deferred deletions included.
+void releasePending();
 
 }  // namespace tone::onboardingtest
