@@ -392,12 +392,20 @@ void OnboardingModel::offerLaunchAtLogin() {
     if (hasOfferedLaunchAtLogin_) return;
     assign(hasOfferedLaunchAtLogin_, true);
     if (isLaunchAtLoginEnabled() || !launchAtLogin_.setEnabled) return;
-    assign(launchError_, launchAtLogin_.setEnabled(true));
+    changeLaunchAtLogin(true);
+}
+
+void OnboardingModel::changeLaunchAtLogin(bool enabled) {
+    std::optional<std::string> message = launchAtLogin_.setEnabled(enabled);
+    if (message == launchError_)
+        Q_EMIT changed();  // the system's state changed even when the message did not
+    else
+        assign(launchError_, std::move(message));
 }
 
 void OnboardingModel::setLaunchAtLogin(bool enabled) {
     if (!launchAtLogin_.setEnabled) return;
-    assign(launchError_, launchAtLogin_.setEnabled(enabled));
+    changeLaunchAtLogin(enabled);
 }
 
 void OnboardingModel::noteRewriteSeen() {

@@ -153,6 +153,17 @@ void AccessStep::sync() {
 
 // ---- engine
 
+namespace {
+// A row takes the step's full width and answers a click anywhere on it.
+class RowRadioButton final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+}  // namespace
+
 void ReturnKeepingLineEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
@@ -260,7 +271,7 @@ void EngineStep::rebuildRows() {
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(2);
-        auto* radio = new QRadioButton(QString::fromStdString(option.title()), row);
+        auto* radio = new RowRadioButton(QString::fromStdString(option.title()), row);
         radio->setAutoExclusive(false);
         radio->setChecked(selected);
         radio->setEnabled(option.isSelectable());

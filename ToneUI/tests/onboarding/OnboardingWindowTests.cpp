@@ -38,6 +38,14 @@ QRadioButton* radio(QWidget* root, const QString& text) {
     return visible<QRadioButton>(root, text);
 }
 
+// Clicks the widget, or fails the test with what was looked for.
+#define CLICK(widget)                               \
+    do {                                            \
+        QWidget* target_ = (widget);                \
+        ASSERT_NE(target_, nullptr) << #widget;     \
+        QTest::mouseClick(target_, Qt::LeftButton); \
+    } while (false)
+
 struct Opened {
     OnboardingWindow* window;
     OnboardingView* view;
@@ -70,13 +78,13 @@ TEST(OnboardingWindowTest, FlowsThroughTheFourSteps) {
     EXPECT_FALSE(view->primaryButton()->isEnabled());
     ASSERT_NE(label(view, "Quorvel needs Accessibility access"), nullptr);
     ASSERT_NE(label(view, QString::fromUtf8(OnboardingCopy::restartNote.data())), nullptr);
-    QTest::mouseClick(visible<QPushButton>(view, "Turn on accessibility"), Qt::LeftButton);
+    CLICK(visible<QPushButton>(view, "Turn on accessibility"));
     EXPECT_EQ(f.confirmCalls, 1);
     EXPECT_EQ(f.turnOnCalls, 1);
     f.confirmAnswer = false;
-    QTest::mouseClick(visible<QPushButton>(view, "Turn on accessibility"), Qt::LeftButton);
+    CLICK(visible<QPushButton>(view, "Turn on accessibility"));
     EXPECT_EQ(f.turnOnCalls, 1);  // declined: nothing turned on
-    QTest::mouseClick(visible<QPushButton>(view, "Open Accessibility settings"), Qt::LeftButton);
+    CLICK(visible<QPushButton>(view, "Open Accessibility settings"));
     EXPECT_EQ(f.settingsCalls, 1);
     f.model().setAccessGranted(true);
     EXPECT_NE(label(view, "Accessibility access granted"), nullptr);
@@ -89,8 +97,7 @@ TEST(OnboardingWindowTest, FlowsThroughTheFourSteps) {
     EXPECT_EQ(view->skipButton()->text(), "I'll decide later");
     ASSERT_NE(radio(view, "The local model, on this computer"), nullptr);
     EXPECT_TRUE(radio(view, "The local model, on this computer")->isChecked());
-    QTest::mouseClick(radio(view, "Claude Code — a subscription you already pay for"),
-                      Qt::LeftButton);
+    CLICK(radio(view, "Claude Code — a subscription you already pay for"));
     EXPECT_FALSE(view->primaryButton()->isEnabled());
     auto* step = view->stepWidget();
     QLineEdit* path = nullptr;
@@ -106,8 +113,8 @@ TEST(OnboardingWindowTest, FlowsThroughTheFourSteps) {
     EXPECT_EQ(f.settings->cliPaths()[CLIVendor::claudeCode], "/opt/claude/claude");
     EXPECT_TRUE(view->primaryButton()->isEnabled());
 
-    QTest::mouseClick(radio(view, "Your own Anthropic key"), Qt::LeftButton);
-    QTest::mouseClick(visible<QPushButton>(view, "OpenAI"), Qt::LeftButton);
+    CLICK(radio(view, "Your own Anthropic key"));
+    CLICK(visible<QPushButton>(view, "OpenAI"));
     ASSERT_NE(radio(view, "Your own OpenAI key"), nullptr);
     QLineEdit* key = nullptr;
     for (QLineEdit* edit : step->findChildren<QLineEdit*>())
@@ -125,13 +132,13 @@ TEST(OnboardingWindowTest, FlowsThroughTheFourSteps) {
     EXPECT_EQ(view->skipButton()->text(), "Skip the check");
     EXPECT_FALSE(view->primaryButton()->isEnabled());
     ASSERT_NE(label(view, "This is the third time I've asked. Just get it done."), nullptr);
-    QTest::mouseClick(visible<QPushButton>(view, "Rewrite it"), Qt::LeftButton);
+    CLICK(visible<QPushButton>(view, "Rewrite it"));
     EXPECT_EQ(visible<QPushButton>(view, "Rewrite it"), nullptr);
     ASSERT_EQ(f.rewriter->callCount(), 1u);
     f.rewriter->complete(0, "I've asked a few times now — could you finish it?");
     ASSERT_TRUE(pumpUntil([&] { return label(view, "Quorvel suggests") != nullptr; }));
     EXPECT_NE(visible<QPushButton>(view, "Check again"), nullptr);
-    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
+    CLICK(view->primaryButton());
 
     // Gesture: launch at login switched on once; Close is the default.
     ASSERT_EQ(f.model().step(), OnboardingStep::gesture);
@@ -140,7 +147,10 @@ TEST(OnboardingWindowTest, FlowsThroughTheFourSteps) {
     ASSERT_TRUE(pumpUntil([&] { return f.launchEnabled; }));
     ASSERT_NE(visible<QCheckBox>(view, "Start Quorvel when I log in"), nullptr);
     EXPECT_TRUE(visible<QCheckBox>(view, "Start Quorvel when I log in")->isChecked());
-    EXPECT_EQ(view->stepWidget()->findChildren<GestureDiagram*>().size(), 1);
+    int diagrams = 0;
+    for (QWidget* child : view->stepWidget()->findChildren<QWidget*>())
+        diagrams += dynamic_cast<GestureDiagram*>(child) != nullptr;
+    EXPECT_EQ(diagrams, 1);
     EXPECT_NE(label(view, "Select text anywhere, press Ctrl+Shift+T"), nullptr);
 
     // The window's own close button.
@@ -173,8 +183,8 @@ TEST(OnboardingWindowTest, ARewriteOnTheLastStepClosesTheWindowOnce) {
     f.access = true;
     auto [window, view] = open(f);
     QPointer<OnboardingWindow> guard(window);
-    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
-    QTest::mouseClick(view->skipButton(), Qt::LeftButton);  // I'll decide later
+    CLICK(view->primaryButton());
+    CLICK(view->skipButton());  // I'll decide later
     ASSERT_EQ(f.model().step(), OnboardingStep::gesture);
     f.model().noteRewriteSeen();
     EXPECT_EQ(f.finished, 1);
@@ -193,7 +203,7 @@ TEST(OnboardingWindowTest, TheStepAreaFadesInOnce) {
     EXPECT_TRUE(view->hasAppeared());
     ASSERT_TRUE(
         pumpUntil([&] { return view->findChild<QScrollArea*>()->graphicsEffect() == nullptr; }));
-    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
+    CLICK(view->primaryButton());
     // Moving on replaces the step without a second entrance.
     EXPECT_EQ(view->findChild<QScrollArea*>()->graphicsEffect(), nullptr);
     ReduceMotion::setOverride(std::nullopt);

@@ -154,6 +154,7 @@ private:
     void setStep(OnboardingStep step);
     void setSelection(std::optional<EngineChoice> choice);
     void resetTrial();
+    void changeLaunchAtLogin(bool enabled);
     /// The stored path of the agent goes into the field when the agent becomes the choice.
     void adoptStoredPath(const std::optional<EngineChoice>& choice);
     std::optional<std::string> probePath(CLIVendor agent) const;
