@@ -68,6 +68,7 @@ void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& f
         reading.isKnown ? RiskGauge::color(reading.tint) : LionStyle::secondary();
     drawLine(painter, label, semibold, labelColor, labelX, lineCentre, x + width - labelX);
 
+    if (frame.layer == ContentFrame::Layer::allButGauge) return;
     RiskGaugeView::paint(painter, gaugeBar(), risk, frame.gaugeFraction, frame.sweepSeconds,
                          frame.reduceMotion);
 }
@@ -206,6 +207,12 @@ QRectF gaugeBar() {
 }
 
 void paint(QPainter& painter, const LionState& state, const ContentFrame& frame) {
+    if (frame.layer == ContentFrame::Layer::gaugeOnly) {
+        if (const auto* menu = state.asMenu())
+            RiskGaugeView::paint(painter, gaugeBar(), menu->risk, frame.gaugeFraction,
+                                 frame.sweepSeconds, frame.reduceMotion);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     if (state.isIdle()) {
