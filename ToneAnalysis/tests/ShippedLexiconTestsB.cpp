@@ -44,6 +44,14 @@ const Innocent innocentWords[] = {
     {"ru", "Проект зашёл в тупик, давай обсудим завтра."},                // тупой
     {"uk", "Лайнер прибуває о десятій, зустрінемо клієнта."},             // лайно
     {"uk", "Треба звільнити місце на диску перед оновленням."},           // звільнити
+    {"uk", "Гімн прозвучить на початку церемонії."},                      // гівно, гімно
+    {"nl", "Het klooster organiseert zaterdag een rondleiding."},         // kloot-
+    {"", "Je prends une douche et j'arrive dans dix minutes."},           // douche (English)
+    {"", "The cage around the server rack is locked tonight."},           // cagar (Portuguese)
+    {"", "Fodder for the cattle arrives on Monday."},                     // foder (Portuguese)
+    {"", "Der Porree liegt im Lager, bitte bis zehn abholen."},            // porra (Portuguese)
+    {"", "We landed in Dusseldorf at noon."},                             // Dussel (German)
+    {"", "Bitte Jod und Verbandszeug nachbestellen."},                    // joder (Spanish)
 };
 
 }  // namespace
@@ -77,6 +85,11 @@ const Pair pairs[] = {
     {"ru", "Ну я и тупица, отправил не тот файл.", "Ты тупица, отправил не тот файл."},
     {"uk", "Ну я й телепень, надіслав не той файл.", "Ти телепень, надіслав не той файл."},
     {"uk", "Відчув себе ідіотом, кабель був не під'єднаний.", "Ти ідіот, кабель був не під'єднаний."},
+    {"fr", "Je suis nul en estimations, revérifie mes chiffres.", "Tu es nul, revérifie tes chiffres."},
+    {"pt", "Ops, erro de digitação burro meu, já corrigi.", "Seu burro, errou a digitação de novo."},
+    {"es", "Soy un desastre con las hojas de cálculo, ¿me ayudas?", "Eres un desastre con las hojas de cálculo."},
+    {"it", "Sono proprio incapace con Excel, mi aiuti?", "Sei un incapace, non sai nemmeno usare Excel."},
+    {"nl", "Mijn code van gisteren was echt waardeloos, goed dat je het zag.", "Je bent waardeloos, je code klopt nooit."},
 };
 
 }  // namespace
@@ -125,5 +138,65 @@ TEST(ShippedLexiconsB, InflectedAndPaddedFormsAreFound) {
         const auto verdict = analyzer.analyze(form.text, form.language);
         EXPECT_TRUE(has(verdict, form.kind))
             << form.text << " wants " << rawValue(form.kind) << " -> " << describe(verdict);
+    }
+}
+
+namespace {
+
+// Everyday phrases that share words with the pressure and blame entries: degree adverbs next to
+// self-blame, negated blame, encouragement with "stop" or "hang in there", plain status reports.
+const Innocent everydayPhrases[] = {
+    {"en", "I don't blame you, the spec was unclear. Come on in and grab a coffee."},
+    {"en", "Could you just send me the file when it's ready? No rush."},
+    {"de", "Hast du vergessen, dass morgen frei ist? Wie immer danke für alles!"},
+    {"de", "Hör auf, dir Sorgen zu machen, der Fehler ist behoben."},
+    {"fr", "Arrête de t'inquiéter, c'est une blague, tout marche."},
+    {"es", "Deja de preocuparte, el error ya está arreglado."},
+    {"pt", "Conta uma piada na reunião, o pessoal vai gostar."},
+    {"it", "Mi sono completamente scordato della chiamata, colpa mia. Che schifo di tempo oggi!"},
+    {"nl", "Kom op, jongens, de storing is bijna opgelost!"},
+    {"pl", "Kompletnie zapomniałem o spotkaniu, moja wina. Trzymaj się!"},
+    {"pl", "Drukarka znowu się zacięła, zgłosiłem to administracji."},
+    {"ru", "Не переживай, это не твоя вина. Я совершенно забыл про встречу."},
+    {"uk", "Тримайся, все буде добре! Я геть забув про зустріч, моя провина."},
+};
+
+struct Hostile {
+    const char* language;
+    const char* text;
+};
+
+// Blame in the second person through verbs of damage and lying, in their inflected forms.
+const Hostile blame[] = {
+    {"en", "You've been lying to us about the budget for months."},
+    {"en", "You botched the migration and now the customers pay for it."},
+    {"de", "Du vermasselst jedes Projekt, das man dir gibt."},
+    {"fr", "Tu as foiré la démo devant le client."},
+    {"es", "Nos has mentido durante semanas sobre el presupuesto."},
+    {"pt", "Você estragou a apresentação inteira."},
+    {"it", "Hai rovinato la presentazione davanti al cliente."},
+    {"nl", "Je verknalt elke demo en de klant is boos."},
+    {"pl", "Zawaliłeś termin i klient jest wściekły."},
+    {"ru", "Ты запорол релиз, и клиент в ярости."},
+    {"uk", "Ти зіпсував презентацію перед клієнтом."},
+};
+
+}  // namespace
+
+TEST(ShippedLexiconsB, EverydayPhrasesStayCalm) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : everydayPhrases) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
+    }
+}
+
+TEST(ShippedLexiconsB, SecondPersonBlameReadsHeated) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : blame) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_TRUE(has(verdict, Kind::secondPersonAccusation))
+            << sample.text << " -> " << describe(verdict);
+        EXPECT_EQ(verdict.level, Level::heated) << sample.text << " -> " << describe(verdict);
     }
 }
