@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -25,7 +27,7 @@ using namespace tone;
 
 namespace {
 
-void paintFrames(benchmark::State& state, const LionState& lion) {
+void paintFrames(benchmark::State& state, const LionState& lion, bool fresh = false) {
     double wall = 0;
     LionView view;
     view.setClocks([] { return 10.0; }, [&wall] { return wall; });
@@ -38,6 +40,8 @@ void paintFrames(benchmark::State& state, const LionState& lion) {
     image.setDevicePixelRatio(ratio);
     for (auto _ : state) {
         wall += 1.0 / 60;
+        if (fresh)
+            view.setContent(lion, wall > 0 && static_cast<int>(wall * 60) % 2 == 0 ? 1 : 2, false);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         view.paint(painter);
@@ -48,6 +52,12 @@ void BM_PaintMenuFrame(benchmark::State& state) {
     paintFrames(state, LionState::menu(samples::longRows(), samples::heated()));
 }
 BENCHMARK(BM_PaintMenuFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A menu frame whose still layer is drawn afresh (a new state or a new hovered row).
+void BM_PaintMenuFrameAfresh(benchmark::State& state) {
+    paintFrames(state, LionState::menu(samples::longRows(), samples::heated()), true);
+}
+BENCHMARK(BM_PaintMenuFrameAfresh)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintSweepFrame(benchmark::State& state) {
     paintFrames(state, LionState::menu(samples::shortRows(), RiskState::measuring()));
@@ -129,7 +139,9 @@ void BM_CpuWhileSweeping(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         const double cpuStart = processSeconds();
-        while (wall.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
         state.counters["cpu_percent"] =
             100.0 * (processSeconds() - cpuStart) / (static_cast<double>(wall.elapsed()) / 1000);
     }

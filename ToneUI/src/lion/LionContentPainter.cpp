@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -48,6 +50,35 @@ double headerTop() {
     return M::menuVerticalPadding + (M::headerHeight - column) / 2;
 }
 
+// An emoji from a cache of rendered images: colour emoji glyphs are large bitmaps that the
+// font engine scales down on every draw, by far the dearest part of a menu frame.
+double paintEmoji(QPainter& painter, const QString& emoji, int pixelSize, const QColor& color,
+                  double x, double centreY) {
+    const QFont font = LionStyle::emoji(pixelSize);
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(emoji), metrics.height());
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    static QHash<QString, QImage> cache;
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4").arg(emoji).arg(pixelSize).arg(ratio).arg(color.rgba());
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QImage image((size * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(font);
+        p.setPen(color);  // for symbols without a colour glyph (the Expand and Back arrows)
+        p.drawText(QRectF(QPointF(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, emoji);
+        p.end();
+        if (cache.size() > 256) cache.clear();
+        found = cache.insert(key, image);
+    }
+    painter.drawImage(QPointF(x, centreY - size.height() / 2), found.value());
+    return size.width();
+}
+
 void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& frame) {
     const auto reading = RiskGauge::reading(risk);
     const QFont caption = LionStyle::caption();
@@ -68,6 +99,7 @@ void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& f
         reading.isKnown ? RiskGauge::color(reading.tint) : LionStyle::secondary();
     drawLine(painter, label, semibold, labelColor, labelX, lineCentre, x + width - labelX);
 
+    if (frame.layer == ContentFrame::Layer::allButGauge) return;
     RiskGaugeView::paint(painter, gaugeBar(), risk, frame.gaugeFraction, frame.sweepSeconds,
                          frame.reduceMotion);
 }
@@ -95,11 +127,8 @@ void paintRow(QPainter& painter, const LionMenuRow& row, double top, bool highli
     const QString emoji = qs(row.emoji);
     double x = M::contentPadding;
     const double right = M::menuWidth - M::contentPadding;
-    if (!emoji.isEmpty()) {
-        const QFont emojiFont = LionStyle::emoji(body.pixelSize());
-        drawLine(painter, emoji, emojiFont, color, x, centre, right - x);
-        x += QFontMetricsF(emojiFont).horizontalAdvance(emoji) + M::itemSpacing;
-    }
+    if (!emoji.isEmpty())
+        x += paintEmoji(painter, emoji, body.pixelSize(), color, x, centre) + M::itemSpacing;
     drawLine(painter, qs(row.title), body, color, x, centre, right - x);
 }
 
@@ -206,6 +235,12 @@ QRectF gaugeBar() {
 }
 
 void paint(QPainter& painter, const LionState& state, const ContentFrame& frame) {
+    if (frame.layer == ContentFrame::Layer::gaugeOnly) {
+        if (const auto* menu = state.asMenu())
+            RiskGaugeView::paint(painter, gaugeBar(), menu->risk, frame.gaugeFraction,
+                                 frame.sweepSeconds, frame.reduceMotion);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     if (state.isIdle()) {

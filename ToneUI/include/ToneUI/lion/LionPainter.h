@@ -17,6 +17,10 @@ namespace tone::LionPainter {
 
 /// What the content of one frame needs beyond the state.
 struct ContentFrame {
+    /// What to draw: everything, everything but the gauge bar (the still layer a view keeps),
+    /// or only the bar (redrawn on every frame while it sweeps).
+    enum class Layer { all, allButGauge, gaugeOnly };
+    Layer layer = Layer::all;
     std::optional<int> highlightedRowIndex;
     /// The gauge's fill drawn now (it animates towards the reading's barFraction).
     double gaugeFraction = 0;
