@@ -4,10 +4,13 @@
 #include "LaunchAtLogin.h"
 
 #include "ToneCapture/KeyCombo.h"
+#include "ToneEngine/LocalModelProvider.h"
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneStorage/PrivateFile.h"
 #include "ToneUI/lion/GlobalInputMonitors.h"
 #include "ToneUI/lion/LionPanelController.h"
+#include "ToneUI/onboarding/OnboardingModel.h"
+#include "ToneUI/onboarding/OnboardingWindow.h"
 #include "ToneUI/settings/SettingsWindow.h"
 
 #include <QCoreApplication>
@@ -45,7 +48,9 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::applicationDidFinishLaunching() {
     AppEnvironment& env = *environment_;
     std::weak_ptr<AppDelegate*> alive = self_;
-    env.onboardingHook.callback = [] {};  // the first-run window's model is told here once it lands
+    env.onboardingHook.callback = [alive] {
+        if (auto self = alive.lock()) (*self)->noteRewriteCompleted();
+    };
     createStudioController();
 
     LionPanelServices services;
@@ -195,12 +200,49 @@ void AppDelegate::selectionDidChange(const std::string& selected) {
 }
 
 void AppDelegate::showOnboarding() {
-    // Until the first-run window is wired, this path asks for access directly and polls.
-    requestAccessibility();
+    if (onboarding_) {
+        onboarding_->present();
+        return;
+    }
+    AppEnvironment& env = *environment_;
+    std::weak_ptr<AppDelegate*> alive = self_;
+    auto probe = env.probe;
+    auto model = OnboardingModel::create(
+        env.makeOnboardingSession(), *env.settings, env.settings->systemLanguages(),
+        []() -> QCoro::Task<SupportedLanguages> {
+            co_return LocalModelRuntime::supportedLanguages();
+        },
+        env.authorization.isTrusted,
+        OnboardingModel::probeOnWorker(
+            [probe](CLIVendor vendor, const std::optional<std::string>& path,
+                    std::stop_token stop) { return probe->status(vendor, path, stop); }),
+        OnboardingModel::interactiveKeyWriter(*env.apiKeyStore),
+        [] { return AppEnvironment::builtInTones(); }, launchAtLogin(),
+        [alive] {
+            if (auto self = alive.lock()) (*self)->finishOnboarding();
+        });
+    onboarding_ = new OnboardingController(model, onboardingAccess(env.accessBus), [alive] {
+        if (auto self = alive.lock()) (*self)->onboardingDidClose();
+    });
+    onboarding_->present();
     if (!isPollingForAccess_) {
         isPollingForAccess_ = true;
         pollForAccess();
     }
+}
+
+void AppDelegate::finishOnboarding() {
+    if (onboarding_) onboarding_->close();
+}
+
+void AppDelegate::onboardingDidClose() {
+    // Called from inside the window's own close handling: release the controller later.
+    if (onboarding_) onboarding_->deleteLater();
+    onboarding_.clear();
+}
+
+void AppDelegate::noteRewriteCompleted() {
+    if (onboarding_) onboarding_->model()->noteRewriteSeen();
 }
 
 QCoro::Task<> AppDelegate::pollForAccess() {
@@ -210,6 +252,7 @@ QCoro::Task<> AppDelegate::pollForAccess() {
         if (!self) co_return;
         if (environment_->authorization.isTrusted()) {
             start();
+            if (onboarding_) onboarding_->model()->setAccessGranted(true);
             isPollingForAccess_ = false;
             if (statusItem_) statusItem_->refreshIcon();
             co_return;
@@ -217,17 +260,6 @@ QCoro::Task<> AppDelegate::pollForAccess() {
         self.reset();
         co_await sleep_(timings_.accessPollInterval);
     }
-}
-
-void AppDelegate::requestAccessibility() {
-    auto& auth = environment_->authorization;
-    if (!auth.hasPrompted) {
-        auth.hasPrompted = true;
-        alertOpen_ = true;
-        if (auth.prompt) auth.prompt();
-        alertOpen_ = false;
-    }
-    if (!auth.isTrusted() && auth.openSettings) auth.openSettings();
 }
 
 void AppDelegate::handleDidBecomeActive() {
@@ -298,7 +330,6 @@ void AppDelegate::openSettingsWindow() {
         services.homeDirectory = QDir::homePath().toStdString();
         settingsWindow_ = new SettingsWindow(std::move(services));
         settingsWindow_->setAttribute(Qt::WA_DeleteOnClose);
-        settingsWindow_->setWindowTitle(QStringLiteral("Quorvel Settings"));
     }
     settingsWindow_->show();
     settingsWindow_->raise();

@@ -7,6 +7,7 @@
 #include "QuitNotice.h"
 #include "StatusItemController.h"
 
+#include "ToneUI/onboarding/OnboardingWindow.h"
 #include "ToneUI/settings/Facilities.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 namespace tone {
 
 class LionPanelController;
+
 class SettingsWindow;
 
 /// The delays of start-up, in seconds.
@@ -45,6 +47,7 @@ public:
     void showOnboarding();
     void selectionDidChange(const std::string& text);
     void openSettingsWindow();
+    OnboardingController* onboardingController() const { return onboarding_.data(); }
     /// The user's quit: the notice, then the event loop ends.
     void quit();
     void setQuitReason(QuitReason reason);
@@ -66,13 +69,15 @@ private:
     QCoro::Task<bool> hotkeyAllowed();
     bool offerToReenable(const std::string& bundleID, const std::string& appName);
     QCoro::Task<> pollForAccess();
-    void requestAccessibility();
     void handleDidBecomeActive();
     void watchPowerOff();
     // Seams for the windows of other modules; each does what it can until its window lands.
     void createStudioController();
     bool studioHandlesSelection(std::string& text);
     bool onboardingBlocksSelection() const;
+    void noteRewriteCompleted();
+    void finishOnboarding();
+    void onboardingDidClose();
     void openStudio();
 
     std::unique_ptr<AppEnvironment> environment_;
@@ -81,9 +86,10 @@ private:
     std::unique_ptr<LionPanelController> lionController_;
     std::unique_ptr<StatusItemController> statusItem_;
     QPointer<SettingsWindow> settingsWindow_;
+    QPointer<OnboardingController> onboarding_;
     bool hasStarted_ = false;
     bool isPollingForAccess_ = false;
-    bool alertOpen_ = false;
+    bool alertOpen_ = false;  // one of our modal alerts is open
     bool noticeDelivered_ = false;
     QuitReason quitReason_ = QuitReason::userAskedToQuit;
     std::shared_ptr<AppDelegate*> self_;

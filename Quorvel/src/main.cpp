@@ -8,7 +8,6 @@
 #include "ToneUI/lion/MainThread.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -64,14 +63,8 @@ int main(int argc, char** argv) {
     }
 
     tone::installQtMainThreadExecutor();
-    tone::EnvironmentOptions options;
-    options.confirmAccessibility = [] {
-        return QMessageBox::question(
-                   nullptr, QStringLiteral("Quorvel"),
-                   QStringLiteral("Turn on accessibility so that Quorvel can read and replace "
-                                  "the text you select?")) == QMessageBox::Yes;
-    };
-    tone::AppDelegate delegate(std::move(options));
+    // Accessibility is turned on from the first-run window, which asks first.
+    tone::AppDelegate delegate;
     tone::InstanceService service([&delegate] { delegate.openSettingsWindow(); });
     service.registerOnSessionBus();
     watchTerminationSignals(delegate);
