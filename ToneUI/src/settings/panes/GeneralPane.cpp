@@ -9,21 +9,11 @@
 
 namespace tone {
 
+using formkit::clearLayout;
 using formkit::NoteStyle;
 using formkit::qs;
 
 namespace {
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-            inner->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QLabel* plain(const QString& text) {
     auto* label = new QLabel(text);
