@@ -4,10 +4,11 @@
 //                                      icon is mapped inside trayer, then ends it (SIGTERM)
 //   rewrites COUNT SAMPLES QUORVEL-PID with the text editor focused, COUNT times: Ctrl+A,
 //                                      Ctrl+Shift+T until the lion's window maps ("shortcut I
-//                                      MS"), a click on the first tone row until the editor
-//                                      reports the inserted rewrite ("pick I MS"), Escape; after
-//                                      each rewrite count in SAMPLES (comma separated) the
-//                                      resident memory of QUORVEL-PID ("rss N KB")
+//                                      MS"), the pointer over the first tone row, then a click
+//                                      until the editor reports the inserted rewrite ("pick I
+//                                      MS"), Escape; after each rewrite count in SAMPLES
+//                                      (comma separated) the resident memory of QUORVEL-PID
+//                                      ("rss N KB")
 
 #include "ToneUI/lion/LionMetrics.h"
 #include "ToneUI/lion/LionView.h"
@@ -34,6 +35,7 @@ using namespace tone::bench;
 constexpr double exitTimeout = 10;
 constexpr double selectSettle = 0.15;  // the editor applies Ctrl+A before the shortcut
 constexpr double lionTimeout = 5;
+constexpr double hoverSettle = 0.1;  // the row under the pointer is highlighted before the click
 constexpr double replaceTimeout = 10;
 constexpr double dismissTimeout = 5;
 constexpr double memorySettle = 3;  // the receipt fades and freed memory is returned
@@ -105,10 +107,12 @@ bool rewriteOnce(XSession& session, TextEvents& text, int round) {
     std::printf("shortcut %d %.1f\n", round, millisecondsSince(pressed));
     const WindowBox box = session.box(*lion);
     const int margin = tone::LionView::shadowMargin;
-    text.arm(rewriteMarker);
-    const auto picked = session.click(
+    session.movePointer(
         box.x + margin + 100,
         box.y + margin + int(tone::LionMetrics::firstRowTop + tone::LionMetrics::rowHeight / 2));
+    session.runUntil([] { return false; }, hoverSettle);
+    text.arm(rewriteMarker);
+    const auto picked = session.click();
     if (!session.runUntil([&] { return text.seen().has_value(); }, replaceTimeout))
         return failed(round, "the editor reported no rewritten text");
     std::printf("pick %d %.1f\n", round,

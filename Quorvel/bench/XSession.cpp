@@ -165,9 +165,12 @@ Clock::time_point XSession::keys(std::initializer_list<const char*> names) {
     return sent;
 }
 
-Clock::time_point XSession::click(int x, int y) {
+void XSession::movePointer(int x, int y) {
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XSync(display_, False);
+    XFlush(display_);
+}
+
+Clock::time_point XSession::click() {
     const auto sent = Clock::now();
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);

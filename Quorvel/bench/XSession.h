@@ -42,9 +42,10 @@ public:
     /// Presses the keys (X keysym names) in order and releases them in reverse; returns the
     /// moment just before they were sent.
     Clock::time_point keys(std::initializer_list<const char*> names);
-    /// Moves the pointer to (x, y), then presses and releases the first button; returns the
-    /// moment just before the press was sent.
-    Clock::time_point click(int x, int y);
+    void movePointer(int x, int y);
+    /// Presses and releases the first button where the pointer is; returns the moment just
+    /// before the press was sent.
+    Clock::time_point click();
 
 private:
     void drain();
