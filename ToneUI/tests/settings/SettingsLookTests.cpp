@@ -45,13 +45,15 @@ void open(SettingsWindow& window, const QString& section) {
     ASSERT_EQ(list->currentItem()->text(), section);
 }
 
-/// The animated element of a pane whose label text starts with `prefix`, or whose accessible
-/// name is `prefix`.
+QString textOf(const QWidget* w) {
+    return w->property("text").toString();
+}
+
+/// The animated element of a pane whose text (a label's or a button's) starts with `prefix`,
+/// or whose accessible name is `prefix`.
 Reveal* revealOf(QWidget* pane, const QString& prefix) {
     for (QWidget* w : pane->findChildren<QWidget*>()) {
-        auto* label = qobject_cast<QLabel*>(w);
-        const bool named =
-            w->accessibleName() == prefix || (label != nullptr && label->text().startsWith(prefix));
+        const bool named = w->accessibleName() == prefix || textOf(w).startsWith(prefix);
         if (!named) continue;
         if (auto* reveal = w->findChild<Reveal*>(QString(), Qt::FindDirectChildrenOnly))
             return reveal;
@@ -89,7 +91,7 @@ TEST(SettingsMotionTest, TheWindowsAnimationIsAnEaseOutCappedUnderReduceMotion) 
     }
 }
 
-TEST(SettingsMotionTest, ErrorLinesFadeAndSlideInAndOut) {
+TEST(SettingsMotionTest, ErrorLinesAndTheContextWarningFadeAndSlideInAndOut) {
     ReduceMotionOverride motion(false);
     struct Case {
         const char* section;
@@ -123,6 +125,14 @@ TEST(SettingsMotionTest, ErrorLinesFadeAndSlideInAndOut) {
              std::filesystem::remove_all(f.history->file());
              w.model().clearHistory();
          }},
+        {"Context", SettingsSection::context, "Open Screen Recording settings",
+         [](SettingsFixture& f, SettingsWindow& w) {
+             f.screenRecording = false;
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return !w.model().polls().screenRecordingGranted(); }, 5000));
+             f.settings->setContextEnabled(true);
+         },
+         [](SettingsFixture& f, SettingsWindow&) { f.settings->setContextEnabled(false); }},
         {"Debug", SettingsSection::debug,
          QString::fromStdString(AccessibilityResetError::toolMissing().message()),
          [](SettingsFixture& f, SettingsWindow& w) {
@@ -140,6 +150,7 @@ TEST(SettingsMotionTest, ErrorLinesFadeAndSlideInAndOut) {
         SettingsFixture f;
         f.settings->setShowsAdvancedSettings(true);
         f.settings->setPrimarySource(ModelSource::anthropic);
+        f.settings->setContextEnabled(false);
         SettingsWindow& window = f.window();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -167,7 +178,7 @@ TEST(SettingsMotionTest, ErrorLinesFadeAndSlideInAndOut) {
         c.succeed(f, window);
         ASSERT_NE(reveal->running(), nullptr);
         EXPECT_TRUE(line->isVisibleTo(&window));  // still fading out
-        EXPECT_TRUE(qobject_cast<QLabel*>(line)->text().startsWith(c.line));
+        EXPECT_TRUE(textOf(line).startsWith(c.line));
         jumpToEnd(reveal);
         EXPECT_FALSE(line->isVisibleTo(&window));
     }
