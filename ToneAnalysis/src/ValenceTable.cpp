@@ -1,0 +1,300 @@
+#include "ValenceTable.h"
+
+#include "ToneCore/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tone::analysis {
+namespace {
+
+using S = ValenceSentimentScorer;
+using Role = ValenceTable::Role;
+
+// The words an entry spells, lower-cased and normalised.
+std::vector<std::string> wordsOf(std::string_view entry) {
+    const TokenList list = tokenize(tone::text::validUtf8(entry));
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.word(i));
+    return out;
+}
+
+// The one word an entry spells; none for phrases and blanks.
+std::optional<std::string> singleWord(std::string_view entry) {
+    auto words = wordsOf(entry);
+    if (words.size() != 1) return std::nullopt;
+    return std::move(words.front());
+}
+
+// The text between word `at - 1` and word `at` (after the last word when `at` is the count).
+std::string_view gapBefore(const TokenList& text, std::size_t at) {
+    const std::size_t begin = at == 0 ? 0 : text.spans[at - 1].begin + text.spans[at - 1].size;
+    const std::size_t end = at < text.size() ? text.spans[at].begin : text.text.size();
+    return std::string_view(text.text).substr(begin, end - begin);
+}
+
+// True when the text between two words ends a clause, so negation and intensity stop there.
+bool endsClause(std::string_view between) {
+    return between.find_first_of(".,;:!?") != std::string_view::npos;
+}
+
+bool endsSentence(std::string_view between) {
+    return between.find_first_of(".;!?") != std::string_view::npos ||
+           between.find("\xE2\x80\xA6") != std::string_view::npos;  // an ellipsis
+}
+
+// A sentence that ends in "!" or "?", or with an emoji or a smiley, reads lively, not curt.
+bool endsLively(std::string_view between) {
+    return between.find_first_of("!?)") != std::string_view::npos ||
+           std::any_of(between.begin(), between.end(),
+                       [](char c) { return std::uint8_t(c) >= 0xF0; });
+}
+
+// Per word: it stands in a sentence made only of curt words that does not end lively.
+std::vector<bool> curtSentences(const TokenList& text, std::size_t count,
+                                const std::vector<Role>& roles) {
+    std::vector<bool> out;
+    std::size_t begin = 0;
+    bool allCurt = true, any = false;
+    for (std::size_t at = 0; at <= count; ++at) {
+        const std::string_view gap = gapBefore(text, at);
+        if (at > begin && (at == count || endsSentence(gap))) {
+            const bool curt = allCurt && !endsLively(gap);
+            any = any || curt;
+            out.insert(out.end(), at - begin, curt);
+            begin = at;
+            allCurt = true;
+        }
+        if (at < count) allCurt = allCurt && roles[at].curt;
+    }
+    if (!any) out.clear();
+    return out;
+}
+
+// A word in capitals needs two upper-case letters in a row; most texts have none, and this
+// look at code points is much cheaper than walking grapheme clusters.
+bool mayHoldCapitalWord(std::string_view text) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = std::int32_t(text.size());
+    bool previousUpper = false;
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        const bool upper = c >= 0 && (characterFlags(char32_t(c)) & uppercase);
+        if (upper && previousUpper) return true;
+        previousUpper = upper;
+    }
+    return false;
+}
+
+// Per word of the paragraph: written in capitals (two letters or more, all upper-case) while
+// some other word is not. Empty when no word is, or when every word with letters is.
+std::vector<bool> capitalWords(std::string_view paragraph) {
+    if (!mayHoldCapitalWord(paragraph)) return {};
+    std::vector<bool> out;
+    std::size_t letters = 0, upper = 0;
+    bool inWord = false, someCapital = false, someLower = false;
+    const auto endWord = [&] {
+        const bool capital = letters >= 2 && upper == letters;
+        out.push_back(capital);
+        someCapital = someCapital || capital;
+        someLower = someLower || (letters > 0 && upper < letters);
+        letters = upper = 0;
+    };
+    eachGrapheme(paragraph, [&](const Grapheme& g) {
+        if (!isWordCharacter(g.first)) {
+            if (inWord) endWord();
+            inWord = false;
+            return;
+        }
+        inWord = true;
+        if (!isLetter(g.first)) return;
+        ++letters;
+        if (isUppercaseGrapheme(paragraph.substr(g.begin, g.end - g.begin), g.first)) ++upper;
+    });
+    if (inWord) endWord();
+    if (!someCapital || !someLower) return {};
+    return out;
+}
+
+double exclamationBoost(std::string_view paragraph, double sum) {
+    if (sum == 0) return 0;
+    const auto marks = std::min<std::size_t>(
+        std::size_t(std::count(paragraph.begin(), paragraph.end(), '!')), S::exclamationLimit);
+    return std::copysign(double(marks) * S::exclamationStep, sum);
+}
+
+// The running sum of one paragraph's valences, with negation, intensity and contrast.
+struct Walk {
+    double before = 0, after = 0;  // around the last contrast word
+    bool contrasted = false;
+    std::size_t sinceNegator = S::negationReach + 1, sinceIntensifier = S::intensifierReach + 1;
+    double intensity = 0;
+    // One bare refusal per paragraph: counted at a negator, taken back when that negator
+    // turns a valence word around, kept once the negator is out of reach.
+    bool refused = false, refusalOpen = false;
+
+    void clauseEnds() {
+        sinceNegator = sinceIntensifier = S::negationReach + S::intensifierReach + 2;
+    }
+
+    void nextWord() {
+        ++sinceNegator;
+        ++sinceIntensifier;
+        if (sinceNegator > S::negationReach) refusalOpen = false;
+    }
+
+    void negator() {
+        sinceNegator = 0;
+        if (refused) return;
+        after += S::refusalValence;
+        refused = refusalOpen = true;
+    }
+
+    void contrast() {
+        before += after;
+        after = 0;
+        refusalOpen = false;
+        contrasted = true;
+    }
+
+    void valence(double value, bool emphasised) {
+        if (sinceIntensifier <= S::intensifierReach) value *= std::max(0.0, 1.0 + intensity);
+        if (emphasised) value *= S::capitalsFactor;
+        if (sinceNegator <= S::negationReach && value > 0) {
+            value *= S::negatedPositive;  // "not good": the negator has done its work
+            if (refusalOpen) {
+                after -= S::refusalValence;
+                refused = refusalOpen = false;
+            }
+        } else if (sinceNegator <= S::negationReach) {
+            value = 0;  // "no worries", "not your fault": only the refusal remains
+            refusalOpen = false;
+        }
+        after += value;
+        sinceIntensifier = S::intensifierReach + 1;
+    }
+
+    double total() const {
+        return contrasted ? before * S::beforeContrast + after * S::afterContrast : after;
+    }
+};
+
+}  // namespace
+
+void ValenceTable::add(const ValenceList& list) {
+    const auto give = [&](const std::string& entry, Role::Kind kind, double value) {
+        if (auto word = singleWord(entry)) {
+            Role& role = words_[*word];
+            if (role.kind == Role::none) role.kind = kind, role.value = value;
+        }
+    };
+    for (const auto& [entry, value] : list.words) give(entry, Role::valence, value);
+    for (const auto& [entry, value] : list.stems)
+        if (auto word = singleWord(entry)) {
+            stems_.insert(*word, std::uint32_t(stemValues_.size()));
+            stemValues_.push_back(value);
+        }
+    for (const auto& entry : list.negators) give(entry, Role::negator, 0);
+    for (const auto& [entry, value] : list.intensifiers) give(entry, Role::intensifier, value);
+    for (const auto& entry : list.contrasts) give(entry, Role::contrast, 0);
+    for (const auto& [entry, value] : list.curt)
+        if (auto word = singleWord(entry)) {
+            Role& role = words_[*word];
+            if (!role.curt) role.curt = true, role.curtValue = value;
+        }
+    for (const auto& [entry, value] : list.phrases) {
+        auto words = wordsOf(entry);
+        if (words.size() < 2) continue;
+        Role& role = words_[words.front()];
+        if (role.phrases < 0) {
+            role.phrases = std::int32_t(phrases_.size());
+            phrases_.emplace_back();
+        }
+        auto& group = phrases_[std::size_t(role.phrases)];
+        group.push_back({std::vector<std::string>(words.begin() + 1, words.end()), value});
+        std::stable_sort(group.begin(), group.end(), [](const Phrase& a, const Phrase& b) {
+            return a.rest.size() > b.rest.size();
+        });
+    }
+}
+
+// A word's role: the whole word, else its longest listed beginning as a valence.
+Role ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
+    const std::string_view word = text.word(at);
+    Role found;
+    if (const auto it = words_.find(word); it != words_.end()) found = it->second;
+    if (found.kind != Role::none) return found;
+    stems_.eachPrefix(word, [&](std::size_t length, const std::vector<std::uint32_t>& ids) {
+        if (text.boundaryAt(at, length)) {
+            found.kind = Role::valence;
+            found.value = stemValues_[ids.front()];
+        }
+    });
+    return found;
+}
+
+std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std::size_t at,
+                                                      std::size_t count, const Role& role) const {
+    if (role.phrases < 0) return {0, 0};
+    for (const Phrase& phrase : phrases_[std::size_t(role.phrases)]) {
+        if (at + phrase.rest.size() >= count) continue;
+        bool match = true;
+        for (std::size_t i = 0; match && i < phrase.rest.size(); ++i)
+            match = text.word(at + 1 + i) == phrase.rest[i];
+        if (match) return {phrase.rest.size() + 1, phrase.value};
+    }
+    return {0, 0};
+}
+
+double ValenceTable::sum(const TokenList& text, std::size_t count,
+                         const std::vector<bool>& capitals) const {
+    std::vector<Role> roles;
+    roles.reserve(count);
+    for (std::size_t at = 0; at < count; ++at) roles.push_back(roleOf(text, at));
+    const std::vector<bool> curt = curtSentences(text, count, roles);
+    Walk walk;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (at > 0 && endsClause(gapBefore(text, at))) walk.clauseEnds();
+        walk.nextWord();
+        const Role& role = roles[at];
+        if (!curt.empty() && curt[at]) {
+            walk.after += role.curtValue;
+            continue;
+        }
+        if (const auto [words, value] = phraseAt(text, at, count, role); words > 0) {
+            walk.after += value;
+            at += words - 1;
+            continue;
+        }
+        switch (role.kind) {
+            case Role::none:
+                continue;
+            case Role::negator:
+                walk.negator();
+                continue;
+            case Role::intensifier:
+                walk.intensity = role.value;
+                walk.sinceIntensifier = 0;
+                continue;
+            case Role::contrast:
+                walk.contrast();
+                continue;
+            case Role::valence:
+                break;
+        }
+        walk.valence(role.value, at < capitals.size() && capitals[at]);
+    }
+    return walk.total();
+}
+
+double ValenceTable::score(const TokenList& text, std::size_t count,
+                           std::string_view paragraph) const {
+    std::vector<bool> capitals = capitalWords(paragraph);
+    if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
+    double total = sum(text, count, capitals);
+    total += exclamationBoost(paragraph, total);
+    return total / std::sqrt(total * total + S::squash);
+}
+
+}  // namespace tone::analysis
