@@ -143,12 +143,12 @@ TEST(ValenceSentimentScorer, CountsCurtSentencesAndPhrases) {
         {"fine", -0.5},
         {"Fine, noted.", -0.9},
         {"Noted. Today.", -0.7},
-        {"That's fine.", 0.2},           // not alone in its sentence
-        {"Fine, thanks.", 0.7},          // a word that is not curt
-        {"Fine!", 0.2},                  // lively
-        {"Fine?", 0.2},                  // a question
-        {"Fine :)", 0.2},                // a smiley
-        {"Fine \xF0\x9F\x91\x8D", 0.2},  // an emoji
+        {"That's fine.", 0.2},                // not alone in its sentence
+        {"Fine, thanks.", 0.7},               // a word that is not curt
+        {"Fine!", 0.2 + S::exclamationStep},  // lively
+        {"Fine?", 0.2},                       // a question
+        {"Fine :)", 0.2},                     // a smiley
+        {"Fine \xF0\x9F\x91\x8D", 0.2},       // an emoji
         {"Noted. That's fine.", -0.4 + 0.2},
         {"Fine\xE2\x80\xA6 noted", -0.9},  // an ellipsis ends a sentence
         {"As I said, bad.", -0.4 - 0.5},
