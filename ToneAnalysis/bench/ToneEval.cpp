@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // The bars every language must clear.
 constexpr double minimumHeatedHeated = 0.60;
 constexpr double minimumHeatedAtLeastNeutral = 0.90;
-constexpr double minimumNeutralNeutral = 0.50;
+constexpr double minimumNeutralNeutral = 0.65;
 constexpr double minimumCalmCalm = 0.95;
 constexpr std::size_t minimumPerLabel = 40;
 
