@@ -4,7 +4,7 @@
 # an unlocked keyring, mousepad as the GTK editor and a local fake engine that answers at once):
 # start-up time until the tray icon is mapped inside trayer, resident memory at idle, wake-ups
 # per minute at idle, the time from Ctrl+Shift+T to the lion's window mapped, from a tone pick
-# to the rewrite inserted in mousepad, and resident memory after 20 and 100 rewrites.
+# to the rewrite inserted in mousepad, and resident memory after 20, 60 and 100 rewrites.
 # Prints each figure, its ratio to the bare app, and the machine's load.
 # Environment: QUORVEL_BENCH_BUILD (a Release build folder, default build-release),
 # QUORVEL_BENCH_IDLE_SECONDS (30), QUORVEL_BENCH_REWRITES (100), QUORVEL_BENCH_STARTS (5),

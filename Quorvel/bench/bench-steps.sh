@@ -68,22 +68,22 @@ mousepad_pid=$!
 until xdotool search --onlyvisible --pid "$mousepad_pid" >/dev/null 2>&1; do sleep 0.05; done
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --pid "$mousepad_pid" | head -n1)"
 sleep "$settle"
-"$BENCH_DRIVER" rewrites "$BENCH_REWRITES" "20,$BENCH_REWRITES" "$q_pid" >"$BENCH_WORK/rewrites"
+# The history keeps 50 entries: from 60 rewrites on, any growth is not the history's.
+"$BENCH_DRIVER" rewrites "$BENCH_REWRITES" "20,60,$BENCH_REWRITES" "$q_pid" >"$BENCH_WORK/rewrites"
 shortcut=$(awk '$1 == "shortcut" {print $3}' "$BENCH_WORK/rewrites" | median)
 shortcut_worst=$(awk '$1 == "shortcut" {print $3}' "$BENCH_WORK/rewrites" | sort -n | tail -n1)
 pick=$(awk '$1 == "pick" {print $3}' "$BENCH_WORK/rewrites" | median)
 pick_worst=$(awk '$1 == "pick" {print $3}' "$BENCH_WORK/rewrites" | sort -n | tail -n1)
 engine=$(awk '{print $2}' "$BENCH_WORK/engine.log" | median)
-rss20=$(awk '$1 == "rss" && $2 == 20 {print $3}' "$BENCH_WORK/rewrites")
-rss_end=$(awk -v n="$BENCH_REWRITES" '$1 == "rss" && $2 == n {print $3}' "$BENCH_WORK/rewrites")
 
 printf '\n%-40s %10s %10s %8s\n' figure bare quorvel ratio
 row() { printf '%-40s %10s %10s %8s\n' "$1" "$2" "$3" "$4"; }
 row "start-up to tray icon (ms, median)" "$bare_start" "$q_start" "$(ratio "$q_start" "$bare_start")"
 row "resident memory at idle (kB)" "$bare_rss" "$q_rss" "$(ratio "$q_rss" "$bare_rss")"
 row "idle wake-ups per minute" "$bare_wake" "$q_wake" "—"
-row "resident memory after 20 rewrites (kB)" "—" "$rss20" "$(ratio "$rss20" "$bare_rss")"
-row "resident memory after $BENCH_REWRITES rewrites (kB)" "—" "$rss_end" "$(ratio "$rss_end" "$bare_rss")"
+while read -r _ count kb; do
+    row "resident memory after $count rewrites (kB)" "—" "$kb" "$(ratio "$kb" "$bare_rss")"
+done < <(awk '$1 == "rss"' "$BENCH_WORK/rewrites")
 row "shortcut to lion mapped (ms, median/max)" "—" "$shortcut/$shortcut_worst" "—"
 row "pick to text replaced (ms, median/max)" "—" "$pick/$pick_worst" "—"
 row "fake engine's own time per request (ms)" "—" "$engine" "—"
