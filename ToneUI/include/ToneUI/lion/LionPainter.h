@@ -1,0 +1,47 @@
+#pragma once
+// Draws the lion in panel coordinates (origin at the content's top-left corner, y downward),
+// at the very positions LionMetrics' hit tests check: the glass shape with its shadow and the
+// failed pane's orange outline, and the content of every state.
+
+#include "ToneUI/lion/LionState.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QSizeF>
+
+#include <optional>
+
+class QPainter;
+
+namespace tone::LionPainter {
+
+/// What the content of one frame needs beyond the state.
+struct ContentFrame {
+    std::optional<int> highlightedRowIndex;
+    /// The gauge's fill drawn now (it animates towards the reading's barFraction).
+    double gaugeFraction = 0;
+    /// Wall-clock seconds of the frame, for the sweep of a measuring gauge.
+    double sweepSeconds = 0;
+    /// The working ring's turn in degrees.
+    double ringAngle = 0;
+    bool reduceMotion = false;
+};
+
+/// The capsule with its pointer for the three badge states, else a rounded rectangle of
+/// radius 14; empty for `hidden`. `inset` shrinks it on every side (strokes drawn inside).
+QPainterPath shape(const LionState& state, const QSizeF& size, double inset = 0);
+
+/// The blurred shadow of `shape` (black 0.16, blur 10), as an image `margin` larger on every
+/// side, at `ratio` pixels per point. Cached for the last few shapes.
+QImage shadow(const QPainterPath& shape, double margin, double ratio);
+
+/// The translucent glass fill of the shape and its hairline edge.
+void paintGlass(QPainter& painter, const QPainterPath& shape);
+
+/// The orange outline of the failed pane: line width 1, inside the border, at `opacity`.
+void paintOutline(QPainter& painter, const QPainterPath& shape, double opacity);
+
+/// The content of the state; the painter's clip and opacity are the caller's.
+void paintContent(QPainter& painter, const LionState& state, const ContentFrame& frame);
+
+}  // namespace tone::LionPainter

@@ -1,0 +1,148 @@
+#pragma once
+// The lion on the desktop: one frameless, always-on-top tool window that never takes focus,
+// shown beside the selection (or the pointer) in step with the lion model. It sizes and places
+// the window from LionMetrics and BubblePlacement, fades and moves it with BubbleMotion's
+// timings, turns hover and clicks into the model's highlight and clicks, acts on what a click
+// asks for (rewrite, tone meter, context, studio, readiness), dismisses receipts after their
+// time, and closes the lion on Escape or on a click elsewhere through global monitors.
+// Under a Wayland session the window is never shown (no placement or global input there).
+
+#include "ToneAnalysis/ToneVerdict.h"
+#include "ToneCapture/Async.h"
+#include "ToneCore/AppFilter.h"
+#include "ToneCore/ContextDecision.h"
+#include "ToneCore/FieldKind.h"
+#include "ToneCore/ModelSource.h"
+#include "ToneUI/lion/DesktopCoordinates.h"
+#include "ToneUI/lion/GlobalInputMonitors.h"
+#include "ToneUI/lion/LionCoordinator.h"
+#include "ToneUI/lion/LionModel.h"
+#include "ToneUI/lion/LionView.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace tone {
+
+class LionHostWindow;
+
+/// What the controller takes from the rest of the program, at the moment of use.
+struct LionPanelServices {
+    LionModel* model = nullptr;
+    /// The lion coordinator's rewrite, context preparation and reset.
+    std::function<QCoro::Task<ApplyResult>(LionMenuRow)> rewrite;
+    std::function<QCoro::Task<>(ContextDecision)> prepareContext;
+    std::function<void()> cancelContext;
+    /// Whether the conversation may be read now (see decideContext below).
+    std::function<ContextDecision()> contextDecision;
+    /// Language detection and the tone-meter analyzer, for one text.
+    std::function<QCoro::Task<ToneVerdict>(std::string)> measure;
+    /// The selection's rectangle in Qt logical coordinates, or none.
+    std::function<std::optional<QRectF>()> selectionBounds;
+    /// The pointer's global position in Qt logical coordinates.
+    std::function<QPointF()> pointer;
+    std::function<DesktopCoordinates()> desktop = [] { return DesktopCoordinates::current(); };
+    std::function<bool()> reduceMotion;
+    /// Measures the receipts' display times.
+    AsyncSleep sleep = eventLoopSleep;
+    /// None: no global monitors (offscreen, Wayland).
+    std::shared_ptr<GlobalInputMonitors> monitors;
+    /// For the lion view's animations; the system's clocks when empty.
+    LionView::Clock steadyClock;
+    LionView::Clock wallClock;
+};
+
+/// The context decision for the focused selection: its origin through the per-application
+/// switch (as the lion acting on its own, so skipped search fields count as blocked), the
+/// context setting, the Screen Recording grant, the primary engine's context model and key.
+ContextDecision decideContext(bool contextEnabled, const AppFilter& filter,
+                              const SelectionOrigin& origin, bool screenRecordingGranted,
+                              const SourceModels& contextModels, ModelSource primarySource,
+                              bool hasKey);
+
+/// Bound to the main thread.
+class LionPanelController : public QObject {
+    Q_OBJECT
+public:
+    LionPanelController(LionPanelServices services, std::function<void()> onExpand,
+                        std::function<void()> onPermissionNeeded,
+                        std::function<void(ProviderReadiness)> onResolve,
+                        QObject* parent = nullptr);
+    ~LionPanelController() override;
+
+    /// Makes the window show the model's current state.
+    void render();
+    /// The global shortcut: opens the menu.
+    void summon();
+    /// Hides the lion after the receipt's display time if that receipt is still shown.
+    QCoro::Task<> dismissReceipt(ReceiptState receipt);
+
+    /// The window shown now, and the one fading out; for tests and measurements.
+    QWidget* panel() const;
+    QWidget* closingPanel() const;
+    LionView* view() const;
+    std::optional<int> highlightedRowIndex() const { return highlightedRowIndex_; }
+    const LionState& renderedState() const { return renderedState_; }
+    bool hasEscapeMonitor() const { return escapeMonitor_ != nullptr; }
+    bool hasOutsideClickMonitor() const { return outsideClickMonitor_ != nullptr; }
+    /// The content's frame on screen (Qt logical), the window less its shadow margin.
+    std::optional<QRectF> renderedFrame() const { return renderedFrame_; }
+    /// Whether any timer or animation of the lion still runs.
+    bool hasRunningTimers() const;
+
+    // The host window's events, in panel coordinates.
+    void handleClick(QPointF point);
+    void updateHighlight(double y);
+    void clearHighlight();
+
+Q_SIGNALS:
+    /// The window's first frame after it was shown (for measurements).
+    void panelShown();
+
+private:
+    void beginContextCapture();
+    QCoro::Task<> runToneMeter(std::string text);
+    QCoro::Task<> runRewrite(LionMenuRow row);
+    void setHighlightedRowIndex(std::optional<int> index);
+    void refreshHighlight();
+    LionHostWindow* makePanel();
+    void dismissPanel();
+    void animateShow(const QRectF& frame);
+    void animateMove(const QRectF& frame);
+    void installEscapeMonitor();
+    void removeEscapeMonitor();
+    void updateOutsideClickMonitor(const LionState& state);
+    void removeOutsideClickMonitor();
+    void cancelAndHide();
+    void showView();
+    bool reduceMotion() const;
+    static QRect windowGeometry(const QRectF& frame);
+
+    LionPanelServices services_;
+    std::function<void()> onExpand_;
+    std::function<void()> onPermissionNeeded_;
+    std::function<void(ProviderReadiness)> onResolve_;
+
+    QPointer<LionHostWindow> panel_;
+    std::optional<Rect> anchorBounds_;  // y-up
+    Point anchorMouse_;                 // y-up
+    LionState renderedState_;
+    std::optional<QRectF> renderedFrame_;
+    std::optional<int> highlightedRowIndex_;
+    QPointer<LionHostWindow> closingPanel_;
+    std::unique_ptr<InputMonitorToken> escapeMonitor_;
+    std::unique_ptr<InputMonitorToken> outsideClickMonitor_;
+    QPointer<QVariantAnimation> moveAnimation_;
+    // Tasks posted to the main thread hold this weakly and do nothing once it is gone.
+    std::shared_ptr<LionPanelController*> self_;
+};
+
+}  // namespace tone

@@ -1,0 +1,105 @@
+#pragma once
+// The lion panel's content widget: draws one LionState with LionPainter inside a transparent
+// margin that holds the shadow. It only draws; the panel controller feeds it the state, the
+// hovered row and the dismissal, and takes every mouse event itself.
+//
+// Animations are computed from an injected clock when a frame is painted. A frame timer runs
+// only while something moves (a sweeping gauge, the working ring, a fade, a scale or the
+// gauge's fill) and the widget is shown: at rest no timer runs.
+
+#include "ToneUI/lion/LionState.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace tone {
+
+class LionView : public QWidget {
+    Q_OBJECT
+public:
+    /// Transparent space around the content for the shadow (blur 10, 3 down).
+    static constexpr int shadowMargin = 14;
+    /// The interval of the frame timer while something moves.
+    static constexpr int frameIntervalMs = 16;
+    /// The gauge's fill eases out over this time when a verdict arrives or changes.
+    static constexpr double gaugeFillDuration = 0.25;
+
+    /// Monotonic seconds (animations) and wall-clock seconds since 2001 (the gauge's sweep).
+    using Clock = std::function<double()>;
+
+    explicit LionView(QWidget* parent = nullptr);
+
+    void setClocks(Clock steady, Clock wall);
+    /// Read from ReduceMotion::isOn() when the view is made; the controller refreshes it.
+    void setReduceMotion(bool on);
+    bool reduceMotion() const { return reduceMotion_; }
+
+    /// The controller's new view value: what to draw, the hovered row, and whether this is
+    /// the dismissal (the last value drawn before the panel goes).
+    void setContent(const LionState& state, std::optional<int> highlightedRowIndex,
+                    bool isDismissing);
+
+    const LionState& state() const { return state_; }
+    std::optional<int> highlightedRowIndex() const { return highlightedRowIndex_; }
+    bool isDismissing() const { return isDismissing_; }
+    bool hasAppeared() const { return hasAppeared_; }
+
+    /// The widget size for a content size: the content plus the shadow margin on every side.
+    static QSize windowSize(QSizeF contentSize);
+    /// A point in the widget in panel (content) coordinates.
+    static QPointF panelPoint(QPointF widgetPoint);
+
+    /// Whether anything still moves, and whether the frame timer runs now.
+    bool isAnimating() const;
+    bool isFrameTimerRunning() const { return frameTimer_.isActive(); }
+    /// Jumps every running fade, scale and fill to its end (for pictures and tests).
+    void finishAnimations();
+
+    /// Draws the whole frame at the widget's size onto `painter`.
+    void paint(QPainter& painter);
+    /// The frame as an image at `ratio` pixels per point, on a transparent background.
+    QImage renderImage(double ratio = 1.0);
+
+    /// The scale about the bottom edge drawn now, and the content's opacity in a fade.
+    double currentScale() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Ramp {
+        double from = 1;
+        double to = 1;
+        double start = 0;
+        double duration = 0;
+        bool eased = true;  // the standard curve, else an ease-out
+        double value(double now) const;
+        bool isRunning(double now) const { return duration > 0 && now < start + duration; }
+    };
+
+    double now() const;
+    void startScale(double from, double to, double duration);
+    void updateFrameTimer();
+    void paintState(QPainter& painter, const LionState& state, double opacity, double now);
+
+    LionState state_;
+    std::optional<LionState> previousState_;  // fading out
+    std::optional<int> highlightedRowIndex_;
+    bool isDismissing_ = false;
+    bool reduceMotion_ = false;
+    bool hasAppeared_ = false;
+    Ramp fade_;
+    Ramp scale_;
+    Ramp gauge_;
+    double ringStart_ = 0;
+    Clock steady_;
+    Clock wall_;
+    QTimer frameTimer_;
+};
+
+}  // namespace tone

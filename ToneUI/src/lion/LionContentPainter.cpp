@@ -1,0 +1,218 @@
+#include "LionContentPainter.h"
+
+#include "ToneUI/lion/LionMetrics.h"
+#include "ToneUI/lion/LionShapes.h"
+#include "ToneUI/lion/LionStyle.h"
+#include "ToneUI/lion/RiskGaugeView.h"
+
+#include "SymbolIcons.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace tone::LionContentPainter {
+
+namespace M = LionMetrics;
+using LionPainter::ContentFrame;
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QRectF badgeSquare{0, 0, M::badgeSide, M::badgeSide};
+
+// One line of text, cut with "…" to `width`, vertically centred on `centreY`.
+void drawLine(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
+              double x, double centreY, double width) {
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(width, 0.0));
+    painter.setFont(font);
+    painter.setPen(color);
+    const double top = centreY - metrics.height() / 2;
+    painter.drawText(QRectF(x, top, std::max(width, 0.0) + 1, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& frame) {
+    const auto reading = RiskGauge::reading(risk);
+    const QFont caption = LionStyle::caption();
+    QFont semibold = caption;
+    semibold.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(caption);
+    const double barHeight = 5;
+    const double spacing = 5;
+    const double column = metrics.height() + spacing + barHeight;
+    const double top = M::menuVerticalPadding + (M::headerHeight - column) / 2;
+    const double x = M::contentPadding;
+    const double width = M::menuWidth - 2 * M::contentPadding;
+
+    const QString risk_ = QCoreApplication::translate("LionView", "Risk");
+    const double lineCentre = top + metrics.height() / 2;
+    drawLine(painter, risk_, caption, LionStyle::secondary(), x, lineCentre, width);
+    const double labelX = x + metrics.horizontalAdvance(risk_) + 4;
+    QString label = qs(reading.label);
+    if (reading.isApproximate) label.prepend(QStringLiteral("\u2248 "));
+    const QColor labelColor =
+        reading.isKnown ? RiskGauge::color(reading.tint) : LionStyle::secondary();
+    drawLine(painter, label, semibold, labelColor, labelX, lineCentre, x + width - labelX);
+
+    const QRectF bar(x, top + metrics.height() + spacing, width, barHeight);
+    RiskGaugeView::paint(painter, bar, risk, frame.gaugeFraction, frame.sweepSeconds,
+                         frame.reduceMotion);
+}
+
+void paintSeparator(QPainter& painter, double blockTop, double blockHeight) {
+    const double y = blockTop + blockHeight / 2;
+    painter.fillRect(QRectF(M::rowHighlightInset, y - 0.5, M::menuWidth - 2 * M::rowHighlightInset, 1),
+                     LionStyle::separator());
+}
+
+void paintRow(QPainter& painter, const LionMenuRow& row, double top, bool highlighted) {
+    if (highlighted) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF highlight(M::rowHighlightInset, top, M::menuWidth - 2 * M::rowHighlightInset,
+                               M::rowHeight);
+        painter.fillPath(continuousRoundedRect(highlight, M::itemSpacing), LionStyle::accent());
+        painter.restore();
+    }
+    const QColor color = highlighted ? QColor(Qt::white) : LionStyle::primary();
+    const QFont body = LionStyle::body();
+    const QFontMetricsF metrics(body);
+    const double centre = top + M::rowHeight / 2;
+    const QString emoji = qs(row.emoji);
+    double x = M::contentPadding;
+    const double right = M::menuWidth - M::contentPadding;
+    if (!emoji.isEmpty()) {
+        drawLine(painter, emoji, body, color, x, centre, right - x);
+        x += metrics.horizontalAdvance(emoji) + M::itemSpacing;
+    }
+    drawLine(painter, qs(row.title), body, color, x, centre, right - x);
+}
+
+void paintMenu(QPainter& painter, const LionState::Menu& menu, const ContentFrame& frame) {
+    paintHeader(painter, menu.risk, frame);
+    paintSeparator(painter, M::menuVerticalPadding + M::headerHeight, M::headerSeparatorHeight);
+    const auto tops = M::rowTops(menu.rows);
+    for (std::size_t i = 0; i < menu.rows.size(); ++i) {
+        const auto& row = menu.rows[i];
+        if (row.isExpand() && menu.rows.size() > 1)
+            paintSeparator(painter, tops[i] - M::expandSeparatorHeight, M::expandSeparatorHeight);
+        const bool highlighted =
+            frame.highlightedRowIndex && *frame.highlightedRowIndex == static_cast<int>(i);
+        paintRow(painter, row, tops[i], highlighted);
+    }
+}
+
+void paintReceipt(QPainter& painter, ReceiptState receipt) {
+    const auto list = buttons(receipt);
+    const double centre = M::receiptHeight / 2;
+    const double buttonsLeft =
+        M::buttonsTrailingEdge - M::buttonWidth * static_cast<double>(list.size());
+    const double textRight = list.empty() ? M::buttonsTrailingEdge : buttonsLeft - M::itemSpacing;
+    drawLine(painter, qs(message(receipt)), LionStyle::callout(), LionStyle::primary(),
+             M::contentPadding, centre, textRight - M::contentPadding);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const double right = M::buttonsTrailingEdge - M::buttonWidth * static_cast<double>(i);
+        const QRectF slot(right - M::buttonWidth, 0, M::buttonWidth, M::receiptHeight);
+        const QRectF capsule(slot.center().x() - 34, slot.center().y() - 12, 68, 24);
+        painter.fillPath(continuousRoundedRect(capsule, 12), LionStyle::quaternary());
+        painter.setFont(LionStyle::callout());
+        painter.setPen(LionStyle::accent());
+        painter.drawText(slot, Qt::AlignCenter, QStringLiteral("\u2922 Expand"));
+    }
+    painter.restore();
+}
+
+// A label: the symbol at the text's size, then the text one line long.
+double paintLabel(QPainter& painter, const QString& symbol, const QColor& symbolColor,
+                  const QString& text, double x, double centreY, double right) {
+    const QFont callout = LionStyle::callout();
+    const double side = QFontMetricsF(callout).ascent();
+    SymbolIcons::paint(painter, symbol, QRectF(x, centreY - side / 2, side, side), symbolColor);
+    const double textX = x + side + 5;
+    drawLine(painter, text, callout, LionStyle::primary(), textX, centreY, right - textX);
+    return textX;
+}
+
+void paintFailed(QPainter& painter, const TransformError& error) {
+    const QFontMetricsF callout(LionStyle::callout());
+    const QFontMetricsF caption(LionStyle::caption());
+    const auto suggestion = error.suggestion();
+    const double column = callout.height() + (suggestion ? 2 + caption.height() : 0);
+    const double top = (M::failedHeight - column) / 2;
+    const double right = M::paneWidth - M::contentPadding;
+    paintLabel(painter, SymbolIcons::warning, LionStyle::primary(), qs(error.message()),
+               M::contentPadding, top + callout.height() / 2, right);
+    if (suggestion) {
+        const double y = top + callout.height() + 2 + caption.height() / 2;
+        drawLine(painter, qs(*suggestion), LionStyle::caption(), LionStyle::secondary(),
+                 M::contentPadding, y, right - M::contentPadding);
+    }
+}
+
+void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
+    const QFont callout = LionStyle::callout();
+    const QFontMetricsF metrics(callout);
+    const double side = metrics.ascent();
+    const double x = M::contentPadding;
+    const double top = M::panePadding;
+    const double maxWidth = M::paneWidth - 2 * M::contentPadding;  // 296
+    SymbolIcons::paint(painter, SymbolIcons::warningFilled,
+                       QRectF(x, top + (metrics.height() - side) / 2, side, side), LionStyle::orange());
+    const double textX = x + side + 5;
+    painter.setFont(callout);
+    painter.setPen(LionStyle::primary());
+    painter.drawText(QRectF(textX, top, x + maxWidth - textX, M::explainingHeight - top),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     qs(readiness.message().value_or("")));
+    const auto title = readiness.actionTitle();
+    if (!title) return;
+    const auto rect = M::explainingActionRect();
+    const QRectF button(rect.x, rect.y, rect.width, rect.height);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QColor tint = LionStyle::accent();
+    tint.setAlphaF(0.15f);
+    painter.fillPath(continuousRoundedRect(button, M::itemSpacing), tint);
+    painter.setPen(LionStyle::primary());
+    painter.drawText(button, Qt::AlignCenter,
+                     QFontMetricsF(callout).elidedText(qs(*title), Qt::ElideRight, button.width() - 8));
+    painter.restore();
+}
+
+}  // namespace
+
+void paint(QPainter& painter, const LionState& state, const ContentFrame& frame) {
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (state.isIdle()) {
+        LionMark::paint(painter, badgeSquare, 15, LionStyle::primary());
+    } else if (state.asNotReady() != nullptr) {
+        const double side = M::badgeSymbolSize;
+        SymbolIcons::paint(painter, SymbolIcons::warningFilled,
+                           QRectF(badgeSquare.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                           LionStyle::orange());
+    } else if (const auto* working = state.asWorking()) {
+        BubbleWorkingRing::paint(painter, badgeSquare, qs(working->tone.emoji), frame.ringAngle);
+    } else if (const auto* menu = state.asMenu()) {
+        paintMenu(painter, *menu, frame);
+    } else if (const auto* receipt = state.asReceipt()) {
+        paintReceipt(painter, receipt->receipt);
+    } else if (const auto* failed = state.asFailed()) {
+        paintFailed(painter, failed->error);
+    } else if (const auto* explaining = state.asExplaining()) {
+        paintExplaining(painter, explaining->readiness);
+    }
+    painter.restore();
+}
+
+}  // namespace tone::LionContentPainter

@@ -1,0 +1,56 @@
+#include "LionHostWindow.h"
+
+#include <QMouseEvent>
+
+namespace tone {
+
+LionHostWindow::LionHostWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      view_(new LionView(this)) {
+    // Shown without activation and never focused: the window manager leaves the focus (and
+    // with it the selection) in the other application.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus, true);
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setWindowTitle(QStringLiteral("Quorvel lion"));
+    view_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    view_->setGeometry(rect());
+}
+
+void LionHostWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    view_->setGeometry(rect());
+}
+
+void LionHostWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (onMove) onMove(LionView::panelPoint(event->position()).y());
+}
+
+void LionHostWindow::mousePressEvent(QMouseEvent* event) {
+    const QPointF point = LionView::panelPoint(event->position());
+    const QRectF content(QPointF(0, 0), QSizeF(width() - 2.0 * LionView::shadowMargin,
+                                              height() - 2.0 * LionView::shadowMargin));
+    // The shadow's transparent margin is not the lion: the outside-click monitor judges it.
+    if (content.contains(point) && onClick) onClick(point);
+    event->accept();
+}
+
+void LionHostWindow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (onExit) onExit();
+}
+
+bool LionHostWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::UpdateRequest && !hasDrawnFirstFrame_ && isVisible()) {
+        hasDrawnFirstFrame_ = true;
+        if (onFirstFrame) onFirstFrame();
+    }
+    return handled;
+}
+
+}  // namespace tone

@@ -1,0 +1,239 @@
+#include "ToneUI/lion/LionView.h"
+
+#include "ToneUI/lion/BubbleMotion.h"
+#include "ToneUI/lion/LionMetrics.h"
+#include "ToneUI/lion/LionPainter.h"
+#include "ToneUI/lion/LionShapes.h"
+#include "ToneUI/lion/ReduceMotion.h"
+#include "ToneUI/lion/RiskGaugeView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tone {
+
+namespace {
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+const QEasingCurve& standardCurve() {
+    static const QEasingCurve curve = BubbleMotion::standard.easingCurve();
+    return curve;
+}
+
+const QEasingCurve& easeOut() {
+    static const QEasingCurve curve = BubbleMotion::Curve{0, 0, 0.58, 1}.easingCurve();
+    return curve;
+}
+
+bool sweepsOrTurns(const LionState& state, bool reduceMotion) {
+    if (state.asWorking() != nullptr) return true;
+    const auto* menu = state.asMenu();
+    return menu != nullptr && RiskGaugeView::sweeps(menu->risk, reduceMotion);
+}
+
+double barFraction(const LionState& state) {
+    const auto* menu = state.asMenu();
+    return menu != nullptr ? RiskGauge::reading(menu->risk).barFraction : 0;
+}
+
+}  // namespace
+
+double LionView::Ramp::value(double now) const {
+    if (duration <= 0 || now >= start + duration) return to;
+    const double t = std::clamp((now - start) / duration, 0.0, 1.0);
+    const double eased = (this->eased ? standardCurve() : easeOut()).valueForProgress(t);
+    return from + (to - from) * eased;
+}
+
+LionView::LionView(QWidget* parent)
+    : QWidget(parent), reduceMotion_(ReduceMotion::isOn()), steady_(steadySeconds),
+      wall_([] { return RiskSweep::referenceSeconds(); }) {
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    setAutoFillBackground(false);
+    const double initial = BubbleMotion::appearScale(reduceMotion_);
+    scale_ = {initial, initial, 0, 0, true};
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    frameTimer_.setInterval(frameIntervalMs);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        update();
+        updateFrameTimer();
+    });
+}
+
+void LionView::setClocks(Clock steady, Clock wall) {
+    steady_ = std::move(steady);
+    wall_ = std::move(wall);
+}
+
+void LionView::setReduceMotion(bool on) {
+    reduceMotion_ = on;
+    if (!hasAppeared_) {
+        const double initial = BubbleMotion::appearScale(on);
+        scale_ = {initial, initial, 0, 0, true};
+    }
+    updateFrameTimer();
+    update();
+}
+
+double LionView::now() const { return steady_(); }
+
+QSize LionView::windowSize(QSizeF contentSize) {
+    return QSize(static_cast<int>(std::ceil(contentSize.width())) + 2 * shadowMargin,
+                 static_cast<int>(std::ceil(contentSize.height())) + 2 * shadowMargin);
+}
+
+QPointF LionView::panelPoint(QPointF widgetPoint) {
+    return widgetPoint - QPointF(shadowMargin, shadowMargin);
+}
+
+void LionView::setContent(const LionState& state, std::optional<int> highlightedRowIndex,
+                          bool isDismissing) {
+    const double t = now();
+    if (state != state_) {
+        if (state.value().index() != state_.value().index() && state_.isVisible()) {
+            previousState_ = state_;
+            fade_ = {0, 1, t, BubbleMotion::stateChange(reduceMotion_).duration, true};
+        }
+        const double target = barFraction(state);
+        if (state_.asMenu() != nullptr && state.asMenu() != nullptr) {
+            const double current = gauge_.value(t);
+            if (current != target) gauge_ = {current, target, t, gaugeFillDuration, false};
+        } else {
+            gauge_ = {target, target, 0, 0, false};
+        }
+        if (state.asWorking() != nullptr && state_.asWorking() == nullptr) ringStart_ = t;
+        state_ = state;
+    }
+    highlightedRowIndex_ = highlightedRowIndex;
+    if (isDismissing && !isDismissing_) {
+        startScale(currentScale(), BubbleMotion::disappearScale(reduceMotion_),
+                   BubbleMotion::disappear(reduceMotion_).duration);
+    }
+    isDismissing_ = isDismissing;
+    updateFrameTimer();
+    update();
+}
+
+void LionView::startScale(double from, double to, double duration) {
+    scale_ = {from, to, now(), duration, true};
+}
+
+double LionView::currentScale() const { return scale_.value(now()); }
+
+bool LionView::isAnimating() const {
+    const double t = now();
+    if (fade_.isRunning(t) || scale_.isRunning(t) || gauge_.isRunning(t)) return true;
+    if (isDismissing_) return false;  // the last value drawn: nothing keeps turning
+    if (sweepsOrTurns(state_, reduceMotion_)) return true;
+    return previousState_ && fade_.isRunning(t) && sweepsOrTurns(*previousState_, reduceMotion_);
+}
+
+void LionView::updateFrameTimer() {
+    if (isVisible() && isAnimating()) {
+        if (!frameTimer_.isActive()) frameTimer_.start();
+    } else {
+        frameTimer_.stop();
+    }
+}
+
+void LionView::finishAnimations() {
+    hasAppeared_ = true;
+    const double t = now();
+    const double scale = isDismissing_ ? BubbleMotion::disappearScale(reduceMotion_) : 1.0;
+    scale_ = {scale, scale, t, 0, true};
+    fade_ = {1, 1, t, 0, true};
+    previousState_.reset();
+    const double target = barFraction(state_);
+    gauge_ = {target, target, t, 0, false};
+    updateFrameTimer();
+    update();
+}
+
+void LionView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!hasAppeared_) {
+        hasAppeared_ = true;
+        startScale(BubbleMotion::appearScale(reduceMotion_), 1.0,
+                   BubbleMotion::appear(reduceMotion_).duration);
+    }
+    updateFrameTimer();
+}
+
+void LionView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    frameTimer_.stop();
+}
+
+void LionView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter);
+}
+
+void LionView::paintState(QPainter& painter, const LionState& state, double opacity, double t) {
+    if (opacity <= 0) return;
+    LionPainter::ContentFrame frame;
+    if (&state == &state_) frame.highlightedRowIndex = highlightedRowIndex_;
+    frame.gaugeFraction = &state == &state_ ? gauge_.value(t) : barFraction(state);
+    frame.sweepSeconds = wall_();
+    frame.ringAngle = BubbleWorkingRing::angle(t - ringStart_);
+    frame.reduceMotion = reduceMotion_;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    LionPainter::paintContent(painter, state, frame);
+    painter.restore();
+}
+
+void LionView::paint(QPainter& painter) {
+    const double t = now();
+    const QSizeF content(width() - 2.0 * shadowMargin, height() - 2.0 * shadowMargin);
+    const QPainterPath shape = LionPainter::shape(state_, content);
+    if (shape.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(shadowMargin, shadowMargin);
+    // Scaled about the midpoint of the bottom edge, where the badge's pointer is.
+    const double scale = currentScale();
+    painter.translate(content.width() / 2, content.height());
+    painter.scale(scale, scale);
+    painter.translate(-content.width() / 2, -content.height());
+
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(QPointF(-shadowMargin, -shadowMargin),
+                      LionPainter::shadow(shape, shadowMargin, ratio));
+    LionPainter::paintGlass(painter, shape);
+
+    const bool fading = previousState_ && fade_.isRunning(t);
+    if (!fading) previousState_.reset();
+    const double progress = fading ? fade_.value(t) : 1.0;
+    painter.save();
+    painter.setClipPath(shape);
+    if (fading) paintState(painter, *previousState_, 1.0 - progress, t);
+    paintState(painter, state_, progress, t);
+    painter.restore();
+
+    double outline = state_.asFailed() != nullptr ? progress : 0.0;
+    if (fading && previousState_->asFailed() != nullptr) outline += 1.0 - progress;
+    LionPainter::paintOutline(painter, LionPainter::shape(state_, content, 0.5), outline);
+    painter.restore();
+}
+
+QImage LionView::renderImage(double ratio) {
+    QImage image(QSize(static_cast<int>(std::ceil(width() * ratio)),
+                       static_cast<int>(std::ceil(height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+}  // namespace tone
