@@ -1,0 +1,148 @@
+#include "ToneUI/settings/SettingsWindow.h"
+
+#include "FormKit.h"
+#include "panes/Panes.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+
+static void initSettingsResources() {
+    Q_INIT_RESOURCE(settings);
+}
+
+namespace tone {
+
+using formkit::qs;
+
+SettingsWindow::SettingsWindow(SettingsServices services, SettingsModel::Timing timing,
+                               QWidget* parent)
+    : QWidget(parent), model_(std::move(services), timing) {
+    initSettingsResources();
+    setWindowTitle("Quorvel Settings");
+    setMinimumSize(minimumSize);
+    resize(idealSize);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    sidebar_ = new QListWidget;
+    sidebar_->setMinimumWidth(sidebarMinimumWidth);
+    sidebar_->setMaximumWidth(sidebarMaximumWidth);
+    sidebar_->resize(sidebarIdealWidth, sidebar_->height());
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setIconSize(QSize(16, 16));
+    sidebar_->setSpacing(1);
+    layout->addWidget(sidebar_, 0);
+
+    auto* detail = new QWidget;
+    auto* column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(4);
+    title_ = new QLabel;
+    QFont bold = title_->font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    bold.setWeight(QFont::DemiBold);
+    title_->setFont(bold);
+    title_->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(title_);
+    saveError_ = formkit::note({}, formkit::NoteStyle::failure);
+    saveError_->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(saveError_);
+    stack_ = new QStackedWidget;
+    column->addWidget(stack_, 1);
+    layout->addWidget(detail, 1);
+
+
+    connect(sidebar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
+        model_.setSection(static_cast<SettingsSection>(item->data(Qt::UserRole).toInt()));
+    });
+    connect(&model_, &SettingsModel::sectionChanged, this, &SettingsWindow::showSection);
+    connect(&model_.settings(), &SettingsStore::showsAdvancedSettingsChanged, this,
+            &SettingsWindow::rebuildSidebar);
+    rebuildSidebar();
+    showSection(model_.section());
+    refreshSaveError();
+}
+
+SettingsWindow::~SettingsWindow() {
+    model_.windowClosing();
+    // The panes call the model from their focus and signal handlers: they go before it does.
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) delete child;
+}
+
+QWidget* SettingsWindow::pane(SettingsSection section) {
+    // Panes are built when first shown, so opening the window builds only General.
+    if (auto found = panes_.find(section); found != panes_.end()) return found->second;
+    QWidget* built = nullptr;
+    switch (section) {
+        case SettingsSection::general: built = new GeneralPane(model_); break;
+        case SettingsSection::apps: built = new AppsPane(model_); break;
+        case SettingsSection::privacy: built = new PrivacyPane(model_); break;
+        case SettingsSection::provider: built = new ProviderPane(model_); break;
+        case SettingsSection::models: built = new ModelsPane(model_); break;
+        case SettingsSection::context: built = new ContextPane(model_); break;
+        case SettingsSection::debug: built = new DebugPane(model_); break;
+        case SettingsSection::about: built = new AboutPane(model_); break;
+    }
+    stack_->addWidget(built);
+    panes_[section] = built;
+    return built;
+}
+
+void SettingsWindow::rebuildSidebar() {
+    const QSignalBlocker block(sidebar_);
+    sidebar_->clear();
+    const bool advanced = model_.settings().showsAdvancedSettings();
+    for (SettingsSectionGroup group : visibleGroups(advanced)) {
+        auto* heading = new QListWidgetItem(qs(title(group)), sidebar_);
+        heading->setFlags(Qt::NoItemFlags);
+        QFont small = heading->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        small.setWeight(QFont::DemiBold);
+        heading->setFont(small);
+        for (SettingsSection section : sections(group, advanced)) {
+            auto* item = new QListWidgetItem(
+                formkit::icon(symbolName(section), formkit::tintColor(tint(section), palette())),
+                qs(title(section)), sidebar_);
+            item->setData(Qt::UserRole, static_cast<int>(section));
+            if (section == model_.section()) sidebar_->setCurrentItem(item);
+        }
+    }
+}
+
+void SettingsWindow::showSection(SettingsSection section) {
+    title_->setText(qs(title(section)));
+    stack_->setCurrentWidget(pane(section));
+    if (section == SettingsSection::apps)
+        static_cast<AppsPane*>(pane(section))->reloadInstalled();
+    if (section == SettingsSection::privacy)
+        static_cast<PrivacyPane*>(pane(section))->refresh();
+    const QSignalBlocker block(sidebar_);
+    for (int i = 0; i < sidebar_->count(); ++i) {
+        QListWidgetItem* item = sidebar_->item(i);
+        if ((item->flags() & Qt::ItemIsSelectable) &&
+            item->data(Qt::UserRole).toInt() == static_cast<int>(section))
+            sidebar_->setCurrentItem(item);
+    }
+}
+
+void SettingsWindow::refreshSaveError() {
+    saveError_->setVisible(false);
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!model_.isOpen()) model_.windowOpened();
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+    model_.windowClosing();
+    QWidget::closeEvent(event);
+}
+
+}  // namespace tone

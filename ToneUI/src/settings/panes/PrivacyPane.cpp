@@ -1,0 +1,99 @@
+#include "Panes.h"
+
+#include "ToneUI/settings/SettingsCopy.h"
+
+#include <QSpinBox>
+
+namespace tone {
+
+using formkit::NoteStyle;
+using formkit::qs;
+
+QLabel* makeBadge(const QString& accessibleName) {
+    auto* badge = new QLabel;
+    badge->setPixmap(
+        formkit::icon("checkmark.circle.fill", QColor(0x28, 0xA7, 0x45)).pixmap(16, 16));
+    badge->setAccessibleName(accessibleName);
+    badge->setVisible(false);
+    return badge;
+}
+
+PrivacyPane::PrivacyPane(SettingsModel& model, QWidget* parent) : FormPage(parent), model_(model) {
+    SettingsStore& store = model_.settings();
+    QVBoxLayout* meter = addSection();
+    meterLabel_ = new QLabel(qs(DetectionCopy::title));
+    meter_ = new QComboBox;
+    meter_->addItem("Word lists on this computer");
+    meter_->addItem({});
+    connect(meter_, &QComboBox::activated, this, [&store](int index) {
+        store.setToneDetection(index == 0 ? ToneDetectionMode::local : ToneDetectionMode::cloud);
+    });
+    meter->addLayout(formkit::row({meterLabel_, meter_}));
+    meterNote_ = formkit::note({});
+    meter->addWidget(meterNote_);
+
+    QVBoxLayout* history = addSection();
+    historyOn_ = new QCheckBox("Keep a history of transformations");
+    connect(historyOn_, &QCheckBox::clicked, this,
+            [&store](bool on) { store.setHistoryEnabled(on); });
+    history->addWidget(historyOn_);
+    limit_ = new QLineEdit;
+    limit_->setFixedWidth(56);
+    limit_->setAlignment(Qt::AlignRight);
+    connect(limit_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setHistoryLimitDraft(text.toStdString()); });
+    connect(limit_, &QLineEdit::returnPressed, this, [this] { model_.commitHistoryLimit(); });
+    stepper_ = new QSpinBox;
+    stepper_->setRange(SettingsStore::historyLimitMinimum, SettingsStore::historyLimitMaximum);
+    stepper_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    stepper_->setAccessibleName("Keep the last");
+    stepper_->setFixedWidth(22);
+    connect(stepper_, &QSpinBox::valueChanged, this, [this, &store](int value) {
+        if (value != store.historyLimit()) store.setHistoryLimit(value);
+    });
+    history->addLayout(formkit::row({new QLabel("Keep the last"), limit_, stepper_}));
+    history->addWidget(formkit::note(
+        "History is stored unencrypted in your data folder, protected only by disk encryption if "
+        "you have it on. It contains the text you rewrote."));
+    auto* clear = new QPushButton("Clear history now");
+    connect(clear, &QPushButton::clicked, this, [this] { model_.clearHistory(); });
+    badge_ = makeBadge("History cleared");
+    history->addLayout(formkit::row({clear, badge_}));
+    historyError_ = formkit::note({}, NoteStyle::failure);
+    history->addWidget(historyError_);
+    finish();
+
+    connect(&model_.historyCleared(), &ConfirmationBadge::visibleChanged, badge_,
+            &QLabel::setVisible);
+    for (auto signal :
+         {&SettingsStore::showsAdvancedSettingsChanged, &SettingsStore::primarySourceChanged,
+          &SettingsStore::toneDetectionChanged, &SettingsStore::historyEnabledChanged,
+          &SettingsStore::storedHistoryLimitChanged})
+        connect(&store, signal, this, &PrivacyPane::refresh);
+    connect(&model_, &SettingsModel::stateChanged, this, &PrivacyPane::refresh);
+    refresh();
+}
+
+void PrivacyPane::refresh() {
+    const SettingsStore& store = model_.settings();
+    const bool advanced = store.showsAdvancedSettings();
+    meterLabel_->setVisible(advanced);
+    meter_->setVisible(advanced);
+    meter_->setItemText(1, qs(ModelSourceCopy::askLine(store.primarySource())));
+    meter_->setCurrentIndex(store.toneDetection() == ToneDetectionMode::local ? 0 : 1);
+    formkit::setNote(meterNote_, qs(DetectionCopy::privacyNote(store.primarySource())),
+                     NoteStyle::secondary);
+    historyOn_->setChecked(store.historyEnabled());
+    if (limit_->text().toStdString() != model_.historyLimitDraft())
+        limit_->setText(qs(model_.historyLimitDraft()));
+    {
+        const QSignalBlocker block(stepper_);
+        stepper_->setValue(store.historyLimit());
+    }
+    badge_->setVisible(model_.historyCleared().isVisible());
+    historyError_->setVisible(model_.historyError().has_value());
+    if (model_.historyError())
+        formkit::setNote(historyError_, qs(*model_.historyError()), NoteStyle::failure);
+}
+
+}  // namespace tone
