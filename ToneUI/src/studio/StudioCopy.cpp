@@ -5,7 +5,7 @@
 namespace tone {
 
 bool StudioLifetime::shouldClose(const std::string& selection) const {
-    if (trimmed(selection).empty()) return false;
+    if (text::trimmed(selection).empty()) return false;
     return selection != original;
 }
 

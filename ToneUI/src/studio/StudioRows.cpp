@@ -234,7 +234,6 @@ QWidget* StudioView::Private::buildResult() {
                      [this] { model.showPreviousAttempt(); });
     parts.stepLabel = new QLabel(parts.stepper);
     QFont digits = LionStyle::caption();
-    digits.setFeature("tnum", 1);
     parts.stepLabel->setFont(digits);
     parts.stepLabel->setPalette(secondary);
     parts.forward = new QToolButton(parts.stepper);
