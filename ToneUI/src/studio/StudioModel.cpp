@@ -5,9 +5,9 @@
 namespace tone {
 
 std::shared_ptr<StudioModel> StudioModel::make(Arguments arguments) {
-    // A rewrite may drop the last owner from inside a signal of the model: delete later.
-    return std::shared_ptr<StudioModel>(new StudioModel(Private{}, std::move(arguments)),
-                                        [](StudioModel* model) { model->deleteLater(); });
+    auto model = std::make_shared<StudioModel>(Private{}, std::move(arguments));
+    model->self_ = model;
+    return model;
 }
 
 StudioModel::StudioModel(Private, Arguments arguments)
@@ -43,7 +43,7 @@ std::vector<RewriteRationale::Row> StudioModel::rationale() const {
 
 QCoro::Task<> StudioModel::start() {
     TONE_ASSERT_MAIN_THREAD();
-    auto self = shared_from_this();
+    auto self = shared();
     if (seed_) {
         setDraft(seed_->text);
         mutateAttempts([&](AttemptHistory& attempts) { attempts.record(seed_->text); });
@@ -56,7 +56,7 @@ QCoro::Task<> StudioModel::start() {
 }
 
 QCoro::Task<> StudioModel::measure() {
-    auto self = shared_from_this();
+    auto self = shared();
     if (!risk_.isMeasuring() || !analyze_) co_return;
     const std::optional<ToneVerdict> verdict = co_await analyze_(original_);
     setRisk(verdict ? RiskState::known(*verdict) : RiskState::unavailable());
@@ -64,7 +64,7 @@ QCoro::Task<> StudioModel::measure() {
 
 QCoro::Task<> StudioModel::regenerate() {
     TONE_ASSERT_MAIN_THREAD();
-    auto self = shared_from_this();
+    auto self = shared();
     const std::uint64_t mine = ++requests_;
     setResult(StudioResult::generating());
 
@@ -97,7 +97,7 @@ QCoro::Task<> StudioModel::afterChoice() {
 }
 
 QCoro::Task<> StudioModel::chooseRole(std::optional<Role> role) {
-    auto self = shared_from_this();
+    auto self = shared();
     if (role_ != role) {
         role_ = std::move(role);
         Q_EMIT roleChanged();
@@ -106,7 +106,7 @@ QCoro::Task<> StudioModel::chooseRole(std::optional<Role> role) {
 }
 
 QCoro::Task<> StudioModel::chooseTone(Tone tone) {
-    auto self = shared_from_this();
+    auto self = shared();
     if (tone_ != tone) {
         tone_ = std::move(tone);
         Q_EMIT toneChanged();
@@ -115,7 +115,7 @@ QCoro::Task<> StudioModel::chooseTone(Tone tone) {
 }
 
 QCoro::Task<> StudioModel::chooseTargetLanguage(std::optional<LanguageCode> language) {
-    auto self = shared_from_this();
+    auto self = shared();
     if (targetLanguage_ != language) {
         targetLanguage_ = std::move(language);
         Q_EMIT targetLanguageChanged();

@@ -10,10 +10,15 @@
 
 #include <algorithm>
 
+// Outside any namespace: the macro declares the resource's initialiser where it is used.
+static void initStudioResources() {
+    Q_INIT_RESOURCE(studio);
+}
+
 namespace tone::studio {
 
 QPixmap symbol(const QString& name, const QColor& color, int size, double pixelRatio) {
-    Q_INIT_RESOURCE(studio);
+    initStudioResources();
     QSvgRenderer renderer(QStringLiteral(":/studio/%1.svg").arg(name));
     if (!renderer.isValid()) return {};
     const int device = static_cast<int>(size * pixelRatio);

@@ -8,8 +8,7 @@
 // ends later neither hides a newer failure nor ends the spinner of a rewrite still streaming.
 //
 // Bound to the main thread. Always owned through the shared pointer `make` returns: a rewrite
-// still running holds the model until it ends, and the last owner deletes it through the
-// event loop.
+// still running holds the model until it ends.
 
 #include "ToneAnalysis/ToneVerdict.h"
 #include "ToneCore/ContextDecision.h"
@@ -67,7 +66,7 @@ private:
     std::variant<Failed, Generating, Ready> value_;
 };
 
-class StudioModel : public QObject, public std::enable_shared_from_this<StudioModel> {
+class StudioModel : public QObject {
     Q_OBJECT
     struct Private {};
 
@@ -165,6 +164,8 @@ private:
     std::optional<ConversationContext> capturedContext_;
     std::optional<ContextDecision> contextRefusal_;
     bool isContextDropped_ = false;
+    std::shared_ptr<StudioModel> shared() const { return self_.lock(); }
+    std::weak_ptr<StudioModel> self_;
     /// Counts this model's rewrite requests; the highest is the newest.
     std::uint64_t requests_ = 0;
 };
