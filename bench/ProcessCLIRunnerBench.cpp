@@ -24,23 +24,24 @@ void drainRest(tone::CLIOutputStream& stream) {
     }
 }
 
-void runnerToFirstLine(benchmark::State& state) {
+// Both figures come from the same runs: the iteration time is `run` to the end of the stream
+// (child reaped, every descriptor closed), the counter "first_line_us" the mean time from
+// `run` to the first line. Timed separately, load on the machine could order them wrongly.
+void runnerToFirstLineAndEnd(benchmark::State& state) {
     const tone::ProcessCLIRunner runner;
+    double firstLine = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto stream = runner.run(trivial);
-        benchmark::DoNotOptimize(stream.next());
+        {
+            auto stream = runner.run(trivial);
+            benchmark::DoNotOptimize(stream.next());
+            firstLine += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            drainRest(stream);
+        }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        drainRest(stream);
     }
-}
-
-void runnerToEnd(benchmark::State& state) {
-    const tone::ProcessCLIRunner runner;
-    for (auto _ : state) {
-        auto stream = runner.run(trivial);
-        drainRest(stream);
-    }
+    state.counters["first_line_us"] =
+        benchmark::Counter(firstLine, benchmark::Counter::kAvgIterations);
 }
 
 // The floor: spawn, read until end of input, waitpid; nothing else.
@@ -68,8 +69,7 @@ void spawnByHand(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(runnerToFirstLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(runnerToEnd)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(runnerToFirstLineAndEnd)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(spawnByHand)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
-// From the request to a shown settings window, with a keyring that takes 500 ms to answer.
+// From the request to a shown settings window, with a keyring that answers at once and one
+// that takes 500 ms.
 // The keyring read starts when the window shows and is answered on a worker thread, so it
 // must not appear in the figure. Target: under 150 ms.
 
@@ -17,7 +18,7 @@ void BM_OpenSettingsWindowWithSlowKeyring(benchmark::State& state) {
     tone::settingstest::app();
     for (auto _ : state) {
         auto fixture = std::make_unique<tone::settingstest::SettingsFixture>();
-        fixture->keyring.delay = std::chrono::milliseconds(500);
+        fixture->keyring.delay = std::chrono::milliseconds(state.range(0));
         fixture->settings->setPrimarySource(tone::ModelSource::anthropic);
         fixture->settings->setFallbackSource(tone::ModelSource::openAI);
         const auto start = std::chrono::steady_clock::now();
@@ -33,7 +34,10 @@ void BM_OpenSettingsWindowWithSlowKeyring(benchmark::State& state) {
 
 }  // namespace
 
+// Argument: the keyring's answer time in milliseconds (0: at once, 500: slow).
 BENCHMARK(BM_OpenSettingsWindowWithSlowKeyring)
+    ->Arg(0)
+    ->Arg(500)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);

@@ -2,10 +2,12 @@
 # Installs every Debian package that the build and the tests need.
 # Idempotent and quick when everything is present: apt-get runs only for missing packages.
 # Each module lists its own packages in <Module>/packages.txt (one per line, # comments).
+# Extra lists given as arguments are installed too (the fuzz script's clang toolchain).
+# Usage: scripts/install-deps.sh [extra package list...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-wanted=$(cat "$root/scripts/packages.txt" "$root"/*/packages.txt 2>/dev/null \
+wanted=$(cat "$root/scripts/packages.txt" "$root"/*/packages.txt "$@" 2>/dev/null \
   | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()

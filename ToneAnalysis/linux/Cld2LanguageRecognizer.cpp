@@ -3,8 +3,10 @@
 
 #include "ToneAnalysis/LanguageDetector.h"
 
-#include <cstdio>  // CLD2's public header uses FILE without including it
 #include <cld2/public/compact_lang_det.h>
+#include <cstdio>  // CLD2's public header uses FILE without including it
+
+#include <malloc.h>
 
 #include <climits>
 #include <string_view>
@@ -19,10 +21,10 @@ struct CodeMapping {
     std::string_view code;
 };
 constexpr CodeMapping codeMappings[] = {
-    {"iw", "he"},            // Hebrew: CLD2 keeps the withdrawn code
-    {"jw", "jv"},            // Javanese: likewise
-    {"no", "nb"},            // Norwegian: CLD2's tables are Bokmål
-    {"zh", "zh-Hans"},       // CLD2's plain Chinese is the simplified script
+    {"iw", "he"},       // Hebrew: CLD2 keeps the withdrawn code
+    {"jw", "jv"},       // Javanese: likewise
+    {"no", "nb"},       // Norwegian: CLD2's tables are Bokmål
+    {"zh", "zh-Hans"},  // CLD2's plain Chinese is the simplified script
     {"zh-Hant", "zh-Hant"},
 };
 
@@ -49,8 +51,8 @@ public:
         int textBytes = 0, validPrefix = 0;
         bool reliable = false;
         const CLD2::Language top = CLD2::ExtDetectLanguageSummaryCheckUTF8(
-            text.data(), length, /*is_plain_text=*/true, nullptr, 0, languages, percents,
-            scores, nullptr, &textBytes, &reliable, &validPrefix);
+            text.data(), length, /*is_plain_text=*/true, nullptr, 0, languages, percents, scores,
+            nullptr, &textBytes, &reliable, &validPrefix);
         const std::string_view code = CLD2::LanguageCode(top);
         if (namesNoLanguage(code)) return std::nullopt;
         const double share = languages[0] == top ? percents[0] / 100.0 : 0.0;
@@ -58,10 +60,26 @@ public:
     }
 };
 
+// Every detection allocates CLD2's scoring buffers and frees them again. With glibc's
+// default thresholds the freed top of the heap goes back to the system after each call and
+// is faulted in again on the next, which costs more than the detection itself. Serving
+// blocks up to `heapServed` from the heap and keeping up to `keptFreeHeap` of free heap makes
+// every call cost what a warm one does; the kept memory stays available to the program.
+constexpr int heapServed = 4 * 1024 * 1024;
+constexpr int keptFreeHeap = 16 * 1024 * 1024;
+
+void keepFreedHeap() {
+    mallopt(M_MMAP_THRESHOLD, heapServed);
+    mallopt(M_TRIM_THRESHOLD, keptFreeHeap);
+}
+
 }  // namespace
 
 std::shared_ptr<const LanguageRecognizing> cld2LanguageRecognizer() {
-    static const auto recognizer = std::make_shared<const Cld2LanguageRecognizer>();
+    static const auto recognizer = [] {
+        keepFreedHeap();
+        return std::make_shared<const Cld2LanguageRecognizer>();
+    }();
     return recognizer;
 }
 

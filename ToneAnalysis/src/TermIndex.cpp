@@ -21,10 +21,13 @@ void TermIndex::addEntry(const std::string& written, ToneSignal::Kind kind, bool
     Entry entry{written, {}, kind, stem};
     for (std::size_t i = 0; i < list.size(); ++i) entry.tokens.emplace_back(list.word(i));
     const auto index = std::uint32_t(entries_.size());
-    if (stem && entry.tokens.size() == 1)
-        stems_.insert(entry.tokens.front(), index);
+    auto& tokens = entry.tokens;
+    if (stem && tokens.size() == 1)
+        stems_.insert(tokens.front(), index);
+    else if (tokens.size() >= 3 || (tokens.size() == 2 && !stem))
+        byFirst_[tokens[0]].bySecond[tokens[1]].push_back(index);
     else
-        byFirst_[entry.tokens.front()].push_back(index);
+        byFirst_[tokens[0]].entries.push_back(index);
     entries_.push_back(std::move(entry));
 }
 
@@ -43,9 +46,15 @@ bool TermIndex::matchesAt(const Entry& entry, const TokenList& text, std::size_t
 template <class Visit>
 void TermIndex::eachCandidate(const TokenList& text, std::size_t at, Visit visit) const {
     const std::string_view word = text.word(at);
-    if (const auto it = byFirst_.find(word); it != byFirst_.end())
-        for (std::uint32_t index : it->second)
+    if (const auto it = byFirst_.find(word); it != byFirst_.end()) {
+        for (std::uint32_t index : it->second.entries)
             if (matchesAt(entries_[index], text, at)) visit(index);
+        const auto& bySecond = it->second.bySecond;
+        if (at + 1 < text.size())
+            if (const auto next = bySecond.find(text.word(at + 1)); next != bySecond.end())
+                for (std::uint32_t index : next->second)
+                    if (matchesAt(entries_[index], text, at)) visit(index);
+    }
     stems_.eachPrefix(word, [&](std::size_t length, const std::vector<std::uint32_t>& values) {
         if (text.boundaryAt(at, length))
             for (std::uint32_t index : values) visit(index);

@@ -42,7 +42,9 @@ private:
     };
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
 
     void addEntry(const std::string& written, ToneSignal::Kind kind, bool stem);
@@ -52,8 +54,16 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<ToneSignal::Kind> kindOrder_;
-    // Words, and stems of several words, by their first word.
-    std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>> byFirst_;
+    using Bucket =
+        std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>>;
+    // Words, and stems of several words, by their first word; those whose second word is
+    // whole as well by their second word within that, so that a common first word ("you",
+    // "du") does not try every entry that begins with it.
+    struct FirstWord {
+        std::vector<std::uint32_t> entries;
+        Bucket bySecond;
+    };
+    std::unordered_map<std::string, FirstWord, Hash, std::equal_to<>> byFirst_;
     // Stems of one word.
     PrefixTrie stems_;
 };

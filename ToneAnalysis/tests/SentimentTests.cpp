@@ -12,7 +12,8 @@ namespace {
 
 ValenceList list(std::string language, std::map<std::string, double> words,
                  std::map<std::string, double> stems = {}, std::vector<std::string> negators = {}) {
-    return ValenceList{std::move(language), std::move(words), std::move(stems), std::move(negators)};
+    return ValenceList{std::move(language), std::move(words), std::move(stems),
+                       std::move(negators)};
 }
 
 double squashed(double sum) {
@@ -55,10 +56,13 @@ TEST(ValenceSentimentScorer, SumsTheFirstParagraphWithNegation) {
         {"a plain sentence", 0.0},
         {"bad", -0.5},
         {"bad and terribly bad", -1.8},
-        {"not bad", 0.25},                       // turned around and softened
-        {"it isn't really bad", 0.25},           // "t" of "isn't", within reach
-        {"not that it was ever so bad", -0.5},   // beyond reach
-        {"good\nbad bad bad", 0.5},              // only the first paragraph counts
+        {"not bad", ValenceSentimentScorer::refusalValence},  // cancelled; the refusal stays
+        {"not good", 0.5 * ValenceSentimentScorer::negatedPositive},  // turned around
+        {"it isn't really bad",
+         ValenceSentimentScorer::refusalValence},  // "t" of "isn't", within reach
+        {"not that it was ever so bad",
+         ValenceSentimentScorer::refusalValence - 0.5},  // beyond reach
+        {"good\nbad bad bad", 0.5},                      // only the first paragraph counts
         {"good\r\nbad", 0.5},
         {"good\u2029bad", 0.5},
         {"BAD", -0.5},
@@ -67,8 +71,57 @@ TEST(ValenceSentimentScorer, SumsTheFirstParagraphWithNegation) {
         EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum)) << c.text;
 }
 
+TEST(ValenceList, ReadsOptionalIntensifiersAndContrasts) {
+    json withRules = {
+        {"language", "en"},          {"words", json::object()},         {"stems", json::object()},
+        {"negators", json::array()}, {"intensifiers", {{"very", 0.3}}}, {"contrasts", {"but"}}};
+    const auto decoded = ValenceList::fromJson(withRules);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.value().intensifiers.at("very"), 0.3);
+    EXPECT_EQ(decoded.value().contrasts, std::vector<std::string>{"but"});
+    withRules["contrasts"] = "but";
+    EXPECT_FALSE(ValenceList::fromJson(withRules).ok());
+    withRules["contrasts"] = {"but"};
+    withRules["intensifiers"] = {{"very", "much"}};
+    EXPECT_FALSE(ValenceList::fromJson(withRules).ok());
+}
+
+TEST(ValenceSentimentScorer, AppliesIntensityContrastAndEmphasis) {
+    using S = ValenceSentimentScorer;
+    ValenceList rules = list("en", {{"bad", -0.5}, {"good", 0.5}}, {}, {"not"});
+    rules.intensifiers = {{"very", 0.4}, {"slightly", -0.5}};
+    rules.contrasts = {"but"};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double sum;
+    };
+    const Case cases[] = {
+        {"very bad", -0.7},
+        {"very very bad", -0.7},  // one intensity, not compounded
+        {"slightly bad", -0.25},
+        {"very much more bad", -0.5},  // beyond reach
+        {"not bad. bad", S::refusalValence - 0.5},
+        {"not. bad", S::refusalValence - 0.5},  // the clause ended: a bare refusal
+        {"not now", S::refusalValence},
+        {"not not good", 0.5 * S::negatedPositive},
+        {"not now. no, never", S::refusalValence},  // one refusal per paragraph
+        {"very, bad", -0.5},
+        {"good but bad", 0.5 * S::beforeContrast - 0.5 * S::afterContrast},
+        {"good but", 0.5 * S::beforeContrast},
+        {"that was BAD of you", -0.5 * S::capitalsFactor},
+        {"BAD GOOD", 0.0},  // all in capitals: no emphasis
+        {"bad!", -0.5 - S::exclamationStep},
+        {"good!!!!!", 0.5 + double(S::exclamationLimit) * S::exclamationStep},
+        {"plain!!", 0.0},  // no valence: nothing to emphasise
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
+}
+
 TEST(ValenceSentimentScorer, UsesTheHintedListElseAllLists) {
-    const ValenceSentimentScorer scorer({list("de", {{"gift", -0.9}}), list("en", {{"gift", 0.6}})});
+    const ValenceSentimentScorer scorer(
+        {list("de", {{"gift", -0.9}}), list("en", {{"gift", 0.6}})});
     EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("a gift", "en"), squashed(0.6));
     EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("ein Gift", "de"), squashed(-0.9));
     EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("gift", ""), squashed(-0.9));  // first by language

@@ -101,6 +101,13 @@ void AccessibilityBus::openSettings() const {
     }
 }
 
+bool AccessibilityBus::hasSettings() {
+    for (const auto& tool : settingsTools) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool.program)).isEmpty()) return true;
+    }
+    return false;
+}
+
 Result<Ok, AccessibilityResetError> AccessibilityBus::revoke() {
     std::error_code error;
     if (!std::filesystem::exists(marker_, error) || readStatus("ScreenReaderEnabled", timeoutMs_) == true) {

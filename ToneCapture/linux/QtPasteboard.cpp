@@ -4,6 +4,8 @@
 #include "ToneCapture/Pasteboard.h"
 #include "ToneCapture/PasteboardStrategies.h"
 
+#include "X11SelectionReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -58,12 +60,25 @@ std::vector<std::optional<std::string>> textForms(const QMimeData& data) {
 
 class QtPasteboard final : public Pasteboard {
 public:
-    QtPasteboard() : clipboard_(QGuiApplication::clipboard()) {
+    QtPasteboard(ClipboardReadTimings timings, AsyncSleep sleep)
+        : clipboard_(QGuiApplication::clipboard()), reader_(timings, std::move(sleep)) {
         connection_ = QObject::connect(clipboard_, &QClipboard::dataChanged, [this] { ++changes_; });
     }
     ~QtPasteboard() override { QObject::disconnect(connection_); }
 
-    std::vector<PasteboardItem> readItems() override {
+    // Another application's content is read without blocking the event loop; our own (and
+    // any content outside X11) is read from QClipboard, which then converts nothing.
+    QCoro::Task<PasteboardRead<std::vector<PasteboardItem>>> readItems() override {
+        if (readsFromOwner()) co_return co_await reader_.readItems();
+        co_return ownItems();
+    }
+
+    QCoro::Task<PasteboardRead<std::optional<std::string>>> plainText() override {
+        if (readsFromOwner()) co_return co_await reader_.plainText();
+        co_return ownText();
+    }
+
+    std::vector<PasteboardItem> ownItems() {
         const OwnRead guard(*counters_);
         const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
         if (data == nullptr) return {};
@@ -90,7 +105,7 @@ public:
 
     long changeCount() const override { return changes_; }
 
-    std::optional<std::string> plainText() override {
+    std::optional<std::string> ownText() {
         const OwnRead guard(*counters_);
         const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
         if (data == nullptr || !data->hasText()) return std::nullopt;
@@ -114,6 +129,8 @@ public:
     long textRequestCount() const override { return counters_->requests; }
 
 private:
+    bool readsFromOwner() const { return reader_.available() && !clipboard_->ownsClipboard(); }
+
     struct OwnRead {
         explicit OwnRead(Counters& counters) : counters_(counters) { counters_.ownRead = true; }
         ~OwnRead() { counters_.ownRead = false; }
@@ -121,6 +138,7 @@ private:
     };
 
     QClipboard* clipboard_;
+    X11SelectionReader reader_;
     QMetaObject::Connection connection_;
     long changes_ = 0;
     std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
@@ -128,6 +146,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Pasteboard> makeClipboardPasteboard() { return std::make_shared<QtPasteboard>(); }
+std::shared_ptr<Pasteboard> makeClipboardPasteboard(ClipboardReadTimings timings, AsyncSleep sleep) {
+    return std::make_shared<QtPasteboard>(timings, std::move(sleep));
+}
 
 }  // namespace tone

@@ -7,6 +7,7 @@
 #include "ToneCapture/ScreenGeometry.h"
 
 #include "AtspiErrors.h"
+#include "AtspiSelectedText.h"
 #include "AtspiFieldText.h"
 #include "AtspiSupport.h"
 #include "CaptureErrors.h"
@@ -351,6 +352,12 @@ std::optional<std::string> writtenPart(const std::string& now, const FieldEdit& 
     return now.substr(edit.prefix.size(), now.size() - around);
 }
 
+std::optional<std::string> wholeText(AtspiText* text) {
+    auto read = textBetween(text, 0, -1);
+    if (!read.ok()) return std::nullopt;
+    return read.value().value_or("");
+}
+
 // Puts the field's text back as it was before the write and selects the original again, so
 // that nothing is lost and the next strategy replaces the same text. Only the written part is
 // exchanged when the text around it is intact, which keeps a rich editor's formatting.
@@ -372,6 +379,9 @@ void putBack(AtspiEditableText* editable, AtspiText* text, const FieldEdit& edit
         ErrorHolder error;
         atspi_editable_text_set_text_contents(editable, whole.c_str(), error.out());
     }
+    // The original is selected again only where the field is verifiably as it was, so that
+    // the selection covers exactly the captured text.
+    if (wholeText(text) != edit.prefix + edit.original + edit.suffix) return;
     ErrorHolder selectError;
     selectRange(item, text, edit.start, edit.end, selectError, options);
 }
@@ -389,12 +399,13 @@ Result<std::optional<std::string>, CaptureError> SystemAXTarget::selectedText(co
     if (!text) return std::optional<std::string>{};
     // A password is never read, so it can never reach a rewrite.
     if (roleOf(*asElement(*element)) == ATSPI_ROLE_PASSWORD_TEXT) return std::optional<std::string>{};
-    auto selection = firstSelection(text.get());
-    if (!selection.ok()) return Failure{selection.error()};
-    if (!selection.value()) return std::optional<std::string>{};
     // Only part of a selection across paragraphs lives here: never hand out a part.
     if (atspi::selectionSpansObjects(asElement(*element)->object())) return std::optional<std::string>{};
-    return textBetween(text.get(), selection.value()->start, selection.value()->end);
+    // Only a selection read exactly counts; anything unverifiable is left to the clipboard.
+    auto selected = atspi::readSelectedText(asElement(*element)->object(), asElement(*element)->unit());
+    if (!selected.ok()) return Failure{selected.error()};
+    if (selected.value().kind != atspi::SelectedText::Kind::text) return std::optional<std::string>{};
+    return std::optional<std::string>{std::move(selected.value().text)};
 }
 
 Result<std::optional<QRectF>, CaptureError> SystemAXTarget::selectionBounds(const std::optional<AXElement>& element) {
@@ -455,6 +466,8 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
     if (roleOf(*item) == ATSPI_ROLE_PARAGRAPH && newText.find('\n') != std::string::npos) return false;
     const auto edit = atspi::readVerifiedEdit(text.get(), selection.value()->start, selection.value()->end, *item);
     if (!edit) return false;  // nothing is written that could not be put back exactly
+    // Writing over an embedded object (a paragraph of web content) would remove all of it.
+    if (edit->original.find(atspi::objectReplacementCharacter) != std::string::npos) return false;
     ErrorHolder error;
     if (!atspi_editable_text_delete_text(editable.get(), edit->start, edit->end, error.out())) return writeFailure(error);
     const bool inserted = atspi_editable_text_insert_text(editable.get(), edit->start, newText.c_str(),
@@ -468,7 +481,11 @@ Result<bool, CaptureError> SystemAXTarget::setSelectedText(const std::string& ne
         if (shown.unit) item->setVerifiedUnit(*shown.unit);
     }
     if (inserted && now == edit->prefix + newText + edit->suffix) return true;
-    putBack(editable.get(), text.get(), *edit, *item, now, state_->options);
+    // Gecko answers success and changes nothing: the field and its selection are as they
+    // were, and a put-back or a new selection could only go wrong.
+    if (now != edit->prefix + edit->original + edit->suffix) {
+        putBack(editable.get(), text.get(), *edit, *item, now, state_->options);
+    }
     return inserted ? Result<bool, CaptureError>(false) : writeFailure(error);
 }
 

@@ -39,11 +39,20 @@ std::string withoutCarriageReturns(const std::string& text) {
     return plain;
 }
 
+QCoro::Task<std::optional<std::vector<PasteboardItem>>> readItemsOrNothing(Pasteboard& board) {
+    auto read = co_await board.readItems();
+    if (!read.ok()) co_return std::nullopt;
+    co_return std::move(read.value());
+}
+
 }  // namespace
 
 void copyTextKeepingOtherFormats(Pasteboard& board, const std::string& text) {
     PasteboardItem item{{"text/plain", QByteArray::fromStdString(text)}};
-    for (const auto& earlier : board.readItems()) {
+    // The read is bounded and runs the event loop while it waits; an owner that did not
+    // answer keeps nothing but the text.
+    const auto read = QCoro::waitFor(readItemsOrNothing(board));
+    for (const auto& earlier : read.value_or(std::vector<PasteboardItem>{})) {
         for (const auto& [format, bytes] : earlier) {
             if (!isTextForm(format)) item.emplace_back(format, bytes);
         }

@@ -4,9 +4,14 @@
 
 namespace tone {
 
-PasteboardSnapshot PasteboardSnapshot::take(Pasteboard& board) { return PasteboardSnapshot{board.readItems()}; }
+QCoro::Task<PasteboardSnapshot> PasteboardSnapshot::take(Pasteboard& board) {
+    auto read = co_await board.readItems();
+    if (!read.ok()) co_return PasteboardSnapshot{{}, State::unreadable};
+    co_return PasteboardSnapshot{std::move(read.value()), State::read};
+}
 
 void PasteboardSnapshot::restore(Pasteboard& board) const {
+    if (!isReadable()) return;
     board.clear();
     if (!items.empty()) {
         board.writeItems(items);
@@ -22,9 +27,22 @@ PasteboardCaptureStrategy::PasteboardCaptureStrategy(std::shared_ptr<KeystrokeSy
     : synthesizer(std::move(synthesizer)), board(std::move(board)), frontmostApp(std::move(frontmostApp)),
       settleDelay(settleDelay), sleep(std::move(sleep)) {}
 
+namespace {
+
+// A copy or paste over a clipboard whose content could not be saved would lose it.
+CaptureError unreadableClipboard() {
+    return CaptureError::systemFailure("The application that holds the clipboard did not answer, so the clipboard "
+                                       "was left alone. Copy the text again and retry.");
+}
+
+}  // namespace
+
 QCoro::Task<CaptureAnswer> PasteboardCaptureStrategy::capture() {
     co_await resumeOnMainThread();
-    const auto snapshot = PasteboardSnapshot::take(*board);
+    const auto snapshot = co_await PasteboardSnapshot::take(*board);
+    if (!snapshot.isReadable()) {
+        co_return Failure{unreadableClipboard()};
+    }
     const long before = board->changeCount();
     auto source = frontmostApp ? frontmostApp() : std::nullopt;
     auto copied = co_await synthesizer->copy();
@@ -34,8 +52,10 @@ QCoro::Task<CaptureAnswer> PasteboardCaptureStrategy::capture() {
     co_await sleep(settleDelay);
     std::optional<CapturedSelection> result;
     if (!pasteboardUnchanged(before, *board)) {
-        if (auto text = board->plainText()) {
-            result = CapturedSelection::make(std::move(*text), ReplacementHandle::unavailable(), std::move(source));
+        auto text = co_await board->plainText();
+        if (text.ok() && text.value()) {
+            result = CapturedSelection::make(std::move(*text.value()), ReplacementHandle::unavailable(),
+                                             std::move(source));
         }
     }
     snapshot.restore(*board);
@@ -60,8 +80,22 @@ QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, C
     if (!co_await waitUntilFrontmost(selection.sourceApp)) {
         co_return std::optional<ReplacementRecord>{};
     }
-    const auto snapshot = PasteboardSnapshot::take(*board);
+    // The user may have changed the selection since the capture: a paste would replace text
+    // that was never rewritten.
+    if (selectionCheck && selectionCheck(selection) == SelectionCheck::changed) {
+        co_return std::optional<ReplacementRecord>{};
+    }
+    const auto snapshot = co_await PasteboardSnapshot::take(*board);
+    if (!snapshot.isReadable()) {
+        co_return Failure{unreadableClipboard()};
+    }
     board->setTemporaryText(text);
+    // Reading the clipboard waited with the event loop running: the user may have switched
+    // to another window meanwhile.
+    if (!stillFrontmost(selection.sourceApp)) {
+        snapshot.restore(*board);
+        co_return std::optional<ReplacementRecord>{};
+    }
     auto pasted = co_await synthesizer->paste();
     if (!pasted.ok()) {
         snapshot.restore(*board);
@@ -90,6 +124,12 @@ QCoro::Task<bool> PasteReplaceStrategy::waitForPasteRequest(long requestsBefore)
         waited += interval;
     }
     co_return true;
+}
+
+bool PasteReplaceStrategy::stillFrontmost(const std::optional<CaptureContext>& source) const {
+    if (!source || source->bundleIdentifier.empty()) return true;
+    const auto front = frontmostBundleIdentifier ? frontmostBundleIdentifier() : std::nullopt;
+    return front && *front == source->bundleIdentifier;
 }
 
 QCoro::Task<bool> PasteReplaceStrategy::pasteConfirmed(const std::string& text, const CapturedSelection& selection) {

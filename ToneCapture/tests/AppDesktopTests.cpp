@@ -27,6 +27,8 @@
 
 #include <atspi/atspi.h>
 
+#include "ActiveWindowWatch.h"
+
 #include <algorithm>
 #include <map>
 
@@ -499,6 +501,8 @@ TEST_F(App, TerminalGetsNoKeystroke) {
     EXPECT_EQ(sent.error(), CaptureError::systemFailure("Keystrokes are not sent to a terminal."));
 }
 
+// Timed from the moment the X server's active window became mousepad's; xdotool runs without
+// blocking our event loop, which delivers that change to the monitor.
 TEST_F(App, MonitorReportsAnApplicationSwitch) {
     bringToFront("featherpad");
     auto svc = std::make_unique<Services>();
@@ -506,18 +510,21 @@ TEST_F(App, MonitorReportsAnApplicationSwitch) {
         svc->target, [w = svc->workspace] { return w->frontmostApp(); });
     SelectionMonitor monitor(svc->target, origin, makeAtspiSelectionObserving(svc->workspace),
                              eventLoopSleep, 0.3);
-    std::vector<std::string> reported;
+    std::optional<ActiveWindowWatch::Clock::time_point> reportedAt;
     monitor.start([&](const std::string&, const SelectionOrigin& o) {
-        reported.push_back(o.bundleID.value_or(""));
+        if (o.bundleID == "org.xfce.mousepad" && !reportedAt) reportedAt = ActiveWindowWatch::Clock::now();
     });
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(activate("mousepad"));
-    ASSERT_TRUE(waitUntil([&] {
-        return std::find(reported.begin(), reported.end(), "org.xfce.mousepad") != reported.end();
-    }));
-    std::printf("[ bench    ] application switch reported after %lld ms\n",
-                static_cast<long long>(timer.elapsed()));
+    const QString window = windowOf(*pidOf("mousepad"), "Mousepad");
+    ASSERT_FALSE(window.isEmpty());
+    ActiveWindowWatch watch;
+    QProcess xdotool;
+    xdotool.start("xdotool", {"windowactivate", window});
+    ASSERT_TRUE(waitUntil([&] { return reportedAt.has_value(); }));
+    xdotool.waitForFinished(desktopWaitMs);
+    const auto activated = watch.firstActivationOf(static_cast<pid_t>(*pidOf("mousepad")));
+    ASSERT_TRUE(activated.has_value());
+    std::printf("[ bench    ] application switch reported %.0f ms after the active window changed\n",
+                std::chrono::duration<double, std::milli>(*reportedAt - *activated).count());
 }
 
 // Figures for the README, run by scripts/bench-capture.sh (not by CTest): median of 10

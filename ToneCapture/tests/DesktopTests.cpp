@@ -27,6 +27,7 @@
 
 #include <atspi/atspi.h>
 
+#include "ActiveWindowWatch.h"
 #include "X11Support.h"
 
 #include <X11/extensions/XTest.h>
@@ -587,22 +588,38 @@ TEST_F(Desktop, OurOwnWindowIsNeverPicturedOrObserved) {
     EXPECT_FALSE(element.value()) << "no element of our own process is handed out";
 }
 
+// The report is timed from the moment the X server's active window became zenity's, seen by
+// a watcher of its own; xdotool runs without blocking our event loop, which the monitor needs.
 TEST_F(Desktop, MonitorReportsAnApplicationSwitch) {
+    constexpr double settleDelay = 0.3;
+    constexpr double margin = 0.5;  // a loaded 2-core machine; the fault was 1.2 s
     auto probe = std::make_shared<SelectionOriginProbe>(svc().target, [w = svc().workspace] { return w->frontmostApp(); });
-    SelectionMonitor monitor(svc().target, probe, makeAtspiSelectionObserving(svc().workspace), eventLoopSleep, 0.3);
+    SelectionMonitor monitor(svc().target, probe, makeAtspiSelectionObserving(svc().workspace), eventLoopSleep,
+                             settleDelay);
     std::vector<std::pair<std::string, SelectionOrigin>> reports;
-    monitor.start([&](const std::string& text, const SelectionOrigin& origin) { reports.emplace_back(text, origin); });
+    std::optional<ActiveWindowWatch::Clock::time_point> reportedAt;
+    monitor.start([&](const std::string& text, const SelectionOrigin& origin) {
+        if (origin.bundleID == "zenity" && !reportedAt) reportedAt = ActiveWindowWatch::Clock::now();
+        reports.emplace_back(text, origin);
+    });
     ASSERT_EQ(monitor.lastObservedApp()->bundleID, "com.vq.CaptureFixture");
+    ActiveWindowWatch watch;
+    ASSERT_TRUE(watch.ok());
     QProcess zenity;
     zenity.start("zenity", {"--info", "--text=switch"});
     ASSERT_TRUE(zenity.waitForStarted(5000));
-    runTool("xdotool", {"search", "--sync", "--pid", QString::number(zenity.processId()), "windowactivate"});
-    const bool switched = waitUntil([&] {
-        return std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.second.bundleID == "zenity"; });
-    });
+    QProcess xdotool;
+    xdotool.start("xdotool", {"search", "--sync", "--pid", QString::number(zenity.processId()), "windowactivate"});
+    const bool switched = waitUntil([&] { return reportedAt.has_value(); });
+    const auto activated = watch.firstActivationOf(static_cast<pid_t>(zenity.processId()));
+    xdotool.waitForFinished(desktopWaitMs);
     zenity.kill();
     zenity.waitForFinished(2000);
     ASSERT_TRUE(switched);
+    ASSERT_TRUE(activated.has_value());
+    const double latency = std::chrono::duration<double>(*reportedAt - *activated).count();
+    std::printf("[ bench    ] application switch reported after %.3f s\n", latency);
+    EXPECT_LE(latency, settleDelay + margin);
     const auto& report = *std::find_if(reports.begin(), reports.end(), [](const auto& r) { return r.second.bundleID == "zenity"; });
     EXPECT_EQ(report.first, "");
     EXPECT_EQ(monitor.lastObservedApp()->bundleID, "zenity");

@@ -89,23 +89,32 @@ struct FakeBoard final : Pasteboard {
     long changes = 0;
     bool temporaryMarked = false;
 
-    std::vector<PasteboardItem> readItems() override { return items; }
+    /// The owner of the user's clipboard does not answer: reads fail until something is written.
+    bool ownerSilent = false;
+
+    QCoro::Task<PasteboardRead<std::vector<PasteboardItem>>> readItems() override {
+        if (ownerSilent) co_return Failure{PasteboardReadError::ownerDidNotAnswer};
+        co_return items;
+    }
     void clear() override {
+        ownerSilent = false;
         items.clear();
         ++changes;
     }
     void writeItems(const std::vector<PasteboardItem>& newItems) override {
+        ownerSilent = false;
         items = newItems;
         ++changes;
     }
     long changeCount() const override { return changes; }
-    std::optional<std::string> plainText() override {
+    QCoro::Task<PasteboardRead<std::optional<std::string>>> plainText() override {
+        if (ownerSilent) co_return Failure{PasteboardReadError::ownerDidNotAnswer};
         for (const auto& item : items) {
             for (const auto& [type, bytes] : item) {
-                if (type == "text/plain") return bytes.toStdString();
+                if (type == "text/plain") co_return std::optional<std::string>{bytes.toStdString()};
             }
         }
-        return std::nullopt;
+        co_return std::optional<std::string>{};
     }
     void setText(const std::string& text) override { writeItems({{{"text/plain", QByteArray::fromStdString(text)}}}); }
     void setTemporaryText(const std::string& text) override {

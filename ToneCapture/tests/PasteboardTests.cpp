@@ -79,6 +79,7 @@ namespace {
 struct PasteRig : Rig {
     int checks = 0;
     int frontAtCheck = 1;  // the check at which the source is in front; 0 = never
+    int leavesAtCheck = 0;  // the check from which another window is in front; 0 = never
     bool activates = true;
 
     PasteReplaceStrategy strategy(int attempts = 15) {
@@ -86,6 +87,7 @@ struct PasteRig : Rig {
             synth, board, [this](const std::optional<CaptureContext>& c) { return activates && c && !c->bundleIdentifier.empty(); },
             [this]() -> std::optional<std::string> {
                 ++checks;
+                if (leavesAtCheck > 0 && checks >= leavesAtCheck) return std::string("other");
                 if (frontAtCheck > 0 && checks >= frontAtCheck) return mail.bundleIdentifier;
                 return std::string("other");
             },
@@ -108,7 +110,7 @@ TEST(PasteReplaceStrategy, PastesAfterTheSourceComesToTheFrontAndRestoresTheClip
     auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
     ASSERT_TRUE(answer.ok() && answer.value());
     EXPECT_EQ(*answer.value(), (ReplacementRecord{"paste", UndoToken::keystroke(mail)}));
-    EXPECT_EQ(rig.checks, 5);
+    EXPECT_EQ(rig.checks, 6);  // five until in front, one more right before the keystroke
     EXPECT_EQ(*rig.sleep.slept, (std::vector<double>{0.02, 0.02, 0.02, 0.02, 0.12, 0.12}));
     EXPECT_TRUE(rig.board->temporaryMarked);
     EXPECT_EQ(rig.board->items, userClipboard);
@@ -160,6 +162,69 @@ TEST(PasteReplaceStrategy, AFailedPasteKeystrokeRestoresTheClipboardAtOnce) {
     auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(rig.board->items, userClipboard);
+}
+
+TEST(PasteReplaceStrategy, NoPasteIntoAWindowTheUserSwitchedToBeforeTheKeystroke) {
+    PasteRig rig;
+    rig.board->items = userClipboard;
+    rig.leavesAtCheck = 2;  // in front after activation, gone when the clipboard is set
+    auto paste = rig.strategy();
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    EXPECT_TRUE(answer.ok() && !answer.value());
+    EXPECT_TRUE(rig.synth->sent.empty());
+    EXPECT_EQ(rig.board->items, userClipboard);
+}
+
+TEST(PasteReplaceStrategy, ASelectionThatChangedSinceTheCaptureIsNeverPastedOver) {
+    for (const auto check :
+         {SelectionCheck::changed, SelectionCheck::unchanged, SelectionCheck::unknown}) {
+        PasteRig rig;
+        rig.board->items = userClipboard;
+        auto paste = rig.strategy();
+        std::vector<std::string> asked;
+        paste.selectionCheck = [&](const CapturedSelection& selection) {
+            asked.push_back(selection.text);
+            return check;
+        };
+        auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+        ASSERT_TRUE(answer.ok());
+        EXPECT_EQ(asked, std::vector<std::string>{"old"});
+        EXPECT_EQ(answer.value().has_value(), check != SelectionCheck::changed);
+        EXPECT_EQ(rig.synth->sent.size(), check == SelectionCheck::changed ? 0u : 1u);
+        EXPECT_EQ(rig.board->items, userClipboard);
+    }
+}
+
+// The owner of the user's clipboard never answers: its content cannot be saved, so neither
+// strategy copies or pastes over it, and nothing "restores" it by clearing.
+TEST(PasteboardStrategies, AClipboardWhoseOwnerDoesNotAnswerIsLeftAlone) {
+    const auto expected = CaptureError::systemFailure(
+        "The application that holds the clipboard did not answer, so the clipboard was left alone. "
+        "Copy the text "
+        "again and retry.");
+    Rig rig;
+    rig.board->ownerSilent = true;
+    rig.synth->copies = "selected";
+    auto capture = rig.capture();
+    auto captured = run(capture.capture());
+    ASSERT_FALSE(captured.ok());
+    EXPECT_EQ(captured.error(), expected);
+
+    PasteRig pasteRig;
+    pasteRig.board->ownerSilent = true;
+    auto paste = pasteRig.strategy();
+    auto pasted = run(paste.replace("rewritten", selectionFrom(mail)));
+    ASSERT_FALSE(pasted.ok());
+    EXPECT_EQ(pasted.error(), expected);
+
+    for (auto* board : {rig.board.get(), pasteRig.board.get()}) {
+        EXPECT_TRUE(board->ownerSilent) << "the user's clipboard was replaced";
+        EXPECT_EQ(board->changes, 0);
+    }
+    EXPECT_TRUE(rig.synth->sent.empty());
+    EXPECT_TRUE(pasteRig.synth->sent.empty());
+    PasteboardSnapshot{{}, PasteboardSnapshot::State::unreadable}.restore(*pasteRig.board);
+    EXPECT_EQ(pasteRig.board->changes, 0);
 }
 
 namespace {

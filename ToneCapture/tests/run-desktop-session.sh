@@ -4,14 +4,16 @@
 # starts is ended by process id when it exits. A missing X server or bus fails the test.
 # Every wait polls for its condition with a generous bound, for slow machines.
 # Usage: run-desktop-session.sh TEST-BINARY FIXTURE-BINARY [GTEST-FILTER]
-# The filter defaults to the Qt fixture's tests; "App.*" runs the real applications' suite.
+# The filter defaults to the Qt fixture's tests; "App.*" runs the real applications' suite,
+# "Browser*" the browser tests (Firefox ESR and Chromium).
 set -eu
 tests=$1
 fixture=$2
 filter=${3:-Desktop*}
-tools="Xvfb dbus-run-session dbus-send openbox xdotool xprop zenity"
+tools="Xvfb dbus-run-session dbus-send openbox xdotool xprop zenity xclip"
 case $filter in
 App*) tools="$tools soffice gnome-text-editor mousepad featherpad lxterminal /usr/bin/python3" ;;
+*Browser*) tools="$tools firefox-esr chromium" ;;
 esac
 for tool in $tools; do
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages.txt" >&2; exit 1; }
@@ -89,10 +91,11 @@ wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 wait_for 30 "openbox did not take over the screen" wm_running
-# The real applications: GTK ones reach the accessibility bus, LibreOffice through its GTK 3 plug-in.
+# The real applications: GTK ones and Gecko reach the accessibility bus, LibreOffice through its GTK 3 plug-in.
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QUORVEL_DESKTOP_SESSION=1 \
     GNOME_ACCESSIBILITY=1 NO_AT_BRIDGE=0 SAL_USE_VCLPLUGIN=gtk3 \
     "$QUORVEL_TESTS" --gtest_filter="$QUORVEL_FILTER"
 INNER
 QUORVEL_TESTS=$tests QUORVEL_CAPTURE_FIXTURE=$fixture QUORVEL_SESSION_DIR=$work QUORVEL_FILTER=$filter \
+    QUORVEL_SILENT_OWNER=$(dirname "$fixture")/SilentClipboardOwner \
     dbus-run-session -- sh "$work/inner.sh"

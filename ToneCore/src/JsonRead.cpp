@@ -92,8 +92,12 @@ std::optional<bool> optionalBooleanAt(const json& object, std::string_view key) 
 std::map<std::string, std::string> stringDictionary(const json& value) {
     expectObject(value, "an object");
     std::map<std::string, std::string> entries;
-    for (const auto& [key, member] : value.items())
+    // Plain references, not a structured binding: clang 14 cannot capture a binding in a lambda.
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string& key = it.key();
+        const json& member = it.value();
         entries.emplace(key, nested(key, [&] { return string(member); }));
+    }
     return entries;
 }
 

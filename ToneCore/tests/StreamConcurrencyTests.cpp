@@ -26,7 +26,7 @@ TEST(StreamConcurrency, ManyProducersEndExactlyOnce) {
         auto [stream, producer] = IntStream::make();
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
-            threads.emplace_back([producer, t]() mutable {
+            threads.emplace_back([producer = producer, t]() mutable {
                 producer.yield(t);
                 if (t % 2) producer.finish();
                 else producer.fail(TestError{t});
@@ -63,7 +63,7 @@ TEST(StreamConcurrency, CancelRacingFinishNeitherDeadlocksNorDoubleEnds) {
             for (int i = 0; i < 5; ++i) p.yield(i);
             p.finish();
         });
-        std::thread b([&] { stream.cancel(); });
+        std::thread b([&stream = stream] { stream.cancel(); });
         a.join();
         b.join();
         std::this_thread::sleep_for(1ms);
@@ -92,7 +92,7 @@ TEST(StreamConcurrency, WaitingConsumerWakesForEveryElement) {
 
 TEST(StreamConcurrency, CancelFromAnotherThreadWakesAWaitingConsumer) {
     auto [stream, producer] = IntStream::make();
-    std::thread canceller([&stream] {
+    std::thread canceller([&stream = stream] {
         std::this_thread::sleep_for(5ms);
         stream.cancel();
     });

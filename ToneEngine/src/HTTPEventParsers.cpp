@@ -31,6 +31,7 @@ std::optional<HTTPStreamEvent> parseAnthropicEvent(std::string_view line) {
     }
     if (kind == "message_delta") {
         if (reader.value(stopReason) == "refusal") return HTTPStreamEvent::refusal();
+        if (reader.value(stopReason) == "max_tokens") return HTTPStreamEvent::cutShort();
         return std::nullopt;
     }
     if (kind == "error") return failedWith(reader.value(errorMessage));
@@ -53,6 +54,7 @@ std::optional<HTTPStreamEvent> parseOpenAIEvent(std::string_view line) {
     if (kind == "response.refusal.delta") return HTTPStreamEvent::refusal();
     if (kind == "response.incomplete") {
         if (reader.value(incompleteReason) == "content_filter") return HTTPStreamEvent::refusal();
+        if (reader.value(incompleteReason) == "max_output_tokens") return HTTPStreamEvent::cutShort();
         return std::nullopt;
     }
     if (kind == "response.failed") return failedWith(reader.value(failedMessage));

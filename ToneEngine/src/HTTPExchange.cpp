@@ -9,11 +9,15 @@ namespace {
 // An error body beyond this size is not read further; what was read is the body.
 constexpr std::size_t maximumErrorBody = 1 << 20;
 
-// Replaces every copy of the key in a text that is about to reach the user.
+// Replaces every copy of the key in a text that is about to reach the user. The search
+// goes on after each replacement, so a key found inside the replacement itself (the key
+// "redacted") is not found again.
 std::string withoutKey(std::string text, const std::string& key) {
+    constexpr std::string_view replacement = "[redacted]";
     if (key.size() < 8) return text;
-    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
-        text.replace(at, key.size(), "[redacted]");
+    for (std::size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + replacement.size()))
+        text.replace(at, key.size(), replacement);
     return text;
 }
 
@@ -69,6 +73,9 @@ private:
                 return false;
             case HTTPStreamEvent::Kind::refusal:
                 end_ = ProviderError::guardrail();
+                return false;
+            case HTTPStreamEvent::Kind::cutShort:
+                end_ = ProviderError::cutShort();
                 return false;
         }
         return true;

@@ -79,6 +79,9 @@ public:
             return;
         }
         if (!end_) splitter_.finish([this](std::string_view line) { return handleLine(line); });
+        // An answer whose JSON stops before the "rewritten" value closes, or that is not the
+        // JSON object at all, is not a whole rewrite: it must not replace the selection.
+        if (!end_ && !draft_.hasCompleteValue()) end_ = ProviderError::cutShort();
         if (end_) producer_.fail(*end_);
         else producer_.finish();
     }
@@ -119,8 +122,9 @@ private:
         const std::string* reason = stringMember(choice, "finish_reason");
         if (reason == nullptr) return true;
         if (*reason == "content_filter") end_ = ProviderError::guardrail();
-        // With no output cap set, running out of room means the context window is full.
-        if (*reason == "length") end_ = ProviderError::contextWindowExceeded();
+        // "length" (the answer ran out of room) needs no case of its own: the end of the stream
+        // then finds the "rewritten" value unfinished, a rewrite cut short. A prompt that does
+        // not fit at all is refused with an error status before any answer.
         return !end_;
     }
 

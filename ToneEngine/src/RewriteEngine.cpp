@@ -95,6 +95,7 @@ private:
                 return TransformError::providerFailed(id, std::string(RewriteEngine::busyMessage));
             case ProviderError::Kind::contextWindowExceeded:
                 return TransformError::textTooLong(TokenBudget::characterLimit(detectedCode()), characterCount(), id);
+            case ProviderError::Kind::cutShort: return TransformError::rewriteCutShort(id);
             case ProviderError::Kind::guardrail: return TransformError::guardrailRefused(id);
             case ProviderError::Kind::cancelled: return TransformError::cancelled();
         }

@@ -42,6 +42,7 @@ std::string_view rawValue(ProviderError::Kind kind) {
         case K::guardrail: return "guardrail";
         case K::rateLimited: return "rateLimited";
         case K::contextWindowExceeded: return "contextWindowExceeded";
+        case K::cutShort: return "cutShort";
         case K::cancelled: return "cancelled";
     }
     return {};

@@ -67,6 +67,12 @@ TransformError TransformError::textTooLong(int limit, int actual, ProviderID id)
     return error;
 }
 
+TransformError TransformError::rewriteCutShort(ProviderID id) {
+    TransformError error = simple(Kind::rewriteCutShort);
+    error.provider = id;
+    return error;
+}
+
 TransformError TransformError::providerFailed(ProviderID id, std::string message) {
     TransformError error = simple(Kind::providerFailed);
     error.provider = id;
@@ -102,6 +108,7 @@ std::string TransformError::message() const {
             return "That selection is " + std::to_string(actual) + " characters. The " +
                    (onDevice(provider) ? "on-device model" : "model") + " handles up to " +
                    std::to_string(limit) + ".";
+        case Kind::rewriteCutShort: return "The rewrite was cut short before it was finished.";
         case Kind::providerFailed: return detail;
         case Kind::captureFailed: return "Couldn't read the selected text: " + detail;
         case Kind::accessibilityNotGranted:
@@ -124,6 +131,7 @@ std::optional<std::string> TransformError::suggestion() const {
                                       : "Try rewording the selection, or pick a different tone";
         case Kind::textTooLong:
             return onDevice(provider) ? std::string(addKey) : "Select less text and try again";
+        case Kind::rewriteCutShort: return "Select less text and try again";
         case Kind::providerFailed: return "Try again";
         case Kind::captureFailed: return "Copy the text and paste it into Quorvel";
         case Kind::accessibilityNotGranted: return "Open Accessibility settings";
@@ -141,7 +149,8 @@ bool TransformError::operator==(const TransformError& other) const {
     switch (kind) {
         case Kind::modelUnavailable: return reason == other.reason;
         case Kind::languageNotSupportedOnDevice: return language == other.language;
-        case Kind::guardrailRefused: return provider == other.provider;
+        case Kind::guardrailRefused:
+        case Kind::rewriteCutShort: return provider == other.provider;
         case Kind::textTooLong:
             return limit == other.limit && actual == other.actual && provider == other.provider;
         case Kind::providerFailed: return provider == other.provider && detail == other.detail;
@@ -157,6 +166,7 @@ std::string_view rawValue(TransformError::Kind kind) {
         case K::languageNotSupportedOnDevice: return "languageNotSupportedOnDevice";
         case K::guardrailRefused: return "guardrailRefused";
         case K::textTooLong: return "textTooLong";
+        case K::rewriteCutShort: return "rewriteCutShort";
         case K::providerFailed: return "providerFailed";
         case K::captureFailed: return "captureFailed";
         case K::accessibilityNotGranted: return "accessibilityNotGranted";

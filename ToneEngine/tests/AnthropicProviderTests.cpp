@@ -59,6 +59,7 @@ TEST(AnthropicEvents, ParsesEveryEventType) {
         {R"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":5}})", std::nullopt},
         {R"(data: {"type":"content_block_delta","delta":"text"})", std::nullopt},
         {R"(data: {"type":"message_delta","delta":{"stop_reason":"refusal"}})", HTTPStreamEvent::refusal()},
+        {R"(data: {"type":"message_delta","delta":{"stop_reason":"max_tokens"}})", HTTPStreamEvent::cutShort()},
         {R"(data: {"type":"message_delta","delta":{"stop_reason":"end_turn"}})", std::nullopt},
         {R"(data: {"type":"message_delta","delta":{"stop_reason":null}})", std::nullopt},
         {R"(data: {"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", HTTPStreamEvent::failed("Overloaded")},
@@ -127,15 +128,17 @@ TEST(AnthropicProvider, StreamsARewriteInManySmallPieces) {
     EXPECT_EQ(answer.elements, (std::vector<std::string>{"Thanks ", "Thanks for ", "Thanks for the note."}));
 }
 
-TEST(AnthropicProvider, RefusalAndErrorEventsEndTheStream) {
+TEST(AnthropicProvider, RefusalOutputLimitAndErrorEventsEndTheStream) {
     const std::vector<std::pair<std::string, ProviderError>> endings{
         {sseEvent(R"({"type":"message_delta","delta":{"stop_reason":"refusal"}})", "message_delta"),
          ProviderError::guardrail()},
+        {sseEvent(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})", "message_delta"),
+         ProviderError::cutShort()},
         {sseEvent(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", "error"),
          ProviderError::transport("Overloaded")},
     };
     for (const auto& [last, expected] : endings) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([&, last = last](const ReceivedRequest&, ServerConnection& c) {
             c.sendChunkedHead(200);
             c.chunk(messageStart + blockStart + delta("Half"));
             c.chunk(last);

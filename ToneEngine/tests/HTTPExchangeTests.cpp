@@ -146,7 +146,7 @@ TEST(HTTPExchange, ServiceErrorsAndRefusalsEndTheStreamAfterTheTextSoFar) {
     for (const auto& [last, expected] : std::vector<std::pair<std::string, ProviderError>>{
              {R"({"err": "Overloaded"})", ProviderError::transport("Overloaded")},
              {R"({"refuse": true})", ProviderError::guardrail()}}) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([&, last = last](const ReceivedRequest&, ServerConnection& c) {
             c.sendChunkedHead(200);
             c.chunk(textEvent("Partial") + sseEvent(last) + textEvent("never seen"));
             c.endChunks();
@@ -310,6 +310,28 @@ TEST(HTTPExchange, TheKeyNeverReachesAnErrorText) {
     const Answer result = run(server);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->message, "The API returned HTTP 500: bad key [redacted]");
+}
+
+// Keys that occur inside the replacement text, or next to each other, are each replaced
+// once and the scrubbing ends.
+TEST(HTTPExchange, TheKeyIsScrubbedOnceEvenWhenItOccursInTheReplacement) {
+    const struct {
+        std::string key;
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"redacted", "redacted: redactedredacted", "[redacted]: [redacted][redacted]"},
+        {"[redacted]", "key [redacted] and [redacted]", "key [redacted] and [redacted]"},
+        {"redacted]", "x redacted] y", "x [redacted] y"},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& connection) {
+            connection.sendResponse(500, nlohmann::json{{"error", {{"message", c.body}}}}.dump());
+        });
+        const Answer result = collect(runHTTPExchange(exchangeTo(server, 5, c.key)));
+        ASSERT_TRUE(result.error) << c.key;
+        EXPECT_EQ(result.error->message, "The API returned HTTP 500: " + c.expected) << c.key;
+    }
 }
 
 TEST(EndpointPolicy, KeysGoOnlyToTheVendorOrToLoopback) {

@@ -154,7 +154,7 @@ TEST(LocalModelProviderTests, RuntimeFailuresMapToProviderErrors) {
         {failing(500, R"({"error":{"message":"boom"}})"),
          ProviderError::transport("The local model returned HTTP 500: boom")},
         {failing(404, ""), ProviderError::transport("The local model returned HTTP 404.")},
-        {runtime({"m"}, {"{\"rewritten\":\"a b"}, "length"), ProviderError::contextWindowExceeded()},
+        {runtime({"m"}, {"{\"rewritten\":\"a b"}, "length"), ProviderError::cutShort()},
         {runtime({"m"}, {"{\"rewritten\":\"a"}, "content_filter"), ProviderError::guardrail()},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -162,6 +162,32 @@ TEST(LocalModelProviderTests, RuntimeFailuresMapToProviderErrors) {
         LocalRig rig(cases[i].first);
         auto collected = testing::collect(rig.provider().stream(request("x"), false));
         EXPECT_EQ(collected.error, cases[i].second);
+    }
+}
+
+// A normal end without a whole "rewritten" value is a rewrite cut short; what streamed stays.
+TEST(LocalModelProviderTests, AnAnswerWithoutAWholeRewrittenValueIsCutShort) {
+    const struct {
+        std::vector<std::string> fragments;
+        std::optional<std::string> lastElement;
+        std::optional<ProviderError> error;
+    } cases[] = {
+        {{"{\"rewritten\": \"Hello, ", "wor"}, "Hello, wor", ProviderError::cutShort()},
+        {{"{\"rewritten\": \"Hello\\"}, "Hello", ProviderError::cutShort()},
+        {{"Hello there, this is plain text."}, std::nullopt, ProviderError::cutShort()},
+        {{"{\"other\": \"x\"}"}, std::nullopt, ProviderError::cutShort()},
+        {{"{\"rewritten\": 5}"}, std::nullopt, ProviderError::cutShort()},
+        {{}, std::nullopt, ProviderError::cutShort()},
+        {{"{\"rewritten\": \"Whole\""}, "Whole", std::nullopt},  // the value closed, the object not
+        {{"{\"rewritten\": \"Whole\"}"}, "Whole", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fragments.empty() ? "(nothing)" : c.fragments.front());
+        LocalRig rig(runtime({"m"}, c.fragments));
+        auto collected = testing::collect(rig.provider().stream(request("x"), false));
+        EXPECT_EQ(collected.elements.empty() ? std::nullopt : std::optional(collected.elements.back()),
+                  c.lastElement);
+        EXPECT_EQ(collected.error, c.error);
     }
 }
 

@@ -67,7 +67,8 @@ TEST(OpenAIEvents, ParsesEveryEventType) {
         {R"(data: {"type":"response.refusal.delta","delta":"I can't"})", HTTPStreamEvent::refusal()},
         {R"(data: {"type":"response.refusal.delta"})", HTTPStreamEvent::refusal()},
         {R"(data: {"type":"response.incomplete","response":{"incomplete_details":{"reason":"content_filter"}}})", HTTPStreamEvent::refusal()},
-        {R"(data: {"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"}}})", std::nullopt},
+        {R"(data: {"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"}}})", HTTPStreamEvent::cutShort()},
+        {R"(data: {"type":"response.incomplete","response":{"incomplete_details":{"reason":"other"}}})", std::nullopt},
         {R"(data: {"type":"response.incomplete","response":{"incomplete_details":null}})", std::nullopt},
         {R"(data: {"type":"response.incomplete"})", std::nullopt},
         {R"(data: {"type":"response.failed","response":{"error":{"code":"server_error","message":"Boom"}}})", HTTPStreamEvent::failed("Boom")},
@@ -115,13 +116,14 @@ TEST(OpenAIProvider, EndingsOfAStream) {
         {event({{"type", "response.incomplete"}, {"response", {{"incomplete_details", {{"reason", "content_filter"}}}}}}),
          ProviderError::guardrail()},
         {event({{"type", "response.incomplete"}, {"response", {{"incomplete_details", {{"reason", "max_output_tokens"}}}}}}),
-         std::nullopt},
+         ProviderError::cutShort()},
+        {event({{"type", "response.incomplete"}, {"response", {{"incomplete_details", nullptr}}}}), std::nullopt},
         {event({{"type", "response.failed"}, {"response", {{"error", {{"message", "Server error"}}}}}}),
          ProviderError::transport("Server error")},
         {event({{"type", "error"}, {"code", "x"}, {"message", "Bad"}}), ProviderError::transport("Bad")},
     };
     for (const auto& [last, expected] : endings) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([&, last = last](const ReceivedRequest&, ServerConnection& c) {
             c.sendChunkedHead(200);
             c.chunk(opening + delta("Part", 3) + last);
             c.endChunks();
@@ -136,7 +138,7 @@ TEST(OpenAIProvider, RejectedKeyAndRateLimit) {
     for (const auto& [status, expected] : std::vector<std::pair<int, ProviderError>>{
              {401, ProviderError::unavailable(ProviderAvailability::Reason::missingAPIKey())},
              {429, ProviderError::rateLimited()}}) {
-        LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
+        LoopbackServer server([status = status](const ReceivedRequest&, ServerConnection& c) {
             c.sendResponse(status, R"({"error":{"message":"Incorrect API key provided","type":"invalid_request_error"}})");
         });
         const Answer answer = collect(providerFor(server).stream(request("x"), false));

@@ -45,6 +45,10 @@ TEST(TransformError, EveryMessageAndSuggestion) {
          "That selection is 2000 characters. The on-device model handles up to 1848.", addKey},
         {TransformError::textTooLong(1848, 2000, ProviderID::anthropic),
          "That selection is 2000 characters. The model handles up to 1848.", "Select less text and try again"},
+        {TransformError::rewriteCutShort(ProviderID::foundationModels),
+         "The rewrite was cut short before it was finished.", "Select less text and try again"},
+        {TransformError::rewriteCutShort(ProviderID::anthropic), "The rewrite was cut short before it was finished.",
+         "Select less text and try again"},
         {TransformError::providerFailed(ProviderID::openAI, "The API returned HTTP 500."), "The API returned HTTP 500.",
          "Try again"},
         {TransformError::captureFailed("AXError -25204"), "Couldn't read the selected text: AXError -25204",
@@ -78,6 +82,7 @@ TEST(TransformError, FromCaptureErrors) {
 TEST(TransformError, EqualByCaseAndPayload) {
     EXPECT_NE(TransformError::providerFailed(ProviderID::openAI, "m"), TransformError::providerFailed(ProviderID::anthropic, "m"));
     EXPECT_EQ(TransformError::cancelled(), TransformError::cancelled());
+    EXPECT_NE(TransformError::rewriteCutShort(ProviderID::openAI), TransformError::rewriteCutShort(ProviderID::anthropic));
     EXPECT_NE(TransformError::textTooLong(1848, 1849, ProviderID::foundationModels),
               TransformError::textTooLong(1848, 1850, ProviderID::foundationModels));
     EXPECT_EQ(TransformError::languageNotSupportedOnDevice(LanguageCode("JA")),

@@ -70,7 +70,11 @@ public:
 
 private:
     XInputListener(Display* display, int opcode, int wake, Watch watch, Post post)
-        : display_(display), opcode_(opcode), wake_(wake), watch_(watch), post_(std::move(post)),
+        : display_(display),
+          opcode_(opcode),
+          wake_(wake),
+          watch_(watch),
+          post_(std::move(post)),
           escape_(XKeysymToKeycode(display, XK_Escape)) {
         thread_ = std::thread([this] { listen(); });
     }
@@ -168,8 +172,8 @@ public:
         std::function<void(QPointF)> handler) override {
         auto monitor = std::make_unique<Monitor>();
         const Delivery* delivery = monitor->delivery.get();
-        monitor->listener = XInputListener::start(
-            Watch::mousePress, [delivery, handler](int x, int y) {
+        monitor->listener =
+            XInputListener::start(Watch::mousePress, [delivery, handler](int x, int y) {
                 delivery->post([handler, x, y] {
                     const auto desktop = DesktopCoordinates::current();
                     const Rect yUp = desktop.fromAccessibilityRect(QRectF(x, y, 0, 0));

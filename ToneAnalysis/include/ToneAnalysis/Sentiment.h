@@ -43,14 +43,21 @@ public:
 };
 
 /// The valence words of one language. JSON form: {"language": "en", "words": {"good": 0.5},
-/// "stems": {"hopeles": -0.7}, "negators": ["not"]}, every key required. Values lie in -1...1;
-/// an entry counts only when it is a single word.
+/// "stems": {"hopeles": -0.7}, "negators": ["not"], "intensifiers": {"very": 0.3,
+/// "slightly": -0.3}, "contrasts": ["but"]}; "language", "words", "stems" and "negators" are
+/// required, the last two keys optional. Valences lie in -1...1, intensities in -1...1; an
+/// entry counts only when it is a single word.
 struct ValenceList {
     std::string language;
     std::map<std::string, double> words;
     std::map<std::string, double> stems;
     /// Words that turn the next few words' valence around ("not good").
     std::vector<std::string> negators;
+    /// Words that strengthen (positive) or soften (negative) the next valence word, by that
+    /// share: "very bad" counts 1.3 times "bad" with an intensity of 0.3.
+    std::map<std::string, double> intensifiers = {};
+    /// Words that shift the weight to what follows them ("good, but slow").
+    std::vector<std::string> contrasts = {};
 
     bool operator==(const ValenceList&) const = default;
 
@@ -59,14 +66,32 @@ struct ValenceList {
 };
 
 /// Scores by summing the valence of the paragraph's words and squashing the sum into -1...1:
-/// score = sum / sqrt(sum² + `squash`). A valence word within `negationReach` words after a
-/// negator counts `negatedFactor` times its valence. A paragraph without any valence word
-/// scores 0.
+/// score = sum / sqrt(sum² + `squash`), with the rules of word-list sentiment scorers:
+/// - a valence word within `negationReach` words after a negator, in the same clause (no
+///   . , ; : ! ? between them), is negated: a positive one counts `negatedPositive` times its
+///   valence ("not good" reads negative), a negative one not at all ("no worries");
+/// - a negator that turns no positive word around reads as a refusal ("not now", "no
+///   worries", "no more excuses") and counts `refusalValence`, once per paragraph;
+/// - an intensifier scales the valence word that follows it within `intensifierReach` words;
+/// - a word written in capitals (two letters or more) amid lower-case words counts
+///   `capitalsFactor` times;
+/// - after the last contrast word, valences count `afterContrast` times, before it
+///   `beforeContrast` times;
+/// - every "!" of the paragraph, up to `exclamationLimit`, adds `exclamationStep` to the
+///   sum's magnitude.
+/// A paragraph without any valence word scores 0.
 class ValenceSentimentScorer final : public SentimentScoring {
 public:
-    static constexpr double squash = 4.0;
+    static constexpr double squash = 0.35;
     static constexpr std::size_t negationReach = 3;
-    static constexpr double negatedFactor = -0.5;
+    static constexpr double negatedPositive = -0.75;
+    static constexpr double refusalValence = -0.3;
+    static constexpr std::size_t intensifierReach = 2;
+    static constexpr double capitalsFactor = 1.5;
+    static constexpr double beforeContrast = 0.5;
+    static constexpr double afterContrast = 1.5;
+    static constexpr double exclamationStep = 0.1;
+    static constexpr std::size_t exclamationLimit = 3;
 
     /// Uses the given lists; lists of the same language after the first are ignored.
     explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);

@@ -22,6 +22,8 @@ public:
     void prompt(const std::function<bool()>& confirm);
     /// Starts the desktop's accessibility settings when one is installed.
     void openSettings() const;
+    /// Whether one of the desktops' accessibility settings programs is installed.
+    static bool hasSettings();
     Result<Ok, AccessibilityResetError> revoke();
 
     /// The authorization value with the bus's functions. They hold the bus weakly: once it is

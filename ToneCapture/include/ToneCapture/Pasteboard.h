@@ -2,6 +2,7 @@
 // The clipboard as the pasteboard strategies see it, a saved copy of it, and the synthesized
 // copy, paste and undo shortcuts.
 
+#include "ToneCapture/Async.h"
 #include "ToneCore/Result.h"
 #include "ToneCore/TransformRequest.h"
 
@@ -20,16 +21,23 @@ namespace tone {
 /// One clipboard item: every format it offers with its bytes, in the order offered.
 using PasteboardItem = std::vector<std::pair<std::string, QByteArray>>;
 
+/// Why the clipboard could not be read: the application that holds it did not answer within
+/// the short bounded wait (reads never block the main thread's event loop).
+enum class PasteboardReadError { ownerDidNotAnswer };
+
+template <class T>
+using PasteboardRead = Result<T, PasteboardReadError>;
+
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
-    /// Every item with every format that could be read (the X11 clipboard holds one item).
-    virtual std::vector<PasteboardItem> readItems() = 0;
+    /// Every item with every format (the X11 clipboard holds one item).
+    virtual QCoro::Task<PasteboardRead<std::vector<PasteboardItem>>> readItems() = 0;
     virtual void clear() = 0;
     virtual void writeItems(const std::vector<PasteboardItem>& items) = 0;
     /// Advances on every change of the clipboard's content, ours or another application's.
     virtual long changeCount() const = 0;
-    virtual std::optional<std::string> plainText() = 0;
+    virtual QCoro::Task<PasteboardRead<std::optional<std::string>>> plainText() = 0;
     /// Clears the clipboard and sets the text as its only plain-text content.
     virtual void setText(const std::string& text) = 0;
     /// Like setText, but marked so that clipboard managers do not keep it.
@@ -39,10 +47,16 @@ public:
 };
 
 struct PasteboardSnapshot {
-    std::vector<PasteboardItem> items;
+    enum class State { read, unreadable };
 
-    static PasteboardSnapshot take(Pasteboard& board);
-    /// Clears the clipboard, then puts the recorded items back (an empty snapshot leaves it empty).
+    std::vector<PasteboardItem> items;
+    /// `unreadable` when the clipboard's owner did not answer: nothing is known of its content.
+    State state = State::read;
+
+    static QCoro::Task<PasteboardSnapshot> take(Pasteboard& board);
+    bool isReadable() const { return state == State::read; }
+    /// Clears the clipboard, then puts the recorded items back (an empty snapshot leaves it
+    /// empty). An unreadable snapshot restores nothing: clearing would lose the user's content.
     void restore(Pasteboard& board) const;
 };
 
@@ -63,8 +77,17 @@ namespace tone {
 
 class Workspace;
 
-/// The X11 clipboard through QClipboard (needs a QGuiApplication).
-std::shared_ptr<Pasteboard> makeClipboardPasteboard();
+/// Reading another application's clipboard: each X11 selection conversion is waited for
+/// with the event loop running, checked every `pollInterval`, for at most `answerTimeout`.
+struct ClipboardReadTimings {
+    double pollInterval = 0.005;
+    double answerTimeout = 0.3;
+};
+
+/// The X11 clipboard through QClipboard (needs a QGuiApplication); another application's
+/// content is read through asynchronous selection conversions of its own.
+std::shared_ptr<Pasteboard> makeClipboardPasteboard(ClipboardReadTimings timings = {},
+                                                    AsyncSleep sleep = eventLoopSleep);
 
 /// Ctrl+C, Ctrl+V and Ctrl+Z through XTest, sent only after the user has released every
 /// modifier (checked every `pollInterval`, for at most `releaseTimeout`) and never to a terminal:

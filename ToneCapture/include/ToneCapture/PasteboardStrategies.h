@@ -11,6 +11,14 @@ namespace tone {
 using ActivateFunction = std::function<bool(const std::optional<CaptureContext>&)>;
 using FrontmostBundleIdentifierFunction = std::function<std::optional<std::string>()>;
 
+/// Whether the target's selection is still exactly the captured text.
+enum class SelectionCheck { unchanged, changed, unknown };
+using SelectionCheckFunction = std::function<SelectionCheck(const CapturedSelection&)>;
+
+/// Asks the accessibility reader: the element that held the selection, else the focused
+/// element. `unknown` where accessibility shows no selection of a pasteboard capture (an
+/// application without accessibility) or a read fails.
+SelectionCheckFunction makeAccessibilitySelectionCheck(std::shared_ptr<AXReading> reader);
 /// What the focused field shows after a paste of `text` over the selection.
 enum class PasteCheck { shown, notShown, unknown };
 using PasteCheckFunction = std::function<PasteCheck(const std::string& text, const CapturedSelection& selection)>;
@@ -50,6 +58,9 @@ struct PasteReplaceStrategy final : TextReplacing {
     /// the target asked for the text, checked this often, for at most `pasteRequestTimeout`.
     double pasteRequestPollInterval = 0.01;
     double pasteRequestTimeout = 1.0;
+    /// Asked right before the paste: a selection that `changed` since the capture is left
+    /// alone (the chain then puts the rewrite on the clipboard). Empty asks nothing.
+    SelectionCheckFunction selectionCheck;
     /// Whether the field shows the pasted text (a read-only field fetches the clipboard and
     /// inserts nothing): asked every `pasteCheckInterval` until shown, for at most
     /// `pasteCheckTimeout`; `notShown` then leaves the rewrite to the clipboard. Empty trusts
@@ -68,6 +79,7 @@ struct PasteReplaceStrategy final : TextReplacing {
 
 private:
     QCoro::Task<bool> waitForPasteRequest(long requestsBefore);
+    bool stillFrontmost(const std::optional<CaptureContext>& source) const;
     QCoro::Task<bool> pasteConfirmed(const std::string& text, const CapturedSelection& selection);
 };
 

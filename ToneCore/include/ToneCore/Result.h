@@ -9,6 +9,8 @@ namespace tone {
 
 template <class E>
 struct Failure {
+    // A constructor, so Failure(error) also builds with clang 14 (no parenthesized aggregates).
+    Failure(E e) : error(std::move(e)) {}
     E error;
 };
 template <class E>

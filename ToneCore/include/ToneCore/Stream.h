@@ -125,6 +125,7 @@ void endStream(const std::shared_ptr<StreamState<T, E>>& state,
 // does) instead of leaving the consumer waiting for good.
 template <class T, class E>
 struct ProducerLife {
+    explicit ProducerLife(std::shared_ptr<StreamState<T, E>> s) : state(std::move(s)) {}
     std::shared_ptr<StreamState<T, E>> state;
     ~ProducerLife() { endStream<T, E>(state, StreamFinished{}); }
 };
@@ -194,12 +195,12 @@ public:
     /// A body that returns without ending the stream ends it normally.
     template <class Body>
     static Stream run(Body body) {
-        auto [stream, producer] = make();
-        std::thread([producer, body = std::move(body)]() mutable {
+        auto pair = make();  // not a structured binding: clang 14 cannot capture one
+        std::thread([producer = std::move(pair.second), body = std::move(body)]() mutable {
             body(producer);
             producer.finish();
         }).detach();
-        return std::move(stream);
+        return std::move(pair.first);
     }
 
     Stream(Stream&&) noexcept = default;

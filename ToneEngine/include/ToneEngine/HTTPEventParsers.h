@@ -9,11 +9,11 @@
 
 namespace tone {
 
-/// Anthropic Messages API: text deltas, a refusal stop reason, error events.
+/// Anthropic Messages API: text deltas, a refusal or output-limit stop reason, error events.
 std::optional<HTTPStreamEvent> parseAnthropicEvent(std::string_view line);
 
-/// OpenAI Responses API: output-text deltas, refusals, content-filtered and failed responses,
-/// error events.
+/// OpenAI Responses API: output-text deltas, refusals, content-filtered, output-limited and
+/// failed responses, error events.
 std::optional<HTTPStreamEvent> parseOpenAIEvent(std::string_view line);
 
 }  // namespace tone

@@ -15,9 +15,10 @@ struct ProviderError;
 /// What an event parser makes of one line of a streamed response body.
 struct HTTPStreamEvent {
     enum class Kind {
-        text,     // a fragment of the answer, to be appended
-        failed,   // the service reported an error mid-stream; `text` is its message
-        refusal,  // the model refused on content grounds
+        text,      // a fragment of the answer, to be appended
+        failed,    // the service reported an error mid-stream; `text` is its message
+        refusal,   // the model refused on content grounds
+        cutShort,  // the service stopped the answer at the output limit
     };
     Kind kind = Kind::text;
     std::string text;
@@ -25,6 +26,7 @@ struct HTTPStreamEvent {
     static HTTPStreamEvent fragment(std::string t) { return {Kind::text, std::move(t)}; }
     static HTTPStreamEvent failed(std::string message) { return {Kind::failed, std::move(message)}; }
     static HTTPStreamEvent refusal() { return {Kind::refusal, {}}; }
+    static HTTPStreamEvent cutShort() { return {Kind::cutShort, {}}; }
     bool operator==(const HTTPStreamEvent&) const = default;
 };
 

@@ -23,8 +23,11 @@ public:
     /// not a string).
     std::optional<std::string> value() const;
 
-    /// Whether the member's closing quote has been read.
+    /// Whether reading has ended: the member's closing quote, or the end of the object.
     bool isComplete() const { return state_ == State::done; }
+
+    /// Whether the member's string value has been read up to its closing quote.
+    bool hasCompleteValue() const { return state_ == State::done && value_.has_value(); }
 
 private:
     enum class State {

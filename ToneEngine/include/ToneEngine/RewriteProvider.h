@@ -72,6 +72,7 @@ struct ProviderError {
         guardrail,              // the model refused to rewrite the text
         rateLimited,            // the service asked us to slow down
         contextWindowExceeded,  // the input did not fit the model's context window
+        cutShort,               // the answer stopped before it was finished (output limit)
         cancelled,              // nobody listens any more
     };
     Kind kind = Kind::cancelled;
@@ -87,6 +88,7 @@ struct ProviderError {
     static ProviderError guardrail() { return {Kind::guardrail, {}, {}}; }
     static ProviderError rateLimited() { return {Kind::rateLimited, {}, {}}; }
     static ProviderError contextWindowExceeded() { return {Kind::contextWindowExceeded, {}, {}}; }
+    static ProviderError cutShort() { return {Kind::cutShort, {}, {}}; }
     static ProviderError cancelled() { return {Kind::cancelled, {}, {}}; }
 
     bool operator==(const ProviderError& other) const;

@@ -17,6 +17,7 @@ struct TransformError {
         languageNotSupportedOnDevice,  // `language`
         guardrailRefused,              // `provider`
         textTooLong,                   // `limit`, `actual` (user-perceived characters), `provider`
+        rewriteCutShort,               // `provider`: the answer stopped before it was finished
         providerFailed,                // `provider`, `detail` (the message shown as it is)
         captureFailed,                 // `detail` (technical detail)
         accessibilityNotGranted,
@@ -38,6 +39,7 @@ struct TransformError {
     static TransformError languageNotSupportedOnDevice(LanguageCode code);
     static TransformError guardrailRefused(ProviderID id);
     static TransformError textTooLong(int limit, int actual, ProviderID id);
+    static TransformError rewriteCutShort(ProviderID id);
     static TransformError providerFailed(ProviderID id, std::string message);
     static TransformError captureFailed(std::string text);
     static TransformError accessibilityNotGranted() { return simple(Kind::accessibilityNotGranted); }

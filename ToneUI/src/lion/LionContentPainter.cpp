@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -39,16 +41,51 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
+constexpr double barHeight = 5;
+constexpr double headerSpacing = 5;
+
+// The top of the header's column (the caption line over the bar), centred in the 32.
+double headerTop() {
+    const double column = QFontMetricsF(LionStyle::caption()).height() + headerSpacing + barHeight;
+    return M::menuVerticalPadding + (M::headerHeight - column) / 2;
+}
+
+// An emoji from a cache of rendered images: colour emoji glyphs are large bitmaps that the
+// font engine scales down on every draw, by far the dearest part of a menu frame.
+double paintEmoji(QPainter& painter, const QString& emoji, int pixelSize, const QColor& color,
+                  double x, double centreY) {
+    const QFont font = LionStyle::emoji(pixelSize);
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(emoji), metrics.height());
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    static QHash<QString, QImage> cache;
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4").arg(emoji).arg(pixelSize).arg(ratio).arg(color.rgba());
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QImage image((size * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(font);
+        p.setPen(color);  // for symbols without a colour glyph (the Expand and Back arrows)
+        p.drawText(QRectF(QPointF(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, emoji);
+        p.end();
+        if (cache.size() > 256) cache.clear();
+        found = cache.insert(key, image);
+    }
+    painter.drawImage(QPointF(x, centreY - size.height() / 2), found.value());
+    return size.width();
+}
+
 void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& frame) {
     const auto reading = RiskGauge::reading(risk);
     const QFont caption = LionStyle::caption();
     QFont semibold = caption;
     semibold.setWeight(QFont::DemiBold);
     const QFontMetricsF metrics(caption);
-    const double barHeight = 5;
-    const double spacing = 5;
-    const double column = metrics.height() + spacing + barHeight;
-    const double top = M::menuVerticalPadding + (M::headerHeight - column) / 2;
+    const double top = headerTop();
     const double x = M::contentPadding;
     const double width = M::menuWidth - 2 * M::contentPadding;
 
@@ -62,15 +99,16 @@ void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& f
         reading.isKnown ? RiskGauge::color(reading.tint) : LionStyle::secondary();
     drawLine(painter, label, semibold, labelColor, labelX, lineCentre, x + width - labelX);
 
-    const QRectF bar(x, top + metrics.height() + spacing, width, barHeight);
-    RiskGaugeView::paint(painter, bar, risk, frame.gaugeFraction, frame.sweepSeconds,
+    if (frame.layer == ContentFrame::Layer::allButGauge) return;
+    RiskGaugeView::paint(painter, gaugeBar(), risk, frame.gaugeFraction, frame.sweepSeconds,
                          frame.reduceMotion);
 }
 
 void paintSeparator(QPainter& painter, double blockTop, double blockHeight) {
     const double y = blockTop + blockHeight / 2;
-    painter.fillRect(QRectF(M::rowHighlightInset, y - 0.5, M::menuWidth - 2 * M::rowHighlightInset, 1),
-                     LionStyle::separator());
+    painter.fillRect(
+        QRectF(M::rowHighlightInset, y - 0.5, M::menuWidth - 2 * M::rowHighlightInset, 1),
+        LionStyle::separator());
 }
 
 void paintRow(QPainter& painter, const LionMenuRow& row, double top, bool highlighted) {
@@ -89,10 +127,8 @@ void paintRow(QPainter& painter, const LionMenuRow& row, double top, bool highli
     const QString emoji = qs(row.emoji);
     double x = M::contentPadding;
     const double right = M::menuWidth - M::contentPadding;
-    if (!emoji.isEmpty()) {
-        drawLine(painter, emoji, body, color, x, centre, right - x);
-        x += metrics.horizontalAdvance(emoji) + M::itemSpacing;
-    }
+    if (!emoji.isEmpty())
+        x += paintEmoji(painter, emoji, body.pixelSize(), color, x, centre) + M::itemSpacing;
     drawLine(painter, qs(row.title), body, color, x, centre, right - x);
 }
 
@@ -167,7 +203,8 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
     const double top = M::panePadding;
     const double maxWidth = M::paneWidth - 2 * M::contentPadding;  // 296
     SymbolIcons::paint(painter, SymbolIcons::warningFilled,
-                       QRectF(x, top + (metrics.height() - side) / 2, side, side), LionStyle::orange());
+                       QRectF(x, top + (metrics.height() - side) / 2, side, side),
+                       LionStyle::orange());
     const double textX = x + side + 5;
     painter.setFont(callout);
     painter.setPen(LionStyle::primary());
@@ -184,23 +221,36 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
     tint.setAlphaF(0.15f);
     painter.fillPath(continuousRoundedRect(button, M::itemSpacing), tint);
     painter.setPen(LionStyle::primary());
-    painter.drawText(button, Qt::AlignCenter,
-                     QFontMetricsF(callout).elidedText(qs(*title), Qt::ElideRight, button.width() - 8));
+    painter.drawText(
+        button, Qt::AlignCenter,
+        QFontMetricsF(callout).elidedText(qs(*title), Qt::ElideRight, button.width() - 2));
     painter.restore();
 }
 
 }  // namespace
 
+QRectF gaugeBar() {
+    const double top = headerTop() + QFontMetricsF(LionStyle::caption()).height() + headerSpacing;
+    return {M::contentPadding, top, M::menuWidth - 2 * M::contentPadding, barHeight};
+}
+
 void paint(QPainter& painter, const LionState& state, const ContentFrame& frame) {
+    if (frame.layer == ContentFrame::Layer::gaugeOnly) {
+        if (const auto* menu = state.asMenu())
+            RiskGaugeView::paint(painter, gaugeBar(), menu->risk, frame.gaugeFraction,
+                                 frame.sweepSeconds, frame.reduceMotion);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     if (state.isIdle()) {
         LionMark::paint(painter, badgeSquare, 15, LionStyle::primary());
     } else if (state.asNotReady() != nullptr) {
         const double side = M::badgeSymbolSize;
-        SymbolIcons::paint(painter, SymbolIcons::warningFilled,
-                           QRectF(badgeSquare.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                           LionStyle::orange());
+        SymbolIcons::paint(
+            painter, SymbolIcons::warningFilled,
+            QRectF(badgeSquare.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+            LionStyle::orange());
     } else if (const auto* working = state.asWorking()) {
         BubbleWorkingRing::paint(painter, badgeSquare, qs(working->tone.emoji), frame.ringAngle);
     } else if (const auto* menu = state.asMenu()) {

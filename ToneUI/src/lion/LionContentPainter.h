@@ -7,5 +7,6 @@
 namespace tone::LionContentPainter {
 
 void paint(QPainter& painter, const LionState& state, const LionPainter::ContentFrame& frame);
+QRectF gaugeBar();
 
 }  // namespace tone::LionContentPainter

@@ -33,7 +33,7 @@ void LionHostWindow::mouseMoveEvent(QMouseEvent* event) {
 void LionHostWindow::mousePressEvent(QMouseEvent* event) {
     const QPointF point = LionView::panelPoint(event->position());
     const QRectF content(QPointF(0, 0), QSizeF(width() - 2.0 * LionView::shadowMargin,
-                                              height() - 2.0 * LionView::shadowMargin));
+                                               height() - 2.0 * LionView::shadowMargin));
     // The shadow's transparent margin is not the lion: the outside-click monitor judges it.
     if (content.contains(point) && onClick) onClick(point);
     event->accept();

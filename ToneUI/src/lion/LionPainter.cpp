@@ -33,7 +33,8 @@ void boxBlur(std::vector<float>& values, int width, int height, int radius, bool
     const float span = static_cast<float>(2 * radius + 1);
     for (int l = 0; l < lines; ++l) {
         const int base = horizontal ? l * width : l;
-        for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(base + i * step)];
+        for (int i = 0; i < length; ++i)
+            line[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(base + i * step)];
         float sum = 0;
         for (int i = -radius; i <= radius; ++i)
             if (i >= 0 && i < length) sum += line[static_cast<std::size_t>(i)];
@@ -68,7 +69,8 @@ QImage blurredShadow(const QPainterPath& shape, double margin, double ratio) {
         for (int x = 0; x < width; ++x) alpha[static_cast<std::size_t>(y * width + x)] = row[x];
     }
     // Three box passes approach a Gaussian; a blur "radius" of 10 is about two sigmas.
-    const int radius = std::max(1, static_cast<int>(std::lround(LionStyle::shadowBlur * ratio / 3.4)));
+    const int radius =
+        std::max(1, static_cast<int>(std::lround(LionStyle::shadowBlur * ratio / 3.4)));
     for (int pass = 0; pass < 3; ++pass) {
         boxBlur(alpha, width, height, radius, true);
         boxBlur(alpha, width, height, radius, false);
@@ -77,7 +79,8 @@ QImage blurredShadow(const QPainterPath& shape, double margin, double ratio) {
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int a = static_cast<int>(std::lround(alpha[static_cast<std::size_t>(y * width + x)] * LionStyle::shadowOpacity));
+            const int a = static_cast<int>(std::lround(
+                alpha[static_cast<std::size_t>(y * width + x)] * LionStyle::shadowOpacity));
             row[x] = qRgba(0, 0, 0, std::clamp(a, 0, 255));
         }
     }
@@ -137,6 +140,10 @@ void paintOutline(QPainter& painter, const QPainterPath& outline, double opacity
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
     painter.restore();
+}
+
+QRectF gaugeBar() {
+    return LionContentPainter::gaugeBar();
 }
 
 void paintContent(QPainter& painter, const LionState& state, const ContentFrame& frame) {

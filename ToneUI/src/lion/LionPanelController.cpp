@@ -41,22 +41,24 @@ ContextDecision decideContext(bool contextEnabled, const AppFilter& filter,
                               const SelectionOrigin& origin, bool screenRecordingGranted,
                               const SourceModels& contextModels, ModelSource primarySource,
                               bool hasKey) {
-    const auto bundle = origin.bundleID ? std::optional<std::string_view>(*origin.bundleID)
-                                        : std::nullopt;
+    const auto bundle =
+        origin.bundleID ? std::optional<std::string_view>(*origin.bundleID) : std::nullopt;
     const FilterDecision decision = filter.decision(bundle, origin.field, false);
     const auto model = contextModels.contextModel(primarySource);
-    return evaluateContextDecision(
-        contextEnabled, decision, screenRecordingGranted,
-        model ? std::optional<std::string_view>(*model) : std::nullopt, hasKey);
+    return evaluateContextDecision(contextEnabled, decision, screenRecordingGranted,
+                                   model ? std::optional<std::string_view>(*model) : std::nullopt,
+                                   hasKey);
 }
 
-LionPanelController::LionPanelController(LionPanelServices services,
-                                         std::function<void()> onExpand,
+LionPanelController::LionPanelController(LionPanelServices services, std::function<void()> onExpand,
                                          std::function<void()> onPermissionNeeded,
                                          std::function<void(ProviderReadiness)> onResolve,
                                          QObject* parent)
-    : QObject(parent), services_(std::move(services)), onExpand_(std::move(onExpand)),
-      onPermissionNeeded_(std::move(onPermissionNeeded)), onResolve_(std::move(onResolve)),
+    : QObject(parent),
+      services_(std::move(services)),
+      onExpand_(std::move(onExpand)),
+      onPermissionNeeded_(std::move(onPermissionNeeded)),
+      onResolve_(std::move(onResolve)),
       self_(std::make_shared<LionPanelController*>(this)) {
     if (!services_.pointer) services_.pointer = [] { return QPointF(QCursor::pos()); };
     if (!services_.reduceMotion) services_.reduceMotion = [] { return ReduceMotion::isOn(); };
@@ -70,11 +72,19 @@ LionPanelController::~LionPanelController() {
     delete closingPanel_.data();
 }
 
-QWidget* LionPanelController::panel() const { return panel_.data(); }
-QWidget* LionPanelController::closingPanel() const { return closingPanel_.data(); }
-LionView* LionPanelController::view() const { return panel_ ? panel_->view() : nullptr; }
+QWidget* LionPanelController::panel() const {
+    return panel_.data();
+}
+QWidget* LionPanelController::closingPanel() const {
+    return closingPanel_.data();
+}
+LionView* LionPanelController::view() const {
+    return panel_ ? panel_->view() : nullptr;
+}
 
-bool LionPanelController::reduceMotion() const { return services_.reduceMotion(); }
+bool LionPanelController::reduceMotion() const {
+    return services_.reduceMotion();
+}
 
 bool LionPanelController::hasRunningTimers() const {
     for (const auto* window : {panel_.data(), closingPanel_.data()}) {
@@ -87,8 +97,8 @@ bool LionPanelController::hasRunningTimers() const {
 }
 
 QRect LionPanelController::windowGeometry(const QRectF& frame) {
-    const QPoint topLeft = frame.topLeft().toPoint() -
-                           QPoint(LionView::shadowMargin, LionView::shadowMargin);
+    const QPoint topLeft =
+        frame.topLeft().toPoint() - QPoint(LionView::shadowMargin, LionView::shadowMargin);
     return QRect(topLeft, LionView::windowSize(frame.size()));
 }
 
@@ -213,11 +223,16 @@ void LionPanelController::dismissPanel() {
     window->view()->setContent(old, std::nullopt, true);
     panel_.clear();
     anchorBounds_.reset();
+    // The fading window no longer answers the pointer.
+    window->onMove = nullptr;
+    window->onExit = nullptr;
+    window->onClick = nullptr;
     window->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     if (closingPanel_) closingPanel_->deleteLater();  // its own fade still orders it out
     closingPanel_ = window;
     const auto timing = BubbleMotion::disappear(reduceMotion());
-    auto* fade = animation(this, window->windowOpacity(), 0.0, timing.duration, timing.easingCurve());
+    auto* fade =
+        animation(this, window->windowOpacity(), 0.0, timing.duration, timing.easingCurve());
     QPointer<LionHostWindow> closing = window;
     connect(fade, &QVariantAnimation::valueChanged, this, [closing](const QVariant& value) {
         if (closing) closing->setWindowOpacity(value.toDouble());
@@ -367,7 +382,9 @@ void LionPanelController::installEscapeMonitor() {
     });
 }
 
-void LionPanelController::removeEscapeMonitor() { escapeMonitor_.reset(); }
+void LionPanelController::removeEscapeMonitor() {
+    escapeMonitor_.reset();
+}
 
 void LionPanelController::updateOutsideClickMonitor(const LionState& state) {
     if (!wantsOutsideClicks(state)) {
@@ -386,7 +403,9 @@ void LionPanelController::updateOutsideClickMonitor(const LionState& state) {
     });
 }
 
-void LionPanelController::removeOutsideClickMonitor() { outsideClickMonitor_.reset(); }
+void LionPanelController::removeOutsideClickMonitor() {
+    outsideClickMonitor_.reset();
+}
 
 void LionPanelController::cancelAndHide() {
     services_.model->hide();

@@ -65,8 +65,8 @@ QPainterPath PointingCapsule::path(const QRectF& rect) const {
 }
 
 double BubbleWorkingRing::angle(double seconds) {
-    const double turns = std::fmod(std::max(seconds, 0.0), BubbleMotion::ringPeriod) /
-                         BubbleMotion::ringPeriod;
+    const double turns =
+        std::fmod(std::max(seconds, 0.0), BubbleMotion::ringPeriod) / BubbleMotion::ringPeriod;
     return turns * 360.0;
 }
 
@@ -74,7 +74,7 @@ void BubbleWorkingRing::paint(QPainter& painter, const QRectF& area, const QStri
                               double angleDegrees) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setFont(LionStyle::system(12));
+    painter.setFont(LionStyle::emoji(12));
     painter.setPen(LionStyle::primary());
     painter.drawText(area, Qt::AlignCenter, emoji);
 

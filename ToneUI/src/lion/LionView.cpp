@@ -53,7 +53,9 @@ double LionView::Ramp::value(double now) const {
 }
 
 LionView::LionView(QWidget* parent)
-    : QWidget(parent), reduceMotion_(ReduceMotion::isOn()), steady_(steadySeconds),
+    : QWidget(parent),
+      reduceMotion_(ReduceMotion::isOn()),
+      steady_(steadySeconds),
       wall_([] { return RiskSweep::referenceSeconds(); }) {
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
@@ -83,7 +85,9 @@ void LionView::setReduceMotion(bool on) {
     update();
 }
 
-double LionView::now() const { return steady_(); }
+double LionView::now() const {
+    return steady_();
+}
 
 QSize LionView::windowSize(QSizeF contentSize) {
     return QSize(static_cast<int>(std::ceil(contentSize.width())) + 2 * shadowMargin,
@@ -126,7 +130,9 @@ void LionView::startScale(double from, double to, double duration) {
     scale_ = {from, to, now(), duration, true};
 }
 
-double LionView::currentScale() const { return scale_.value(now()); }
+double LionView::currentScale() const {
+    return scale_.value(now());
+}
 
 bool LionView::isAnimating() const {
     const double t = now();
@@ -194,8 +200,7 @@ void LionView::paintState(QPainter& painter, const LionState& state, double opac
 void LionView::paint(QPainter& painter) {
     const double t = now();
     const QSizeF content(width() - 2.0 * shadowMargin, height() - 2.0 * shadowMargin);
-    const QPainterPath shape = LionPainter::shape(state_, content);
-    if (shape.isEmpty()) return;
+    if (LionPainter::shape(state_, content).isEmpty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(shadowMargin, shadowMargin);
@@ -204,25 +209,75 @@ void LionView::paint(QPainter& painter) {
     painter.translate(content.width() / 2, content.height());
     painter.scale(scale, scale);
     painter.translate(-content.width() / 2, -content.height());
+    const bool fading = previousState_ && fade_.isRunning(t);
+    if (!fading) previousState_.reset();
+    if (fading || state_.asWorking() != nullptr) {
+        paintLive(painter, content, t);
+    } else {
+        const double ratio =
+            painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawImage(QPointF(-shadowMargin, -shadowMargin), stillLayer(content, ratio));
+        if (state_.asMenu() != nullptr) {
+            painter.setClipPath(LionPainter::shape(state_, content));
+            LionPainter::ContentFrame frame;
+            frame.layer = LionPainter::ContentFrame::Layer::gaugeOnly;
+            frame.gaugeFraction = gauge_.value(t);
+            frame.sweepSeconds = wall_();
+            frame.reduceMotion = reduceMotion_;
+            LionPainter::paintContent(painter, state_, frame);
+        }
+    }
+    painter.restore();
+}
 
+const QImage& LionView::stillLayer(const QSizeF& content, double ratio) {
+    if (still_ && still_->state == state_ && still_->highlight == highlightedRowIndex_ &&
+        still_->size == size() && still_->ratio == ratio && still_->reduceMotion == reduceMotion_)
+        return still_->image;
+    QImage image(QSize(static_cast<int>(std::ceil(width() * ratio)),
+                       static_cast<int>(std::ceil(height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(shadowMargin, shadowMargin);
+    const QPainterPath shape = LionPainter::shape(state_, content);
+    painter.drawImage(QPointF(-shadowMargin, -shadowMargin),
+                      LionPainter::shadow(shape, shadowMargin, ratio));
+    LionPainter::paintGlass(painter, shape);
+    painter.save();
+    painter.setClipPath(shape);
+    LionPainter::ContentFrame frame;
+    frame.layer = LionPainter::ContentFrame::Layer::allButGauge;
+    frame.highlightedRowIndex = highlightedRowIndex_;
+    frame.reduceMotion = reduceMotion_;
+    LionPainter::paintContent(painter, state_, frame);
+    painter.restore();
+    LionPainter::paintOutline(painter, LionPainter::shape(state_, content, 0.5),
+                              state_.asFailed() != nullptr ? 1.0 : 0.0);
+    painter.end();
+    still_ = StillLayer{state_, highlightedRowIndex_, size(), ratio, reduceMotion_, image};
+    return still_->image;
+}
+
+// The whole frame drawn afresh: during a cross-fade and for the turning ring.
+void LionView::paintLive(QPainter& painter, const QSizeF& content, double t) {
+    const QPainterPath shape = LionPainter::shape(state_, content);
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     painter.drawImage(QPointF(-shadowMargin, -shadowMargin),
                       LionPainter::shadow(shape, shadowMargin, ratio));
     LionPainter::paintGlass(painter, shape);
-
-    const bool fading = previousState_ && fade_.isRunning(t);
-    if (!fading) previousState_.reset();
+    const bool fading = previousState_.has_value();
     const double progress = fading ? fade_.value(t) : 1.0;
     painter.save();
     painter.setClipPath(shape);
     if (fading) paintState(painter, *previousState_, 1.0 - progress, t);
     paintState(painter, state_, progress, t);
     painter.restore();
-
     double outline = state_.asFailed() != nullptr ? progress : 0.0;
     if (fading && previousState_->asFailed() != nullptr) outline += 1.0 - progress;
     LionPainter::paintOutline(painter, LionPainter::shape(state_, content, 0.5), outline);
-    painter.restore();
 }
 
 QImage LionView::renderImage(double ratio) {

@@ -6,6 +6,8 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <map>
+#include <memory>
 
 // Resources of a static library must be registered by hand, outside any namespace.
 static void registerLionResources() {
@@ -17,17 +19,13 @@ namespace tone::SymbolIcons {
 namespace {
 
 QSvgRenderer* renderer(const QString& name) {
-    static QHash<QString, QSvgRenderer*> renderers;
-    if (auto found = renderers.find(name); found != renderers.end()) return found.value();
+    static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+    if (auto found = renderers.find(name); found != renderers.end()) return found->second.get();
     static const bool registered = (registerLionResources(), true);
     Q_UNUSED(registered);
-    auto* loaded = new QSvgRenderer(QStringLiteral(":/lion/%1.svg").arg(name));
-    if (!loaded->isValid()) {
-        delete loaded;
-        loaded = nullptr;
-    }
-    renderers.insert(name, loaded);
-    return loaded;
+    auto loaded = std::make_unique<QSvgRenderer>(QStringLiteral(":/lion/%1.svg").arg(name));
+    if (!loaded->isValid()) loaded.reset();
+    return renderers.emplace(name, std::move(loaded)).first->second.get();
 }
 
 // The symbol as a tinted image at the painter's pixel density, kept per name, size and colour.

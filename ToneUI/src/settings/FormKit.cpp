@@ -138,6 +138,17 @@ QToolButton* iconButton(std::string_view iconName, const QString& accessibleName
     return button;
 }
 
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+            inner->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretch) {
     auto* layout = new QHBoxLayout;
     layout->setSpacing(8);

@@ -45,5 +45,7 @@ QToolButton* iconButton(std::string_view iconName, const QString& accessibleName
                         QWidget* parent = nullptr);
 /// A row of widgets with a trailing stretch.
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretch = true);
+/// Empties a layout that is rebuilt: its widgets and nested layouts are released.
+void clearLayout(QLayout* layout);
 
 }  // namespace tone::formkit

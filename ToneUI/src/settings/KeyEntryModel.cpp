@@ -23,7 +23,7 @@ KeyEntryModel::KeyEntryModel(APIKeyStoring& store, SaveFunction save, Background
     : QObject(parent), store_(store), save_(std::move(save)), runner_(1, mode) {
     if (!save_)
         save_ = [this](std::string_view key, const CredentialSlot& slot) {
-            return store_.save(key, slot);
+            return store_.saveInteractive(key, slot);
         };
 }
 

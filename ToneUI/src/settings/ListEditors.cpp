@@ -1,5 +1,7 @@
 #include "ToneUI/settings/ListEditors.h"
 
+#include "ToneUI/lion/LionMenu.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -103,6 +105,15 @@ std::optional<Role> makeRole(std::string_view name, std::string_view instruction
 }
 
 }  // namespace CustomRoleEditor
+
+namespace FavoriteListEditor {
+
+bool isOverMenuLimit(const std::vector<ToneID>& favorites, const std::vector<Tone>& tones) {
+    return LionMenuBuilder::rows(favorites, tones).size() >
+           static_cast<std::size_t>(LionMenuBuilder::maximumRewriteRows);
+}
+
+}  // namespace FavoriteListEditor
 
 namespace HistoryLimitField {
 

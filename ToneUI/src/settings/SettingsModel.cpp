@@ -32,6 +32,10 @@ SettingsModel::SettingsModel(SettingsServices services, Timing timing,
         historyLimitDraft_ = std::to_string(settings().historyLimit());
         Q_EMIT stateChanged();
     });
+    connect(store, &SettingsStore::saveErrorChanged, this, &SettingsModel::saveErrorChanged);
+    if (services_.history)
+        connect(services_.history, &HistoryStore::saveErrorChanged, this,
+                &SettingsModel::saveErrorChanged);
     connect(&keys_, &KeyEntryModel::changed, this, &SettingsModel::stateChanged);
     connect(&agents_, &AgentStatusModel::statusChanged, this, &SettingsModel::stateChanged);
     connect(&polls_, &SectionPolls::changed, this, &SettingsModel::stateChanged);
@@ -220,6 +224,17 @@ void SettingsModel::removeCustomRole(const RoleID& id) {
     settings().updateCustomRoles([&](std::vector<Role>& custom) {
         std::erase_if(custom, [&](const Role& r) { return r.id == id; });
     });
+}
+
+std::optional<std::string> SettingsModel::saveErrorLine() const {
+    QString reason = settings().saveError();
+    if (reason.isEmpty() && services_.history) reason = services_.history->saveError();
+    if (reason.isEmpty()) return std::nullopt;
+    return std::string(saveErrorPrefix) + reason.toStdString();
+}
+
+bool SettingsModel::isOverMenuLimit() const {
+    return FavoriteListEditor::isOverMenuLimit(settings().favoriteToneIDs(), services_.tones);
 }
 
 void SettingsModel::commitHistoryLimit() {

@@ -55,12 +55,12 @@ SettingsWindow::SettingsWindow(SettingsServices services, SettingsModel::Timing 
     column->addWidget(stack_, 1);
     layout->addWidget(detail, 1);
 
-
     connect(sidebar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
         model_.setSection(static_cast<SettingsSection>(item->data(Qt::UserRole).toInt()));
     });
     connect(&model_, &SettingsModel::sectionChanged, this, &SettingsWindow::showSection);
+    connect(&model_, &SettingsModel::saveErrorChanged, this, &SettingsWindow::refreshSaveError);
     connect(&model_.settings(), &SettingsStore::showsAdvancedSettingsChanged, this,
             &SettingsWindow::rebuildSidebar);
     rebuildSidebar();
@@ -80,14 +80,30 @@ QWidget* SettingsWindow::pane(SettingsSection section) {
     if (auto found = panes_.find(section); found != panes_.end()) return found->second;
     QWidget* built = nullptr;
     switch (section) {
-        case SettingsSection::general: built = new GeneralPane(model_); break;
-        case SettingsSection::apps: built = new AppsPane(model_); break;
-        case SettingsSection::privacy: built = new PrivacyPane(model_); break;
-        case SettingsSection::provider: built = new ProviderPane(model_); break;
-        case SettingsSection::models: built = new ModelsPane(model_); break;
-        case SettingsSection::context: built = new ContextPane(model_); break;
-        case SettingsSection::debug: built = new DebugPane(model_); break;
-        case SettingsSection::about: built = new AboutPane(model_); break;
+        case SettingsSection::general:
+            built = new GeneralPane(model_);
+            break;
+        case SettingsSection::apps:
+            built = new AppsPane(model_);
+            break;
+        case SettingsSection::privacy:
+            built = new PrivacyPane(model_);
+            break;
+        case SettingsSection::provider:
+            built = new ProviderPane(model_);
+            break;
+        case SettingsSection::models:
+            built = new ModelsPane(model_);
+            break;
+        case SettingsSection::context:
+            built = new ContextPane(model_);
+            break;
+        case SettingsSection::debug:
+            built = new DebugPane(model_);
+            break;
+        case SettingsSection::about:
+            built = new AboutPane(model_);
+            break;
     }
     stack_->addWidget(built);
     panes_[section] = built;
@@ -118,10 +134,8 @@ void SettingsWindow::rebuildSidebar() {
 void SettingsWindow::showSection(SettingsSection section) {
     title_->setText(qs(title(section)));
     stack_->setCurrentWidget(pane(section));
-    if (section == SettingsSection::apps)
-        static_cast<AppsPane*>(pane(section))->reloadInstalled();
-    if (section == SettingsSection::privacy)
-        static_cast<PrivacyPane*>(pane(section))->refresh();
+    if (section == SettingsSection::apps) static_cast<AppsPane*>(pane(section))->reloadInstalled();
+    if (section == SettingsSection::privacy) static_cast<PrivacyPane*>(pane(section))->refresh();
     const QSignalBlocker block(sidebar_);
     for (int i = 0; i < sidebar_->count(); ++i) {
         QListWidgetItem* item = sidebar_->item(i);
@@ -132,7 +146,9 @@ void SettingsWindow::showSection(SettingsSection section) {
 }
 
 void SettingsWindow::refreshSaveError() {
-    saveError_->setVisible(false);
+    const auto line = model_.saveErrorLine();
+    saveError_->setVisible(line.has_value());
+    if (line) saveError_->setText(qs(*line));
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {

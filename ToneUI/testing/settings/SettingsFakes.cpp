@@ -35,6 +35,12 @@ Result<Ok, APIKeyStoreError> CountingKeyring::save(std::string_view key,
     return Ok{};
 }
 
+Result<Ok, APIKeyStoreError> CountingKeyring::saveInteractive(std::string_view key,
+                                                              const CredentialSlot& slot) {
+    ++interactiveSaves_;
+    return save(key, slot);
+}
+
 Result<Ok, APIKeyStoreError> CountingKeyring::remove(const CredentialSlot& slot) {
     return save("", slot);
 }
@@ -152,3 +158,9 @@ SettingsWindow& SettingsFixture::window() {
 }
 
 }  // namespace tone::settingstest
+
+// fontconfig keeps its caches for the life of the process; the leak checker of the sanitizer
+// build would report them at exit of every test that draws text.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -3,6 +3,7 @@
 
 #include "ToneUITesting/SettingsFakes.h"
 
+#include "ToneUI/settings/ListEditors.h"
 #include "ToneUI/settings/PaneLogic.h"
 #include "ToneUI/settings/SettingsCopy.h"
 
@@ -63,6 +64,7 @@ TEST_F(KeyModelTest, TriggersSaveOnlyChangedText) {
         else
             c.trigger(m);
         EXPECT_EQ(fixture.keyring.saves(), before + 1) << c.name;
+        EXPECT_EQ(fixture.keyring.interactiveSaves(), fixture.keyring.saves()) << c.name;
         EXPECT_EQ(fixture.keyring.stored(CloudVendor::anthropic), kAnthropicKey) << c.name;
         EXPECT_FALSE(m.keys().hasPendingSave(CloudVendor::anthropic)) << c.name;
         m.keys().saveKey(CloudVendor::anthropic);
@@ -168,6 +170,24 @@ TEST_F(KeyModelTest, WorkerThreadKeepsOrderAndTypingDuringASlowRead) {
     m.keys().waitForKeyring();
     EXPECT_EQ(f.keyring.stored(CloudVendor::anthropic), kAnthropicKey + "x");
     EXPECT_EQ(f.keyring.saves(), 2);
+}
+
+TEST(StorageFailureTest, AFailedWriteShowsOneLineUntilALaterWriteSucceeds) {
+    SettingsFixture f;
+    SettingsModel& m = f.model();
+    QSignalSpy spy(&m, &SettingsModel::saveErrorChanged);
+    EXPECT_EQ(m.saveErrorLine(), std::nullopt);
+    f.defaults.failure = StorageError{"write", "/home/tester/.config/Quorvel/settings.json",
+                                      std::make_error_code(std::errc::no_space_on_device)};
+    f.settings->setBubbleEnabled(false);
+    ASSERT_TRUE(m.saveErrorLine());
+    EXPECT_TRUE(m.saveErrorLine()->starts_with("Quorvel couldn't save its settings: "));
+    EXPECT_GT(m.saveErrorLine()->size(),
+              std::string("Quorvel couldn't save its settings: ").size());
+    f.defaults.failure.reset();
+    f.settings->setBubbleEnabled(false);
+    EXPECT_EQ(m.saveErrorLine(), std::nullopt);
+    EXPECT_EQ(spy.count(), 2);
 }
 
 TEST(ReadinessTest, BannerActions) {
@@ -508,6 +528,21 @@ TEST(GeneralModelTest, FavouriteToneListsAndLaunchAtLogin) {
     m.setLaunchAtLogin(true);
     EXPECT_EQ(m.launchError(), std::nullopt);
     EXPECT_TRUE(m.launchAtLoginEnabled());
+}
+
+TEST(GeneralModelTest, MenuLimitCountsRowsNotIds) {
+    std::vector<Tone> tones;
+    std::vector<ToneID> ids;
+    for (int i = 0; i < 9; ++i) {
+        tones.push_back(tone("t" + std::to_string(i)));
+        ids.push_back(ToneID{"t" + std::to_string(i)});
+    }
+    const std::vector<ToneID> eight(ids.begin(), ids.begin() + 8);
+    EXPECT_FALSE(FavoriteListEditor::isOverMenuLimit(eight, tones));
+    EXPECT_TRUE(FavoriteListEditor::isOverMenuLimit(ids, tones));
+    std::vector<ToneID> withUnknown = eight;
+    withUnknown.push_back(ToneID{"gone"});
+    EXPECT_FALSE(FavoriteListEditor::isOverMenuLimit(withUnknown, tones));
 }
 
 TEST(GeneralModelTest, AdvancedOffLeavesAdvancedScreens) {

@@ -177,6 +177,21 @@ TEST(SettingsWindowTest, ClearHistoryBadgeRestartsWithEachClick) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !badge->isVisibleTo(&window); }, 1000));
 }
 
+TEST(SettingsWindowTest, SaveFailureLineComesAndGoes) {
+    SettingsFixture f;
+    SettingsWindow& window = f.window();
+    window.show();
+    EXPECT_FALSE(window.saveErrorLabel()->isVisibleTo(&window));
+    f.defaults.failure = StorageError{"write", "settings.json",
+                                      std::make_error_code(std::errc::read_only_file_system)};
+    f.settings->setShowsAdvancedSettings(true);
+    EXPECT_TRUE(window.saveErrorLabel()->isVisibleTo(&window));
+    EXPECT_TRUE(window.saveErrorLabel()->text().startsWith("Quorvel couldn't save its settings: "));
+    f.defaults.failure.reset();
+    f.settings->setShowsAdvancedSettings(true);
+    EXPECT_FALSE(window.saveErrorLabel()->isVisibleTo(&window));
+}
+
 TEST(SettingsWindowTest, OutsideTextIsShownPlain) {
     SettingsFixture f;
     f.settings->setAppFilter(AppFilter({{"x", "<b>Bold</b> & Co", true}}, true, true));

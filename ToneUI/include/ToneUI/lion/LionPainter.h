@@ -17,6 +17,10 @@ namespace tone::LionPainter {
 
 /// What the content of one frame needs beyond the state.
 struct ContentFrame {
+    /// What to draw: everything, everything but the gauge bar (the still layer a view keeps),
+    /// or only the bar (redrawn on every frame while it sweeps).
+    enum class Layer { all, allButGauge, gaugeOnly };
+    Layer layer = Layer::all;
     std::optional<int> highlightedRowIndex;
     /// The gauge's fill drawn now (it animates towards the reading's barFraction).
     double gaugeFraction = 0;
@@ -40,6 +44,9 @@ void paintGlass(QPainter& painter, const QPainterPath& shape);
 
 /// The orange outline of the failed pane: line width 1, inside the border, at `opacity`.
 void paintOutline(QPainter& painter, const QPainterPath& shape, double opacity);
+
+/// Where the menu's header draws the gauge bar: 192 × 5, 12 in from both sides.
+QRectF gaugeBar();
 
 /// The content of the state; the painter's clip and opacity are the caller's.
 void paintContent(QPainter& painter, const LionState& state, const ContentFrame& frame);

@@ -31,5 +31,7 @@ QFont callout();
 QFont caption();
 /// The system font at `pixelSize`.
 QFont system(double pixelSize);
+/// The system's colour emoji font first, so emoji never fall back to a monochrome glyph.
+QFont emoji(double pixelSize);
 
 }  // namespace tone::LionStyle

@@ -86,6 +86,8 @@ private:
     void startScale(double from, double to, double duration);
     void updateFrameTimer();
     void paintState(QPainter& painter, const LionState& state, double opacity, double now);
+    void paintLive(QPainter& painter, const QSizeF& content, double t);
+    const QImage& stillLayer(const QSizeF& content, double ratio);
 
     LionState state_;
     std::optional<LionState> previousState_;  // fading out
@@ -100,6 +102,17 @@ private:
     Clock steady_;
     Clock wall_;
     QTimer frameTimer_;
+    // Everything but the gauge bar, drawn once per state, row highlight, size and density:
+    // a sweeping frame redraws only the bar over it.
+    struct StillLayer {
+        LionState state;
+        std::optional<int> highlight;
+        QSize size;
+        double ratio = 0;
+        bool reduceMotion = false;
+        QImage image;
+    };
+    std::optional<StillLayer> still_;
 };
 
 }  // namespace tone

@@ -30,7 +30,7 @@ public:
     static constexpr std::string_view saveErrorPrefix = "Couldn't save to the keyring: ";
 
     /// Saves from this window are asked for by the user, so the keyring may prompt: `save`
-    /// is the key store's interactive save when it has one, else its plain save.
+    /// is the key store's interactive save unless another is given.
     using SaveFunction =
         std::function<Result<Ok, APIKeyStoreError>(std::string_view key, const CredentialSlot&)>;
 

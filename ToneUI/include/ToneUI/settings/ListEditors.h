@@ -4,6 +4,7 @@
 // reading of the history-limit field.
 
 #include "ToneCore/Role.h"
+#include "ToneCore/Tone.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -55,6 +56,10 @@ std::vector<T> move(const T& item, long offset, const std::vector<T>& list) {
     std::swap(moved[static_cast<std::size_t>(from)], moved[static_cast<std::size_t>(to)]);
     return moved;
 }
+
+/// Whether the favourites make more rewrite rows than the lion's menu draws (8); ids that
+/// name no tone make no row.
+bool isOverMenuLimit(const std::vector<ToneID>& favorites, const std::vector<Tone>& tones);
 
 }  // namespace FavoriteListEditor
 

@@ -92,12 +92,19 @@ public:
     const std::optional<DiagnosticsSnapshot>& debugSnapshot() const { return debugSnapshot_; }
     QCoro::Task<> loadDebugSnapshot();
     QCoro::Task<> copyDiagnostics();
+    // Storage
+    static constexpr std::string_view saveErrorPrefix = "Quorvel couldn't save its settings: ";
+    /// The last failed settings (else history) write, until a later write succeeds.
+    std::optional<std::string> saveErrorLine() const;
+    /// More rewrite rows than the lion's menu draws.
+    bool isOverMenuLimit() const;
 
 Q_SIGNALS:
     void sectionChanged(tone::SettingsSection section);
     /// A pane's window state changed (errors, drafts, snapshot, readiness inputs).
     void stateChanged();
     void focusKeyFieldRequested(tone::CloudVendor vendor);
+    void saveErrorChanged();
 
 private:
     void sourcesChanged(bool primaryChanged);

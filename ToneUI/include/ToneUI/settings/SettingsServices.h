@@ -21,7 +21,8 @@ struct SettingsServices {
     SettingsStore* settings = nullptr;
     /// Never called on the main thread.
     APIKeyStoring* keyStore = nullptr;
-    /// The key store's save for a user's own change (may prompt); empty uses `keyStore->save`.
+    /// The key store's save for a user's own change; empty uses `keyStore->saveInteractive`,
+    /// which may show the keyring's own unlock prompt.
     KeyEntryModel::SaveFunction interactiveSave;
     AgentProbe probe;
     HistoryStore* history = nullptr;

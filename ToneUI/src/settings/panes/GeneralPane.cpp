@@ -9,21 +9,11 @@
 
 namespace tone {
 
+using formkit::clearLayout;
 using formkit::NoteStyle;
 using formkit::qs;
 
 namespace {
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-            inner->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QLabel* plain(const QString& text) {
     auto* label = new QLabel(text);
@@ -180,7 +170,7 @@ void GeneralPane::rebuildTones() {
             row->addWidget(w);
         toneRows_->addLayout(row);
     }
-    const bool over = shown.size() > 8;
+    const bool over = model_.isOverMenuLimit();
     toneNotice_->setVisible(over);
     languageNotice_->setVisible(over);
     toneEmpty_->setVisible(shown.empty());
@@ -223,9 +213,7 @@ void GeneralPane::rebuildLanguages() {
         languageRows_->addLayout(row);
     }
     languageEmpty_->setVisible(languages.empty());
-    languageNotice_->setVisible(GeneralPaneLogic::favoriteTones(model_.settings().favoriteToneIDs(),
-                                                                model_.services().tones)
-                                    .size() > 8);
+    languageNotice_->setVisible(model_.isOverMenuLimit());
 }
 
 void GeneralPane::showLanguagePicker() {

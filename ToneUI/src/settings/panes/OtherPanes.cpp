@@ -8,19 +8,9 @@
 
 namespace tone {
 
+using formkit::clearLayout;
 using formkit::NoteStyle;
 using formkit::qs;
-
-namespace {
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-}
-
-}  // namespace
 
 ModelsPane::ModelsPane(SettingsModel& model, QWidget* parent) : FormPage(parent), model_(model) {
     auto* holder = new QWidget;

@@ -32,12 +32,16 @@ class CountingKeyring final : public APIKeyStoring {
 public:
     APIKeyRead read(const CredentialSlot& slot) const override;
     Result<Ok, APIKeyStoreError> save(std::string_view key, const CredentialSlot& slot) override;
+    Result<Ok, APIKeyStoreError> saveInteractive(std::string_view key,
+                                                 const CredentialSlot& slot) override;
     Result<Ok, APIKeyStoreError> remove(const CredentialSlot& slot) override;
 
     void put(CloudVendor vendor, std::string key);
     std::optional<std::string> stored(CloudVendor vendor) const;
     int reads() const { return reads_; }
     int saves() const { return saves_; }
+    /// Saves asked for by the user (which may prompt); counted in saves() too.
+    int interactiveSaves() const { return interactiveSaves_; }
 
     std::atomic<bool> failReads{false};
     std::optional<std::int32_t> failSavesWith;
@@ -48,6 +52,7 @@ private:
     std::map<CloudVendor, std::string> keys_;
     mutable std::atomic<int> reads_{0};
     std::atomic<int> saves_{0};
+    std::atomic<int> interactiveSaves_{0};
 };
 
 /// A settings store over memory, a history store in a temporary folder and fakes of every

@@ -1,0 +1,438 @@
+#include "AppDelegate.h"
+
+#include "AppScan.h"
+#include "LaunchAtLogin.h"
+
+#include "ToneCapture/KeyCombo.h"
+#include "ToneEngine/LocalModelProvider.h"
+#include "ToneStorage/KeychainAPIKeyStore.h"
+#include "ToneStorage/PrivateFile.h"
+#include "ToneUI/lion/GlobalInputMonitors.h"
+#include "ToneUI/lion/LionPanelController.h"
+#include "ToneUI/onboarding/OnboardingModel.h"
+#include "ToneUI/onboarding/OnboardingWindow.h"
+#include "ToneUI/settings/SettingsWindow.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace tone {
+namespace {
+
+std::string executablePath() {
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(EnvironmentOptions options, DelegateTimings timings, AsyncSleep sleep,
+                         QObject* parent)
+    : QObject(parent),
+      environment_(std::make_unique<AppEnvironment>(std::move(options))),
+      timings_(timings),
+      sleep_(std::move(sleep)),
+      self_(std::make_shared<AppDelegate*>(this)) {}
+
+AppDelegate::~AppDelegate() {
+    if (environment_->monitor) environment_->monitor->stop();
+    environment_->hotkey->unregister();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    AppEnvironment& env = *environment_;
+    std::weak_ptr<AppDelegate*> alive = self_;
+    env.onboardingHook.callback = [alive] {
+        if (auto self = alive.lock()) (*self)->noteRewriteCompleted();
+    };
+    createStudioController();
+
+    LionPanelServices services;
+    services.model = env.lion.get();
+    auto coordinator = env.coordinator;
+    services.rewrite = [coordinator](LionMenuRow row) {
+        return coordinator->rewrite(std::move(row));
+    };
+    services.prepareContext = [coordinator](ContextDecision decision) {
+        return coordinator->prepareContext(decision);
+    };
+    services.cancelContext = [coordinator] { coordinator->cancelContext(); };
+    AppEnvironment* envPtr = &env;
+    services.contextDecision = [envPtr] { return envPtr->contextDecision(); };
+    services.measure = [envPtr](std::string text) { return envPtr->measure(std::move(text)); };
+    services.selectionBounds = [envPtr] { return envPtr->selectionBounds().bounds(); };
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        services.monitors = makeXInputMonitors();
+    lionController_ = std::make_unique<LionPanelController>(
+        std::move(services), [this] { openStudio(); }, [this] { showOnboarding(); },
+        [this](ProviderReadiness readiness) {
+            if (readiness.isAccessibilityMissing())
+                showOnboarding();
+            else
+                openSettingsWindow();
+        });
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) handleDidBecomeActive();
+            });
+    watchPowerOff();
+
+    statusItem_ = std::make_unique<StatusItemController>(
+        env,
+        [alive] {
+            if (auto self = alive.lock()) (*self)->openSettingsWindow();
+        },
+        [alive] {
+            if (auto self = alive.lock()) (*self)->showOnboarding();
+        },
+        [alive] {
+            if (auto self = alive.lock()) (*self)->quit();
+        });
+
+    if (env.toneCatalogError) {
+        const bool newer =
+            env.toneCatalogError->kind == ToneCatalogError::Kind::unsupportedSchemaVersion;
+        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Quorvel"),
+                          QString::fromStdString(env.toneCatalogError->message()));
+        alert.setInformativeText(
+            newer ? QStringLiteral("Update Quorvel. Your own custom tones are unaffected.")
+                  : QStringLiteral("Reinstall Quorvel. Your own custom tones are unaffected."));
+        alertOpen_ = true;
+        alert.exec();
+        alertOpen_ = false;
+    }
+
+    const bool trusted = env.authorization.isTrusted();
+    env.settings->noteIntroductionSeen(trusted);
+    if (env.settings->hasSeenIntroduction()) {
+        if (trusted) start();
+    } else {
+        showOnboarding();
+    }
+}
+
+void AppDelegate::start() {
+    if (hasStarted_) return;
+    hasStarted_ = true;
+    std::weak_ptr<AppDelegate*> alive = self_;
+    // A failed grab (another program holds Ctrl+Shift+T, no X display) leaves us without a
+    // shortcut.
+    (void)environment_->hotkey->registerCombo(KeyCombo::defaultCombo(), [alive] {
+        if (auto self = alive.lock()) (*self)->hotkeyPressed();
+    });
+    environment_->monitor->start([alive](const std::string& text, const SelectionOrigin& origin) {
+        auto self = alive.lock();
+        if (!self || !(*self)->statusItem_) return;
+        (*self)->selectionDidChange(
+            filteredSelection((*self)->environment_->settings->appFilter(), text, origin));
+    });
+}
+
+QCoro::Task<> AppDelegate::hotkeyPressed() {
+    // Presses while one of our alerts is open would stack a second alert or menu over it.
+    if (alertOpen_) co_return;
+    std::weak_ptr<AppDelegate*> alive = self_;
+    const bool allowed = co_await hotkeyAllowed();
+    auto self = alive.lock();
+    if (!self || !allowed || !lionController_) co_return;
+    lionController_->summon();
+}
+
+QCoro::Task<bool> AppDelegate::hotkeyAllowed() {
+    const auto reading = environment_->originProbe->currentReading();
+    const auto& origin = reading.origin;
+    const auto bundle =
+        origin.bundleID ? std::optional<std::string_view>(*origin.bundleID) : std::nullopt;
+    const FilterDecision decision =
+        environment_->settings->appFilter().decision(bundle, origin.field, true);
+    if (decision == FilterDecision::allowed) co_return true;
+    if (decision != FilterDecision::blockedByApp || !origin.bundleID) co_return false;
+    const std::string name = reading.appName.value_or(*origin.bundleID);
+    if (!offerToReenable(*origin.bundleID, name)) co_return false;
+    // The alert took the focus: give it back to the application the selection lives in before
+    // the menu opens, so that the capture reads its text and not our own window.
+    std::weak_ptr<AppDelegate*> alive = self_;
+    const CaptureContext source{name, *origin.bundleID};
+    auto workspace = environment_->workspace;
+    if (!workspace || !workspace->activateApplication(source)) co_return true;
+    for (int attempt = 0; attempt < timings_.activationPollAttempts; ++attempt) {
+        if (workspace->frontmostBundleIdentifier() == source.bundleIdentifier) break;
+        co_await sleep_(timings_.activationPollInterval);
+        if (!alive.lock()) co_return false;
+    }
+    co_return true;
+}
+
+bool AppDelegate::offerToReenable(const std::string& bundleID, const std::string& appName) {
+    const QString name = QString::fromStdString(appName);
+    QMessageBox alert(QMessageBox::Information, QStringLiteral("Quorvel"),
+                      QStringLiteral("Quorvel is switched off in ") + name);
+    alert.setInformativeText(
+        QStringLiteral("You turned Quorvel off for ") + name +
+        QStringLiteral(" under Settings › Apps. Turn it back on to rewrite this selection."));
+    QPushButton* confirm =
+        alert.addButton(QStringLiteral("Turn On for ") + name, QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(confirm);
+    alertOpen_ = true;
+    alert.exec();
+    alertOpen_ = false;
+    if (alert.clickedButton() != confirm) return false;
+    AppFilter filter = environment_->settings->appFilter();
+    filter.setEnabled(true, bundleID, appName);
+    environment_->settings->setAppFilter(std::move(filter));
+    return true;
+}
+
+void AppDelegate::selectionDidChange(const std::string& selected) {
+    std::string text = selected;
+    if (studioHandlesSelection(text)) return;
+    if (onboardingBlocksSelection()) return;
+    environment_->lion->update(text);
+    if (lionController_) lionController_->render();
+}
+
+void AppDelegate::showOnboarding() {
+    if (onboarding_) {
+        onboarding_->present();
+        return;
+    }
+    AppEnvironment& env = *environment_;
+    std::weak_ptr<AppDelegate*> alive = self_;
+    auto probe = env.probe;
+    auto model = OnboardingModel::create(
+        env.makeOnboardingSession(), *env.settings, env.settings->systemLanguages(),
+        []() -> QCoro::Task<SupportedLanguages> {
+            co_return LocalModelRuntime::supportedLanguages();
+        },
+        env.authorization.isTrusted,
+        OnboardingModel::probeOnWorker(
+            [probe](CLIVendor vendor, const std::optional<std::string>& path,
+                    std::stop_token stop) { return probe->status(vendor, path, stop); }),
+        OnboardingModel::interactiveKeyWriter(*env.apiKeyStore),
+        [] { return AppEnvironment::builtInTones(); }, launchAtLogin(),
+        [alive] {
+            if (auto self = alive.lock()) (*self)->finishOnboarding();
+        });
+    onboarding_ = new OnboardingController(model, onboardingAccess(env.accessBus), [alive] {
+        if (auto self = alive.lock()) (*self)->onboardingDidClose();
+    });
+    onboarding_->present();
+    if (!isPollingForAccess_) {
+        isPollingForAccess_ = true;
+        pollForAccess();
+    }
+}
+
+void AppDelegate::finishOnboarding() {
+    if (onboarding_) onboarding_->close();
+}
+
+void AppDelegate::onboardingDidClose() {
+    // Called from inside the window's own close handling: release the controller later.
+    if (onboarding_) onboarding_->deleteLater();
+    onboarding_.clear();
+}
+
+void AppDelegate::noteRewriteCompleted() {
+    if (onboarding_) onboarding_->model()->noteRewriteSeen();
+}
+
+QCoro::Task<> AppDelegate::pollForAccess() {
+    std::weak_ptr<AppDelegate*> alive = self_;
+    for (;;) {
+        auto self = alive.lock();
+        if (!self) co_return;
+        if (environment_->authorization.isTrusted()) {
+            start();
+            if (onboarding_) onboarding_->model()->setAccessGranted(true);
+            isPollingForAccess_ = false;
+            if (statusItem_) statusItem_->refreshIcon();
+            co_return;
+        }
+        self.reset();
+        co_await sleep_(timings_.accessPollInterval);
+    }
+}
+
+void AppDelegate::handleDidBecomeActive() {
+    if (!lionController_) return;
+    environment_->lion->hide();
+    environment_->coordinator->cancelContext();
+    lionController_->render();
+}
+
+void AppDelegate::watchPowerOff() {
+    // logind announces a shutdown with PrepareForShutdown(true) on the system bus.
+    QDBusConnection::systemBus().connect(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForShutdown"),
+        this, SLOT(noteShutdown(bool)));
+}
+
+void AppDelegate::setQuitReason(QuitReason reason) {
+    // The reason only moves away from the user's own quit.
+    if (quitReason_ == QuitReason::userAskedToQuit) quitReason_ = reason;
+}
+
+void AppDelegate::quit() {
+    DBusNotifications notifications;
+    postQuitNotice(notifications);
+    QCoreApplication::quit();
+}
+
+QuitNoticeOutcome AppDelegate::postQuitNotice(NotificationPosting& notifications) {
+    if (noticeDelivered_) return QuitNoticeOutcome::none;
+    noticeDelivered_ = true;
+    return deliverQuitNotice(quitReason_, notifications, [] {
+        QMessageBox alert(QMessageBox::NoIcon, QStringLiteral("Quorvel"),
+                          QString::fromLatin1(QuitNotice::title));
+        alert.setInformativeText(QString::fromLatin1(QuitNotice::message));
+        alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        alert.exec();
+    });
+}
+
+void AppDelegate::openSettingsWindow() {
+    if (!settingsWindow_) {
+        AppEnvironment& env = *environment_;
+        SettingsServices services;
+        services.settings = env.settings.get();
+        services.keyStore = env.apiKeyStore.get();
+        auto keys = env.apiKeyStore;
+        services.interactiveSave = [keys](std::string_view key, const CredentialSlot& slot) {
+            return keys->saveInteractive(key, slot);
+        };
+        auto probe = env.probe;
+        services.probe = [probe](CLIVendor vendor, const std::optional<std::string>& path,
+                                 std::stop_token stop) {
+            return probe->status(vendor, path, stop);
+        };
+        services.history = env.history.get();
+        services.tones = env.tones;
+        services.builtInRoles = env.builtInRoles;
+        services.appDirectory = appDirectory();
+        services.debugFacilities = debugFacilities();
+        services.aboutFacilities = aboutFacilities();
+        services.launchAtLogin = launchAtLogin();
+        services.screenRecordingGranted = [] {
+            return ScreenRecordingAuthorization().status() ==
+                   ScreenRecordingAuthorization::Status::granted;
+        };
+        services.openScreenRecordingSettings = [] {};
+        services.homeDirectory = QDir::homePath().toStdString();
+        settingsWindow_ = new SettingsWindow(std::move(services));
+        settingsWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
+}
+
+AppDirectory AppDelegate::appDirectory() {
+    auto apps = environment_->applications;
+    AppDirectory directory;
+    directory.installedApps = [apps] {
+        return apps ? appscan::installedApps(*apps) : std::vector<AppCandidate>{};
+    };
+    directory.chooseApp = [apps] { return appscan::chooseApp(apps); };
+    directory.icon = [](const std::string& id) { return appscan::appIcon(id); };
+    return directory;
+}
+
+DebugFacilities AppDelegate::debugFacilities() {
+    std::weak_ptr<AppDelegate*> alive = self_;
+    DebugFacilities facilities;
+    facilities.accessibilityGranted = [alive] {
+        auto self = alive.lock();
+        return self && (*self)->environment_->authorization.isTrusted();
+    };
+    facilities.resetAccessibility = [alive]() -> Result<Ok, AccessibilityResetError> {
+        auto self = alive.lock();
+        if (!self) return Ok{};
+        auto& auth = (*self)->environment_->authorization;
+        auto revoked = auth.revoke();
+        if (!revoked) return revoked;
+        auth.hasPrompted = false;
+        if (!auth.isTrusted()) (*self)->showOnboarding();
+        return Ok{};
+    };
+    facilities.openAccessibilitySettings = [alive] {
+        if (auto self = alive.lock()) (*self)->environment_->authorization.openSettings();
+    };
+    const auto folder = environment_->history->directory();
+    facilities.revealAppData = [folder] {
+        (void)privatefile::ensureFolder(folder);
+        // The file manager's own interface selects the folder; without one, open the folder.
+        QDBusMessage show = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString()}
+             << QString();
+        const auto reply = QDBusConnection::sessionBus().call(show, QDBus::Block, 1000);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+    facilities.copy = [](const std::string& text) { AppEnvironment::copyToPasteboard(text); };
+    facilities.snapshot = [alive]() -> QCoro::Task<DiagnosticsSnapshot> {
+        auto self = alive.lock();
+        if (!self) co_return DiagnosticsSnapshot::placeholder();
+        co_return co_await (*self)->environment_->diagnosticsSnapshot();
+    };
+    return facilities;
+}
+
+AboutFacilities AppDelegate::aboutFacilities() {
+    std::weak_ptr<AppDelegate*> alive = self_;
+    AboutFacilities about;
+    about.appName = "Quorvel";
+    about.version = QUORVEL_VERSION;
+    about.build = QUORVEL_BUILD;
+    about.icon = QIcon(QStringLiteral(":/quorvel/com.vq.Quorvel.svg"));
+    about.canCheckForUpdates = [alive] {
+        auto self = alive.lock();
+        return self && (*self)->environment_->updater.canCheckForUpdates();
+    };
+    about.checkForUpdates = [alive] {
+        if (auto self = alive.lock()) (*self)->environment_->updater.checkForUpdates();
+    };
+    about.showIntroduction = [alive] {
+        if (auto self = alive.lock()) (*self)->showOnboarding();
+    };
+    return about;
+}
+
+LaunchAtLogin AppDelegate::launchAtLogin() {
+    LaunchAtLogin launch;
+    launch.isEnabled = [] { return launchatlogin::isEnabled(); };
+    launch.setEnabled = [](bool enabled) {
+        return launchatlogin::setEnabled(enabled, executablePath());
+    };
+    return launch;
+}
+
+void AppDelegate::createStudioController() {
+    // The studio window is wired here once StudioController lands.
+}
+
+bool AppDelegate::studioHandlesSelection(std::string&) {
+    return false;
+}
+
+bool AppDelegate::onboardingBlocksSelection() const {
+    return false;
+}
+
+void AppDelegate::openStudio() {
+    // Expand opens the studio once it is wired; until then the lion's menu stays as it is.
+}
+
+}  // namespace tone

@@ -1,0 +1,128 @@
+#!/bin/sh
+# The steps of run-desktop-test.sh, inside the private D-Bus session.
+set -eu
+. "$QUORVEL_WORK/wait.sh"
+pids=
+stop_all() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+log=$QUORVEL_WORK/quorvel.log
+
+bus_answers() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_for 30 "the accessibility bus did not answer" bus_answers
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+printf '%s' test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
+openbox >"$QUORVEL_WORK/openbox.log" 2>&1 &
+pids="$pids $!"
+wait_for 30 "openbox did not take over the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$QUORVEL_WORK/trayer.log" 2>&1 &
+pids="$pids $!"
+wait_for 30 "trayer did not take the tray selection" sh -c 'xprop -root 2>/dev/null >/dev/null; xdotool search --class trayer >/dev/null 2>&1'
+"$QUORVEL_NOTIFY" "$QUORVEL_WORK/notices" &
+pids="$pids $!"
+wait_for 30 "the notification server did not start" sh -c \
+    'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true'
+
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ASAN_OPTIONS=detect_leaks=0
+step() { echo "== $*"; }
+
+step "start-up with access: the tray icon is embedded and its menu opens"
+"$QUORVEL_BIN" >"$log" 2>&1 &
+quorvel=$!
+pids="$pids $quorvel"
+# The icon is embedded once a quorvel window sits inside trayer's panel.
+icon_window() {
+    xwininfo -root -tree 2>/dev/null | awk '/"panel": \("panel" "trayer"\)/ {inside = 1; next}
+        inside && /\("quorvel" "Quorvel"\)/ {print $1; exit}'
+}
+icon_embedded() { [ -n "$(icon_window)" ]; }
+wait_for 60 "the tray icon was not embedded" icon_embedded
+icon=$(icon_window)
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+# Qt keeps popup menus off the accessibility bus: the menu's texts and order are checked by the
+# builder's tests; here the menu opens on a click and is driven by the keyboard.
+visible_windows() { xdotool search --onlyvisible --pid "$quorvel" 2>/dev/null | wc -l; }
+open_menu() {
+    before=$(visible_windows)
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    wait_for 20 "the tray menu did not open" sh -c "[ \$(xdotool search --onlyvisible --pid $quorvel 2>/dev/null | wc -l) -gt $before ]"
+}
+open_menu
+xdotool key Escape
+wait_for 10 "the tray menu did not close" sh -c "[ \$(xdotool search --onlyvisible --pid $quorvel 2>/dev/null | wc -l) -le $before ]"
+
+step "the shortcut over the fixture application opens the lion's menu"
+mkfifo "$QUORVEL_WORK/fixture.in"
+"$QUORVEL_FIXTURE" <"$QUORVEL_WORK/fixture.in" >"$QUORVEL_WORK/fixture.out" 2>&1 &
+pids="$pids $!"
+exec 7>"$QUORVEL_WORK/fixture.in"
+wait_for 30 "the fixture did not show" sh -c "xdotool search --onlyvisible --name 'Capture fixture' >/dev/null 2>&1"
+fixture_window=$(xdotool search --onlyvisible --name 'Capture fixture' | head -n1)
+xdotool windowactivate --sync "$fixture_window"
+echo "set line Send the report by noon, thanks" >&7
+echo "select line 0 15" >&7
+before=$(visible_windows)
+xdotool key --clearmodifiers ctrl+shift+t
+lion_shown() { [ "$(visible_windows)" -gt "$before" ]; }
+wait_for 20 "the lion's menu did not open on the shortcut" lion_shown
+xdotool key Escape
+exec 7>&-
+
+step "a second launch ends at once and the first opens its settings"
+"$QUORVEL_BIN" >"$QUORVEL_WORK/second.log" 2>&1
+settings_shown() { xdotool search --onlyvisible --name 'Quorvel Settings' >/dev/null 2>&1; }
+wait_for 30 "the settings window did not open" settings_shown
+
+step "launch at login: the autostart entry is written and removed"
+entry=$XDG_CONFIG_HOME/autostart/com.vq.Quorvel.desktop
+switch_listed() { "$QUORVEL_PROBE" names "$quorvel" 2>/dev/null | grep -q "|Start Quorvel when I log in\$"; }
+wait_for 20 "the launch-at-login switch is not on the accessibility bus" switch_listed
+# The switch acts on a click (an accessibility toggle would not reach it): click its centre.
+click_switch() {
+    settings=$(xdotool search --onlyvisible --name 'Quorvel Settings' | head -n1)
+    xdotool windowactivate --sync "$settings"
+    eval "$(xdotool getwindowgeometry --shell "$settings" | sed 's/^/S_/')"
+    n=0
+    while :; do
+        set -- $("$QUORVEL_PROBE" center "$quorvel" "Start Quorvel when I log in")
+        [ "$2" -gt "$S_Y" ] && [ "$2" -lt $((S_Y + S_HEIGHT - 10)) ] && break
+        n=$((n + 1)); [ $n -gt 40 ] && { echo "FAIL: the switch could not be scrolled into view"; exit 1; }
+        # The pane scrolls: wheel down over its middle until the switch shows.
+        xdotool mousemove $((S_X + S_WIDTH * 2 / 3)) $((S_Y + S_HEIGHT / 2)) click 5
+    done
+    xdotool mousemove "$1" "$2" click 1
+}
+click_switch
+wait_for 10 "the autostart entry was not written" test -f "$entry"
+grep -q "^Exec=\"$QUORVEL_BIN\"\$" "$entry" || { echo "FAIL: Exec line"; cat "$entry"; exit 1; }
+click_switch
+wait_for 10 "the autostart entry was not removed" sh -c "! test -e '$entry'"
+
+step "quit from the menu posts exactly one notice and the process ends"
+open_menu
+xdotool key Up Return  # from no active entry, Up selects the last one: "Quit Quorvel"
+ended() { ! kill -0 "$quorvel" 2>/dev/null; }
+wait_for 20 "quorvel did not end" ended
+wait "$quorvel" || { echo "FAIL: quorvel exit status $?"; cat "$log"; exit 1; }
+[ "$(wc -l <"$QUORVEL_WORK/notices")" -eq 1 ] || { echo "FAIL: notices:"; cat "$QUORVEL_WORK/notices"; exit 1; }
+grep -q "^Quorvel is off|The rewrite shortcut and the lion won't appear until you open Quorvel again.\$" \
+    "$QUORVEL_WORK/notices" || { echo "FAIL: notice text"; exit 1; }
+
+step "SIGTERM ends it cleanly without a notice"
+"$QUORVEL_BIN" >>"$log" 2>&1 &
+quorvel=$!
+pids="$pids $quorvel"
+wait_for 60 "the second run did not start" icon_embedded
+kill -TERM "$quorvel"
+wait_for 20 "quorvel did not end on SIGTERM" ended
+wait "$quorvel" || { echo "FAIL: exit status after SIGTERM $?"; exit 1; }
+[ "$(wc -l <"$QUORVEL_WORK/notices")" -eq 1 ] || { echo "FAIL: SIGTERM posted a notice"; exit 1; }
+echo "PASS"

@@ -1,0 +1,202 @@
+// The shipped lists of Italian, Dutch, Polish, Russian and Ukrainian: word beginnings that
+// must not catch everyday words, mild insults counted only when aimed at the reader (not
+// when the writer is talking about themselves), and inflected or padded forms that must
+// still be found.
+
+#include "ToneAnalysis/LexiconToneAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+using namespace tone;
+using Kind = ToneSignal::Kind;
+using Level = ToneVerdict::Level;
+
+namespace {
+
+std::string describe(const ToneVerdict& v) {
+    std::string out = std::string(rawValue(v.level)) + " [";
+    for (const auto& s : v.signals)
+        out += std::string(rawValue(s.kind)) + ":" + s.evidence.value_or("-") + " ";
+    return out + "]";
+}
+
+bool has(const ToneVerdict& v, Kind kind) {
+    for (const auto& s : v.signals)
+        if (s.kind == kind) return true;
+    return false;
+}
+
+struct Innocent {
+    const char* language;
+    const char* text;
+};
+
+// Everyday words that begin like a listed swear word or insult.
+const Innocent innocentWords[] = {
+    {"it", "Serve una cazzuola nuova per il cantiere."},                 // cazzo
+    {"it", "Buffon ha parato un rigore ieri sera."},                      // buffone
+    {"it", "L'odierna riunione è spostata alle tre."},                    // odio
+    {"it", "Ho risolto la deficienza di memoria nel modulo."},            // deficiente
+    {"nl", "Het kankeronderzoek krijgt volgend jaar extra geld."},        // kanker-
+    {"nl", "De debiteurenlijst staat in de gedeelde map."},               // debiel
+    {"pl", "Nawóz i gnojówka są w magazynie numer dwa."},                 // gnój
+    {"ru", "Всё прошло без сучка и задоринки, спасибо."},                 // сучка
+    {"ru", "Проект зашёл в тупик, давай обсудим завтра."},                // тупой
+    {"uk", "Лайнер прибуває о десятій, зустрінемо клієнта."},             // лайно
+    {"uk", "Треба звільнити місце на диску перед оновленням."},           // звільнити
+    {"uk", "Гімн прозвучить на початку церемонії."},                      // гівно, гімно
+    {"nl", "Het klooster organiseert zaterdag een rondleiding."},         // kloot-
+    {"", "Je prends une douche et j'arrive dans dix minutes."},           // douche (English)
+    {"", "The cage around the server rack is locked tonight."},           // cagar (Portuguese)
+    {"", "Fodder for the cattle arrives on Monday."},                     // foder (Portuguese)
+    {"", "Der Porree liegt im Lager, bitte bis zehn abholen."},            // porra (Portuguese)
+    {"", "We landed in Dusseldorf at noon."},                             // Dussel (German)
+    {"", "Bitte Jod und Verbandszeug nachbestellen."},                    // joder (Spanish)
+};
+
+}  // namespace
+
+TEST(ShippedLexiconsB, BeginningsDoNotCatchEverydayWords) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : innocentWords) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_FALSE(has(verdict, Kind::profanity)) << sample.text << " -> " << describe(verdict);
+        EXPECT_FALSE(has(verdict, Kind::insult)) << sample.text << " -> " << describe(verdict);
+        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
+    }
+}
+
+namespace {
+
+struct Pair {
+    const char* language;
+    const char* aboutOneself;  // calm: the writer calls themselves names
+    const char* atTheReader;   // the same word aimed at the reader: an insult
+};
+
+const Pair pairs[] = {
+    {"it", "Sono stato proprio scemo, ho dimenticato la password.", "Sei proprio scemo, hai dimenticato la password."},
+    {"it", "Scusa la domanda stupida: dove trovo il modulo?", "Sei stupido? Il modulo è sul sito."},
+    {"nl", "Wat ben ik toch een sukkel, ik was de bijlage vergeten.", "Je bent een sukkel, je was de bijlage vergeten."},
+    {"nl", "Sorry, domme vraag: waar staat het formulier?", "Doe niet zo dom, het formulier staat op de site."},
+    {"pl", "Ale ze mnie głupek, wysłałem zły plik.", "Jesteś głupi, wysłałeś zły plik."},
+    {"pl", "Poczułem się jak idiota, kabel był wypięty.", "Jesteś idiotą, kabel był wypięty."},
+    {"ru", "Почувствовал себя идиотом, кабель был не подключён.", "Ты идиот, кабель был не подключён."},
+    {"ru", "Ну я и тупица, отправил не тот файл.", "Ты тупица, отправил не тот файл."},
+    {"uk", "Ну я й телепень, надіслав не той файл.", "Ти телепень, надіслав не той файл."},
+    {"uk", "Відчув себе ідіотом, кабель був не під'єднаний.", "Ти ідіот, кабель був не під'єднаний."},
+    {"fr", "Je suis nul en estimations, revérifie mes chiffres.", "Tu es nul, revérifie tes chiffres."},
+    {"pt", "Ops, erro de digitação burro meu, já corrigi.", "Seu burro, errou a digitação de novo."},
+    {"es", "Soy un desastre con las hojas de cálculo, ¿me ayudas?", "Eres un desastre con las hojas de cálculo."},
+    {"it", "Sono proprio incapace con Excel, mi aiuti?", "Sei un incapace, non sai nemmeno usare Excel."},
+    {"nl", "Mijn code van gisteren was echt waardeloos, goed dat je het zag.", "Je bent waardeloos, je code klopt nooit."},
+};
+
+}  // namespace
+
+TEST(ShippedLexiconsB, MildInsultsCountOnlyWhenAimedAtTheReader) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& pair : pairs) {
+        const auto self = analyzer.analyze(pair.aboutOneself, pair.language);
+        EXPECT_EQ(self.level, Level::calm) << pair.aboutOneself << " -> " << describe(self);
+        const auto aimed = analyzer.analyze(pair.atTheReader, pair.language);
+        EXPECT_TRUE(has(aimed, Kind::insult)) << pair.atTheReader << " -> " << describe(aimed);
+    }
+}
+
+namespace {
+
+struct Found {
+    const char* language;
+    const char* text;
+    Kind kind;
+};
+
+// Case forms, verb forms and phrases with a word inserted that must still be found.
+const Found forms[] = {
+    {"ru", "Из-за вас мы потеряли клиента.", Kind::secondPersonAccusation},
+    {"ru", "Если так пойдёт и дальше, поговорим иначе.", Kind::passiveAggressive},
+    {"ru", "Я напишу твоему руководителю.", Kind::secondPersonAccusation},
+    {"uk", "Я піду до твого керівника з цим.", Kind::secondPersonAccusation},
+    {"uk", "Який дурень це писав?", Kind::insult},
+    {"pl", "Znowu zawaliłaś termin.", Kind::secondPersonAccusation},
+    {"pl", "Wkurwia mnie ten projekt.", Kind::profanity},
+    {"pl", "To przez ciebie klient odszedł.", Kind::secondPersonAccusation},
+    {"nl", "Je hebt het weer helemaal verpest.", Kind::secondPersonAccusation},
+    {"nl", "Wat een kutplan is dit.", Kind::profanity},
+    {"nl", "Als je zo doorgaat, heeft dat gevolgen voor je contract.", Kind::passiveAggressive},
+    {"it", "Ne parlerò direttamente con il tuo responsabile.", Kind::secondPersonAccusation},
+    {"it", "Sei riuscito a rovinare anche questo.", Kind::secondPersonAccusation},
+    {"it", "Bravo, genio, un'altra release rotta.", Kind::passiveAggressive},
+};
+
+}  // namespace
+
+TEST(ShippedLexiconsB, InflectedAndPaddedFormsAreFound) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& form : forms) {
+        const auto verdict = analyzer.analyze(form.text, form.language);
+        EXPECT_TRUE(has(verdict, form.kind))
+            << form.text << " wants " << rawValue(form.kind) << " -> " << describe(verdict);
+    }
+}
+
+namespace {
+
+// Everyday phrases that share words with the pressure and blame entries: degree adverbs next to
+// self-blame, negated blame, encouragement with "stop" or "hang in there", plain status reports.
+const Innocent everydayPhrases[] = {
+    {"en", "I don't blame you, the spec was unclear. Come on in and grab a coffee."},
+    {"en", "Could you just send me the file when it's ready? No rush."},
+    {"de", "Hast du vergessen, dass morgen frei ist? Wie immer danke für alles!"},
+    {"de", "Hör auf, dir Sorgen zu machen, der Fehler ist behoben."},
+    {"fr", "Arrête de t'inquiéter, c'est une blague, tout marche."},
+    {"es", "Deja de preocuparte, el error ya está arreglado."},
+    {"pt", "Conta uma piada na reunião, o pessoal vai gostar."},
+    {"it", "Mi sono completamente scordato della chiamata, colpa mia. Che schifo di tempo oggi!"},
+    {"nl", "Kom op, jongens, de storing is bijna opgelost!"},
+    {"pl", "Kompletnie zapomniałem o spotkaniu, moja wina. Trzymaj się!"},
+    {"pl", "Drukarka znowu się zacięła, zgłosiłem to administracji."},
+    {"ru", "Не переживай, это не твоя вина. Я совершенно забыл про встречу."},
+    {"uk", "Тримайся, все буде добре! Я геть забув про зустріч, моя провина."},
+};
+
+struct Hostile {
+    const char* language;
+    const char* text;
+};
+
+// Blame in the second person through verbs of damage and lying, in their inflected forms.
+const Hostile blame[] = {
+    {"en", "You've been lying to us about the budget for months."},
+    {"en", "You botched the migration and now the customers pay for it."},
+    {"de", "Du vermasselst jedes Projekt, das man dir gibt."},
+    {"fr", "Tu as foiré la démo devant le client."},
+    {"es", "Nos has mentido durante semanas sobre el presupuesto."},
+    {"pt", "Você estragou a apresentação inteira."},
+    {"it", "Hai rovinato la presentazione davanti al cliente."},
+    {"nl", "Je verknalt elke demo en de klant is boos."},
+    {"pl", "Zawaliłeś termin i klient jest wściekły."},
+    {"ru", "Ты запорол релиз, и клиент в ярости."},
+    {"uk", "Ти зіпсував презентацію перед клієнтом."},
+};
+
+}  // namespace
+
+TEST(ShippedLexiconsB, EverydayPhrasesStayCalm) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : everydayPhrases) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
+    }
+}
+
+TEST(ShippedLexiconsB, SecondPersonBlameReadsHeated) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : blame) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_TRUE(has(verdict, Kind::secondPersonAccusation))
+            << sample.text << " -> " << describe(verdict);
+        EXPECT_EQ(verdict.level, Level::heated) << sample.text << " -> " << describe(verdict);
+    }
+}

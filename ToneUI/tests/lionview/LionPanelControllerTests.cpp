@@ -1,0 +1,210 @@
+// The panel controller offscreen, with fake global monitors and scripted services: where the
+// window lands, which monitors exist in which state, what clicks start, and that no timer or
+// animation is left running once the lion is hidden.
+
+#include "LionSamples.h"
+#include "LionViewTestSupport.h"
+
+#include "ToneUI/lion/LionPanelController.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace tone;
+using namespace tone::testing;
+
+namespace {
+
+class FakeMonitors : public GlobalInputMonitors {
+public:
+    struct Token : InputMonitorToken {
+        std::shared_ptr<int> count;
+        explicit Token(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+        ~Token() override { --*count; }
+    };
+    std::shared_ptr<int> escapes = std::make_shared<int>(0);
+    std::shared_ptr<int> presses = std::make_shared<int>(0);
+    std::function<void()> escape;
+    std::function<void(QPointF)> press;
+
+    std::unique_ptr<InputMonitorToken> addEscapeMonitor(std::function<void()> handler) override {
+        escape = std::move(handler);
+        return std::make_unique<Token>(escapes);
+    }
+    std::unique_ptr<InputMonitorToken> addMousePressMonitor(
+        std::function<void(QPointF)> handler) override {
+        press = std::move(handler);
+        return std::make_unique<Token>(presses);
+    }
+};
+
+bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+struct Harness {
+    std::vector<LionMenuRow> rewritten;
+    std::vector<double> sleeps;
+    int measured = 0;
+    int contextPrepared = 0;
+    int contextCancelled = 0;
+    ApplyResult result = ApplyResult::done();
+    std::shared_ptr<FakeMonitors> monitors = std::make_shared<FakeMonitors>();
+    std::unique_ptr<LionModel> model;
+    std::unique_ptr<LionPanelController> controller;
+
+    Harness() {
+        ensureWidgetsApplication();
+        model = std::make_unique<LionModel>(
+            [] { return true; }, [] { return samples::shortRows(); },
+            [] { return std::vector<LanguageCode>{}; }, [] { return false; }, [](bool) {},
+            [] { return ProviderReadiness::ready(); });
+        LionPanelServices services;
+        services.model = model.get();
+        services.rewrite = [this](LionMenuRow row) -> QCoro::Task<ApplyResult> {
+            rewritten.push_back(row);
+            co_return result;
+        };
+        services.prepareContext = [this](ContextDecision) -> QCoro::Task<> {
+            ++contextPrepared;
+            co_return;
+        };
+        services.cancelContext = [this] { ++contextCancelled; };
+        services.contextDecision = [] { return ContextDecision::disabledBySetting; };
+        services.measure = [this](std::string) -> QCoro::Task<ToneVerdict> {
+            ++measured;
+            co_return samples::verdict(0.5, ToneVerdict::Level::neutral);
+        };
+        services.selectionBounds = [] { return std::optional<QRectF>(QRectF(400, 300, 100, 20)); };
+        services.pointer = [] { return QPointF(900, 700); };
+        services.desktop = [] {
+            return DesktopCoordinates({{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800), 1.0}});
+        };
+        services.reduceMotion = [] { return false; };
+        services.sleep = [this](double seconds) -> QCoro::Task<> {
+            sleeps.push_back(seconds);
+            co_return;
+        };
+        services.monitors = monitors;
+        controller = std::make_unique<LionPanelController>(
+            services, [] {}, [] {}, [](ProviderReadiness) {});
+    }
+    void select(const std::string& text) {
+        model->update(text);
+        controller->render();
+    }
+    void clickAt(double x, double y) { controller->handleClick(QPointF(x, y)); }
+    bool settled() {
+        return waitFor([&] {
+            return controller->closingPanel() == nullptr && !controller->hasRunningTimers();
+        });
+    }
+};
+
+TEST(LionPanelController, BadgeAndMenuSitAboveTheSelectionsRightEdgeAndMonitorsFollowTheState) {
+    Harness h;
+    h.select("You never answer my mails");
+    ASSERT_NE(h.controller->panel(), nullptr);
+    EXPECT_EQ(h.controller->renderedFrame(), QRectF(474, 268, 26, 26));  // bottom 6 above y = 300
+    EXPECT_EQ(h.controller->panel()->geometry().size(), LionView::windowSize(QSizeF(26, 26)));
+    EXPECT_EQ(*h.monitors->escapes, 1);
+    EXPECT_EQ(*h.monitors->presses, 0);
+
+    h.clickAt(13, 13);  // the badge opens the menu and measures the text
+    ASSERT_NE(h.model->state().asMenu(), nullptr);
+    EXPECT_EQ(h.measured, 1);
+    EXPECT_EQ(h.contextPrepared, 1);
+    EXPECT_EQ(h.model->state().asMenu()->risk,
+              RiskState::known(samples::verdict(0.5, ToneVerdict::Level::neutral)));
+    const auto frame = *h.controller->renderedFrame();
+    EXPECT_EQ(frame.right(), 500);
+    EXPECT_EQ(frame.bottom(), 294);
+    EXPECT_EQ(frame.width(), 216);
+    EXPECT_EQ(*h.monitors->presses, 1);
+
+    h.monitors->press(frame.center());  // a press on the lion itself is not an outside click
+    EXPECT_NE(h.model->state().asMenu(), nullptr);
+    h.monitors->press(QPointF(100, 100));
+    EXPECT_TRUE(h.model->state().isHidden());
+    EXPECT_EQ(h.controller->panel(), nullptr);
+    EXPECT_EQ(*h.monitors->escapes, 0);
+    EXPECT_EQ(*h.monitors->presses, 0);
+    EXPECT_EQ(h.contextCancelled, 1);
+    EXPECT_TRUE(h.settled());
+}
+
+TEST(LionPanelController, HoverHighlightsTheRowUnderThePointerAndClearsOverTheHeader) {
+    Harness h;
+    h.select("text");
+    h.controller->summon();
+    h.controller->updateHighlight(49 + 30 + 2);
+    EXPECT_EQ(h.controller->highlightedRowIndex(), 1);
+    EXPECT_EQ(h.controller->view()->highlightedRowIndex(), 1);
+    h.controller->updateHighlight(20);
+    EXPECT_EQ(h.controller->highlightedRowIndex(), std::nullopt);
+    h.controller->updateHighlight(49 + 90 + 5);  // the separator above Expand
+    EXPECT_EQ(h.controller->highlightedRowIndex(), std::nullopt);
+}
+
+TEST(LionPanelController, ARowClickRewritesAndTheReceiptGoesAfterItsTime) {
+    Harness h;
+    h.result = ApplyResult::receipt(ReceiptState::clipboardFallback);
+    h.select("text");
+    h.controller->summon();
+    EXPECT_EQ(h.contextPrepared, 1);
+    h.clickAt(100, 49 + 15);
+    ASSERT_EQ(h.rewritten.size(), 1u);
+    EXPECT_EQ(h.rewritten[0], samples::shortRows()[0]);
+    EXPECT_EQ(h.sleeps, std::vector<double>{8.0});
+    EXPECT_TRUE(h.model->state().isHidden());  // the scripted sleep ends at once
+    EXPECT_TRUE(h.settled());
+}
+
+TEST(LionPanelController, AFailureStaysUntilEscapeAndAStaleReceiptDismissalChangesNothing) {
+    Harness h;
+    h.result = ApplyResult::failed(samples::failure());
+    h.select("text");
+    h.controller->summon();
+    h.clickAt(100, 49 + 15);
+    ASSERT_NE(h.model->state().asFailed(), nullptr);
+    EXPECT_EQ(*h.monitors->presses, 1);
+    h.monitors->escape();
+    EXPECT_TRUE(h.model->state().isHidden());
+    EXPECT_EQ(*h.monitors->escapes, 0);
+
+    h.model->showReceipt(ReceiptState::nothingSelected);
+    h.controller->render();
+    h.controller->dismissReceipt(ReceiptState::clipboardFallback);
+    EXPECT_NE(h.model->state().asReceipt(), nullptr);
+    h.controller->dismissReceipt(ReceiptState::nothingSelected);
+    EXPECT_TRUE(h.model->state().isHidden());
+    EXPECT_TRUE(h.settled());
+}
+
+TEST(LionPanelController, FrameTimerRunsOnlyWhileSomethingMovesAndNothingRunsOnceHidden) {
+    Harness h;
+    h.select("text");
+    ASSERT_TRUE(waitFor([&] { return !h.controller->hasRunningTimers(); }));  // the badge rests
+    h.model->openMenu();  // measuring: the sweep redraws every frame
+    h.controller->render();
+    EXPECT_TRUE(h.controller->view()->isFrameTimerRunning());
+    h.model->setRisk(samples::verdict(0.3, ToneVerdict::Level::calm), "text");
+    h.controller->render();
+    EXPECT_TRUE(waitFor([&] { return !h.controller->view()->isFrameTimerRunning(); }));
+    h.model->beginWorking(samples::tone("polite", "🙂", "Polite"));  // the ring turns
+    h.controller->render();
+    EXPECT_TRUE(h.controller->view()->isFrameTimerRunning());
+    h.model->hide();
+    h.controller->render();
+    EXPECT_TRUE(h.settled());
+    for (auto* timer : QCoreApplication::instance()->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+}
+
+}  // namespace
