@@ -5,7 +5,10 @@
 namespace tone {
 
 std::shared_ptr<StudioModel> StudioModel::make(Arguments arguments) {
-    auto model = std::make_shared<StudioModel>(Private{}, std::move(arguments));
+    // The last owner may be a task of the model's own or one of its signal handlers: the
+    // QObject is deleted from the event loop, never inside them.
+    std::shared_ptr<StudioModel> model(new StudioModel(Private{}, std::move(arguments)),
+                                       [](StudioModel* gone) { gone->deleteLater(); });
     model->self_ = model;
     return model;
 }
@@ -69,10 +72,13 @@ QCoro::Task<> StudioModel::regenerate() {
     setResult(StudioResult::generating());
 
     std::weak_ptr<StudioModel> weak = self;
-    const RewriteResult outcome =
-        co_await session_->rewrite(currentRequest(), [weak](const std::string& text) {
-            if (auto model = weak.lock()) model->setDraft(text);
-        });
+    // The handler is built outside the co_await expression: GCC 12 destroys a capturing
+    // lambda written inside one twice (here: the weak pointer's count, then the model).
+    RewriteSession::PartialHandler onPartial = [weak](const std::string& text) {
+        if (auto model = weak.lock()) model->setDraft(text);
+    };
+    auto rewriting = session_->rewrite(currentRequest(), std::move(onPartial));
+    const RewriteResult outcome = co_await std::move(rewriting);
 
     // An older request of this model ended after a newer one started: its outcome belongs
     // to nobody (the newer one decides the result).

@@ -19,6 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <unicode/uloc.h>
+#include <unicode/unistr.h>
+
 namespace tone {
 
 namespace {
@@ -31,6 +34,20 @@ QPushButton* rowButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return button;
+}
+
+/// The English name of the whole code ("Portuguese (Brazil)" for pt-br), so that two codes
+/// with one base tell themselves apart; the code itself when ICU knows no name for it.
+QString englishName(const LanguageCode& code) {
+    const std::string& raw = code.rawValue();
+    if (code.englishName() == raw) return QString::fromStdString(raw);
+    char locale[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_forLanguageTag(raw.c_str(), locale, ULOC_FULLNAME_CAPACITY, nullptr, &status);
+    UChar name[256];
+    const int32_t length = uloc_getDisplayName(locale, "en", name, 256, &status);
+    if (U_FAILURE(status) || length <= 0) return QString::fromStdString(code.englishName());
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length);
 }
 
 void clear(QHBoxLayout* layout) {
@@ -177,7 +194,7 @@ void StudioView::Private::showLanguages() {
         shown.push_back(*target);
     for (const LanguageCode& code : shown) {
         auto* button = rowButton(QString::fromStdString(code.base()).toUpper(), parent);
-        button->setToolTip(QString::fromStdString(code.englishName()));
+        button->setToolTip(englishName(code));
         setTinted(button, target == code);
         QObject::connect(button, &QPushButton::clicked, view,
                          [this, code] { detach(model.chooseTargetLanguage(code)); });

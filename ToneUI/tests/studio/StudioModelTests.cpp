@@ -2,6 +2,7 @@
 
 #include "StudioTestSupport.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace tone;
@@ -264,9 +265,10 @@ TEST_F(StudioModelTest, DroppingTheContextRemovesItFromTheRationaleAndFromLaterR
     ASSERT_TRUE(pumpUntil([&] { return refresh.done(); }));
 }
 
-TEST_F(StudioModelTest, ARewriteStillRunningKeepsTheModelUntilItEnds) {
+TEST_F(StudioModelTest, ARewriteStillRunningKeepsTheModelUntilItEndsThenTheEventLoopDeletesIt) {
     auto model = makeModel(arguments());
     std::weak_ptr<StudioModel> weak = model;
+    QPointer<StudioModel> object = model.get();
     auto call = start(model->regenerate());
     model.reset();
     EXPECT_FALSE(weak.expired());
@@ -274,4 +276,6 @@ TEST_F(StudioModelTest, ARewriteStillRunningKeepsTheModelUntilItEnds) {
     rewriter->complete(0, "done");
     ASSERT_TRUE(pumpUntil([&] { return call.done(); }));
     EXPECT_TRUE(weak.expired());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(object);
 }

@@ -176,7 +176,8 @@ TEST_F(StudioViewTest, RowsTintTheChoiceAndOfferTheRest) {
     ASSERT_EQ(parts().languageButtons.size(), 2u);
     EXPECT_EQ(parts().languageButtons[0]->text(), "PT");
     EXPECT_EQ(parts().languageButtons[1]->text(), "PT");
-    EXPECT_NE(parts().languageButtons[0]->toolTip(), parts().languageButtons[1]->toolTip());
+    EXPECT_EQ(parts().languageButtons[0]->toolTip(), "Portuguese");
+    EXPECT_EQ(parts().languageButtons[1]->toolTip(), "Portuguese (Brazil)");
 
     parts().moreLanguages->click();
     ASSERT_TRUE(view->languageSearch());

@@ -8,7 +8,8 @@
 // ends later neither hides a newer failure nor ends the spinner of a rewrite still streaming.
 //
 // Bound to the main thread. Always owned through the shared pointer `make` returns: a rewrite
-// still running holds the model until it ends.
+// still running holds the model until it ends, and the last owner hands the QObject to the
+// event loop for deletion.
 
 #include "ToneAnalysis/ToneVerdict.h"
 #include "ToneCore/ContextDecision.h"
