@@ -237,13 +237,18 @@ QCoro::Task<> StudioController::runReplace(std::shared_ptr<StudioModel> model) {
 
     const bool inFront = co_await bringSourceToFront();
     if (auto self = weak.lock(); !self || !*self) co_return;
+    // The text's window could not be brought back (writing now would type into whatever
+    // window has the focus), or the write failed: the draft goes to the clipboard instead of
+    // being lost, and the lion says so.
+    bool written = false;
     std::optional<ReceiptState> receipt;
     if (inFront) {
-        receipt = co_await coordinator->apply(text, toneID);
+        const ApplyResult applied = co_await coordinator->apply(text, toneID);
         if (auto self = weak.lock(); !self || !*self) co_return;
-    } else {
-        // The text's window could not be brought back: writing now would type into
-        // whatever window has the focus.
+        written = applied.isDone() || applied.asReceipt();
+        if (const auto* shown = applied.asReceipt()) receipt = shown->receipt;
+    }
+    if (!written) {
         if (services_.setClipboard) services_.setClipboard(text);
         recordHistory(*model, text);
         receipt = ReceiptState::clipboardFallback;

@@ -177,6 +177,17 @@ TEST_F(StudioControllerTest, ASourceWindowThatStaysBehindGetsTheClipboardInstead
     EXPECT_FALSE(coordinator->lastSelection());
 }
 
+TEST_F(StudioControllerTest, AFailedWriteLeavesTheDraftOnTheClipboardAndSaysSo) {
+    openOn("Hello", "Hi there.");
+    controller->replaceText();
+    ASSERT_TRUE(pumpUntil([&] { return replacer->waiting() == 1; }));
+    replacer->reply(ReplacementOutcome::failed(CaptureError::timedOut()));
+    ASSERT_TRUE(pumpUntil([&] { return !receipts.empty(); }));
+    EXPECT_EQ(receipts, std::vector{ReceiptState::clipboardFallback});
+    EXPECT_EQ(clipboard, std::vector<std::string>{"Hi there."});
+    EXPECT_FALSE(coordinator->lastSelection());
+}
+
 TEST_F(StudioControllerTest, CopyKeepsTheStudioAndRecordsOnlyWithHistoryOn) {
     openOn("Hello", "Hi there.");
     controller->copyText();
