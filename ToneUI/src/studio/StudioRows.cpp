@@ -58,29 +58,24 @@ void clear(QHBoxLayout* layout) {
 }
 
 /// The draft editor's keys: Ctrl+C with nothing selected is the studio's Copy rather than
-/// the editor's (empty) copy; focus changes draw the frame's border.
+/// the editor's (empty) copy.
 class EditorKeys : public QObject {
 public:
-    EditorKeys(QPlainTextEdit* editor, studio::DraftFrame* frame)
-        : QObject(editor), editor_(editor), frame_(frame) {}
+    explicit EditorKeys(QPlainTextEdit* editor) : QObject(editor), editor_(editor) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->matches(QKeySequence::Copy) && !editor_->textCursor().hasSelection()) {
-                event->ignore();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            frame_->setFocused(event->type() == QEvent::FocusIn);
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && !editor_->textCursor().hasSelection()) {
+            event->ignore();
+            return true;
         }
         return false;
     }
 
 private:
     QPlainTextEdit* editor_;
-    studio::DraftFrame* frame_;
 };
 
 QWidget* labelled(std::string_view label, QLayout* content, QWidget* parent) {
@@ -278,7 +273,8 @@ QWidget* StudioView::Private::buildResult() {
     parts.editor->setFont(LionStyle::body());
     parts.editor->viewport()->setAutoFillBackground(false);
     parts.editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    parts.editor->installEventFilter(new EditorKeys(parts.editor, draftFrame));
+    parts.editor->installEventFilter(new EditorKeys(parts.editor));
+    draftFrame->watchFocusOf(parts.editor);
     QObject::connect(parts.editor, &QPlainTextEdit::textChanged, view, [this] {
         if (writingDraft) return;
         model.editDraft(parts.editor->toPlainText().toStdString());

@@ -3,6 +3,7 @@
 #include "ToneUI/lion/LionStyle.h"
 #include "ToneUI/lion/RiskGaugeView.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -120,6 +121,21 @@ void Spinner::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(0, -3.5), QPointF(0, -6.5));
         painter.rotate(45);
     }
+}
+
+DraftFrame::~DraftFrame() {
+    if (editor_) editor_->removeEventFilter(this);
+}
+
+void DraftFrame::watchFocusOf(QWidget* editor) {
+    editor_ = editor;
+    editor->installEventFilter(this);
+}
+
+bool DraftFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        setFocused(event->type() == QEvent::FocusIn);
+    return QFrame::eventFilter(watched, event);
 }
 
 void DraftFrame::setFocused(bool focused) {

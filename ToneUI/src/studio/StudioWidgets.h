@@ -62,14 +62,21 @@ private:
 class DraftFrame : public QFrame {
 public:
     explicit DraftFrame(QWidget* parent = nullptr) : QFrame(parent) {}
+    /// Stops watching before the frame is gone: the editor inside it still loses the focus
+    /// while QWidget's destructor runs.
+    ~DraftFrame() override;
+    /// Draws the focus border while `editor` has the keyboard focus.
+    void watchFocusOf(QWidget* editor);
     void setFocused(bool focused);
     bool isFocusedLook() const { return focused_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool focused_ = false;
+    QPointer<QWidget> editor_;
 };
 
 }  // namespace tone::studio
