@@ -145,8 +145,11 @@ void StudioController::presentWindow(std::shared_ptr<StudioModel> model, bool ca
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new StudioView(model, std::move(lists), canReplace, std::move(actions)));
-    window->setMinimumSize(StudioView::minimumSize);
-    const QSize size = lastSize_.value_or(StudioView::defaultSize);
+    // The view's own minimum wins over the smallest size when it needs more, so that long
+    // choice rows or a conversation strip never clip the buttons or squeeze the draft away.
+    window->setMinimumSize(StudioView::minimumSize.expandedTo(window->minimumSizeHint()));
+    const QSize size =
+        lastSize_.value_or(StudioView::defaultSize).expandedTo(window->minimumSize());
     window->resize(size);
     window->move(placeWindow(size));
     window->onClose = [weak](QWidget* closing) {

@@ -32,7 +32,7 @@ QString qs(std::string_view text) {
 
 QPushButton* rowButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
 
@@ -197,6 +197,7 @@ void StudioView::Private::showLanguages() {
         parts.languageButtons.push_back(button);
     }
     parts.moreLanguages = rowButton(QStringLiteral("\u2026"), parent);
+    setTinted(parts.moreLanguages, false);
     parts.moreLanguages->setToolTip(qs(StudioCopy::anyLanguageHelp));
     QObject::connect(parts.moreLanguages, &QPushButton::clicked, view,
                      [this] { openLanguageSearch(); });
@@ -275,6 +276,9 @@ QWidget* StudioView::Private::buildResult() {
     parts.editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     parts.editor->installEventFilter(new EditorKeys(parts.editor));
     draftFrame->watchFocusOf(parts.editor);
+    // Two lines at least: a conversation strip never squeezes the draft out of sight (the
+    // window grows instead).
+    parts.editor->setMinimumHeight(parts.editor->fontMetrics().lineSpacing() * 2 + 8);
     QObject::connect(parts.editor, &QPlainTextEdit::textChanged, view, [this] {
         if (writingDraft) return;
         model.editDraft(parts.editor->toPlainText().toStdString());

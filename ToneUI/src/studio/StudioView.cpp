@@ -50,11 +50,14 @@ QWidget* makeDivider(QWidget* parent) {
 
 void setTinted(QAbstractButton* button, bool tinted) {
     button->setProperty("tinted", tinted);
-    button->setStyleSheet(tinted ? QStringLiteral("QPushButton { background: %1; color: white; "
-                                                  "border: 1px solid %1; border-radius: 5px; "
-                                                  "padding: 3px 9px; }")
-                                       .arg(LionStyle::accent().name())
-                                 : QString());
+    // Compact bordered buttons, so that the three choice rows share the panel's width.
+    const QString face = tinted ? LionStyle::accent().name() : QStringLiteral("white");
+    const QString text = tinted ? QStringLiteral("white") : LionStyle::primary().name();
+    const QString border = tinted ? face : LionStyle::separator().name();
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; "
+                                         "border: 1px solid %3; border-radius: 5px; "
+                                         "padding: 2px 7px; }")
+                              .arg(face, text, border));
 }
 
 StudioView::StudioView(std::shared_ptr<StudioModel> model, StudioViewLists lists, bool canReplace,
@@ -79,7 +82,6 @@ StudioView::Private::Private(StudioView* view, StudioViewLists lists, bool canRe
       canReplace(canReplace),
       actions(std::move(actions)),
       parts(view->parts_) {
-    view->setMinimumSize(minimumSize);
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -260,7 +262,7 @@ QWidget* StudioView::Private::buildActionBar() {
         QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px; "
                        "padding: 4px 12px; border: 1px solid %1; }"
                        "QPushButton:disabled { background: %2; border-color: %2; }")
-            .arg(LionStyle::accent().name(), LionStyle::tertiary().name()));
+            .arg(LionStyle::accent().name(), LionStyle::tertiary().name(QColor::HexArgb)));
     QObject::connect(parts.replace, &QPushButton::clicked, view, [this] {
         if (actions.onReplace) actions.onReplace();
     });

@@ -136,11 +136,11 @@ TEST_F(StudioControllerTest, TheLastSizeIsRememberedAcrossEveryWayOfClosing) {
 
     openOn("Third");
     EXPECT_EQ(controller->window()->size(), QSize(720, 410));
-    controller->window()->resize(600, 300);
+    controller->window()->resize(600, 360);
     QWidget* first = controller->window();
     openOn("Third");  // a second open (on the remembered selection) closes the first
     EXPECT_NE(controller->window(), first);
-    EXPECT_EQ(controller->window()->size(), QSize(600, 300));
+    EXPECT_EQ(controller->window()->size(), QSize(600, 360));
     EXPECT_EQ(controller->lifetime(), StudioLifetime{"Third"});
 }
 
