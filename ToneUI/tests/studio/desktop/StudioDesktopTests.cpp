@@ -226,7 +226,9 @@ TEST_F(StudioDesktop, ExpandOpensTheStudioBelowTheSelectionAndReplaceWritesTheDr
     auto* replace = studio->view()->parts().replace;
     ASSERT_TRUE(replace->isEnabled()) << "the fixture's application was not recognised";
     // The studio has the keyboard focus: Ctrl+Return is Replace text.
-    EXPECT_EQ(tool({"getactivewindow"}), QString::number(studio->window()->winId()));
+    const QString studioWindow = QString::number(studio->window()->winId());
+    ASSERT_TRUE(waitUntil([&] { return tool({"getactivewindow"}) == studioWindow; }))
+        << "the studio did not take the focus";
     tool({"key", "ctrl+Return"});
     ASSERT_TRUE(waitUntil([&] { return !studio->window(); })) << "Replace did not close the studio";
     ASSERT_TRUE(waitUntil([&] { return !coordinator->lastSelection(); }))
