@@ -38,6 +38,34 @@ bool endsClause(std::string_view between) {
     return between.find_first_of(".,;:!?") != std::string_view::npos;
 }
 
+// True when word `at` begins a word written with asterisks for some of its letters: the word
+// is followed by asterisks (not by a single final one, a search pattern such as "log*") and
+// not preceded by one, and the whole, letters and asterisks, is four characters or more.
+bool beginsMaskedWord(const TokenList& text, std::size_t at) {
+    const std::string_view all = text.text;
+    const std::size_t begin = text.spans[at].begin;
+    std::size_t end = begin + text.spans[at].size;
+    if (end >= all.size() || all[end] != '*' || (begin > 0 && all[begin - 1] == '*') ||
+        (all[begin] >= '0' && all[begin] <= '9'))
+        return false;
+    std::size_t characters = 0, stars = 0;
+    for (std::size_t i = begin; i < begin + text.spans[at].size; ++i)
+        characters += (std::uint8_t(all[i]) & 0xC0) != 0x80;
+    std::size_t next = at + 1;
+    while (end < all.size() && all[end] == '*') {
+        for (; end < all.size() && all[end] == '*'; ++end) ++stars;
+        if (next < text.size() && text.spans[next].begin == end) {
+            for (std::size_t i = end; i < end + text.spans[next].size; ++i)
+                characters += (std::uint8_t(all[i]) & 0xC0) != 0x80;
+            end += text.spans[next].size;
+            ++next;
+        } else if (stars == 1 && all[end - 2] != '*') {
+            return false;  // "log*"
+        }
+    }
+    return characters + stars >= 4;
+}
+
 bool endsSentence(std::string_view between) {
     return between.find_first_of(".;!?") != std::string_view::npos ||
            between.find("\xE2\x80\xA6") != std::string_view::npos;  // an ellipsis
@@ -231,6 +259,10 @@ Role ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
             found.value = stemValues_[ids.front()];
         }
     });
+    if (found.kind == Role::none && beginsMaskedWord(text, at)) {
+        found.kind = Role::valence;
+        found.value = S::maskedValence;
+    }
     return found;
 }
 
