@@ -33,10 +33,12 @@ std::string_view gapBefore(const TokenList& text, std::size_t at) {
     return std::string_view(text.text).substr(begin, end - begin);
 }
 
-// True when the text between two words ends a clause, so negation and intensity stop there.
-bool endsClause(std::string_view between) {
-    return between.find_first_of(".,;:!?") != std::string_view::npos;
-}
+// What the text between two words holds, in one pass over its bytes.
+enum GapMark : std::uint8_t {
+    endsClause = 1,    // . , ; : ! ? stop negation and intensity
+    endsSentence = 2,  // . ; ! ? or an ellipsis end a sentence
+    lively = 4,        // ! ? ) or an emoji: the sentence before it is not curt
+};
 
 // True when word `at` begins a word written with asterisks for some of its letters: the word
 // is followed by asterisks (not by a single final one, a search pattern such as "log*") and
@@ -66,34 +68,48 @@ bool beginsMaskedWord(const TokenList& text, std::size_t at) {
     return characters + stars >= 4;
 }
 
-bool endsSentence(std::string_view between) {
-    return between.find_first_of(".;!?") != std::string_view::npos ||
-           between.find("\xE2\x80\xA6") != std::string_view::npos;  // an ellipsis
-}
-
-// A sentence that ends in "!" or "?", or with an emoji or a smiley, reads lively, not curt.
-bool endsLively(std::string_view between) {
-    return between.find_first_of("!?)") != std::string_view::npos ||
-           std::any_of(between.begin(), between.end(),
-                       [](char c) { return std::uint8_t(c) >= 0xF0; });
+std::uint8_t marksOf(std::string_view gap) {
+    std::uint8_t marks = 0;
+    for (std::size_t i = 0; i < gap.size(); ++i) switch (gap[i]) {
+            case ',':
+            case ':':
+                marks |= endsClause;
+                break;
+            case '.':
+            case ';':
+                marks |= endsClause | endsSentence;
+                break;
+            case '!':
+            case '?':
+                marks |= endsClause | endsSentence | lively;
+                break;
+            case ')':
+                marks |= lively;
+                break;
+            case '\xE2':
+                if (gap.substr(i, 3) == "\xE2\x80\xA6") marks |= endsSentence;  // an ellipsis
+                break;
+            default:
+                if (std::uint8_t(gap[i]) >= 0xF0) marks |= lively;
+        }
+    return marks;
 }
 
 // Per word: it stands in a sentence made only of curt words that does not end lively.
-std::vector<bool> curtSentences(const TokenList& text, std::size_t count,
-                                const std::vector<Role>& roles) {
+// `marks` holds the marks of the text after each word.
+std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*>& roles,
+                                const std::vector<std::uint8_t>& marks) {
     std::vector<bool> out;
     std::size_t begin = 0;
     bool allCurt = true, any = false;
-    for (std::size_t at = 0; at <= count; ++at) {
-        const std::string_view gap = gapBefore(text, at);
-        if (at > begin && (at == count || endsSentence(gap))) {
-            const bool curt = allCurt && !endsLively(gap);
-            any = any || curt;
-            out.insert(out.end(), at - begin, curt);
-            begin = at;
-            allCurt = true;
-        }
-        if (at < count) allCurt = allCurt && roles[at].curt;
+    for (std::size_t at = 0; at < count; ++at) {
+        allCurt = allCurt && roles[at]->curt;
+        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
+        const bool curt = allCurt && !(marks[at] & lively);
+        any = any || curt;
+        out.insert(out.end(), at + 1 - begin, curt);
+        begin = at + 1;
+        allCurt = true;
     }
     if (!any) out.clear();
     return out;
@@ -214,14 +230,15 @@ void ValenceTable::add(const ValenceList& list) {
     const auto give = [&](const std::string& entry, Role::Kind kind, double value) {
         if (auto word = singleWord(entry)) {
             Role& role = words_[*word];
-            if (role.kind == Role::none) role.kind = kind, role.value = value;
+            if (role.kind == Role::none || role.fromStem)
+                role.kind = kind, role.value = value, role.fromStem = false;
         }
     };
     for (const auto& [entry, value] : list.words) give(entry, Role::valence, value);
     for (const auto& [entry, value] : list.stems)
         if (auto word = singleWord(entry)) {
-            stems_.insert(*word, std::uint32_t(stemValues_.size()));
-            stemValues_.push_back(value);
+            stems_.insert(*word, std::uint32_t(stemRoles_.size()));
+            stemRoles_.push_back({Role::valence, false, true, -1, value, 0});
         }
     for (const auto& entry : list.negators) give(entry, Role::negator, 0);
     for (const auto& [entry, value] : list.intensifiers) give(entry, Role::intensifier, value);
@@ -245,25 +262,41 @@ void ValenceTable::add(const ValenceList& list) {
             return a.rest.size() > b.rest.size();
         });
     }
+    resolveStems();
 }
 
-// A word's role: the whole word, else its longest listed beginning as a valence.
-Role ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
-    const std::string_view word = text.word(at);
-    Role found;
-    if (const auto it = words_.find(word); it != words_.end()) found = it->second;
-    if (found.kind != Role::none) return found;
-    stems_.eachPrefix(word, [&](std::size_t length, const std::vector<std::uint32_t>& ids) {
-        if (text.boundaryAt(at, length)) {
-            found.kind = Role::valence;
-            found.value = stemValues_[ids.front()];
-        }
-    });
-    if (found.kind == Role::none && beginsMaskedWord(text, at)) {
-        found.kind = Role::valence;
-        found.value = S::maskedValence;
-    }
+const Role* ValenceTable::stemRole(const TokenList& text, std::size_t at) const {
+    const Role* found = nullptr;
+    stems_.eachPrefix(text.word(at),
+                      [&](std::size_t length, const std::vector<std::uint32_t>& ids) {
+                          if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
+                      });
     return found;
+}
+
+void ValenceTable::resolveStems() {
+    for (auto& [word, role] : words_) {
+        if (role.kind != Role::none && !role.fromStem) continue;
+        const TokenList alone = tokenize(word);
+        const Role* stem = alone.size() == 1 ? stemRole(alone, 0) : nullptr;
+        role.kind = stem ? Role::valence : Role::none;
+        role.value = stem ? stem->value : 0;
+        role.fromStem = stem != nullptr;
+    }
+}
+
+const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
+    static const Role noRole;
+    static const Role masked = [] {
+        Role role;
+        role.kind = Role::valence;
+        role.value = S::maskedValence;
+        return role;
+    }();
+    if (const auto it = words_.find(text.word(at)); it != words_.end()) return it->second;
+    const Role* stem = stemRole(text, at);
+    if (stem) return *stem;
+    return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
 std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std::size_t at,
@@ -281,15 +314,24 @@ std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std
 
 double ValenceTable::sum(const TokenList& text, std::size_t count,
                          const std::vector<bool>& capitals) const {
-    std::vector<Role> roles;
-    roles.reserve(count);
-    for (std::size_t at = 0; at < count; ++at) roles.push_back(roleOf(text, at));
-    const std::vector<bool> curt = curtSentences(text, count, roles);
+    // Kept between calls, so scoring allocates nothing.
+    thread_local std::vector<const Role*> roles;
+    thread_local std::vector<std::uint8_t> marks;  // of the text after each word
+    roles.clear();
+    marks.clear();
+    bool anyCurt = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        roles.push_back(&roleOf(text, at));
+        anyCurt = anyCurt || roles.back()->curt;
+        marks.push_back(marksOf(gapBefore(text, at + 1)));
+    }
+    const std::vector<bool> curt =
+        anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
-        if (at > 0 && endsClause(gapBefore(text, at))) walk.clauseEnds();
+        if (at > 0 && (marks[at - 1] & endsClause)) walk.clauseEnds();
         walk.nextWord();
-        const Role& role = roles[at];
+        const Role& role = *roles[at];
         if (!curt.empty() && curt[at]) {
             walk.after += role.curtValue;
             continue;

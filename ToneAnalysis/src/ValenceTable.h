@@ -28,6 +28,7 @@ public:
         enum Kind : std::uint8_t { none, valence, negator, intensifier, contrast };
         Kind kind = none;
         bool curt = false;          // counts `curtValue` in a sentence of curt words only
+        bool fromStem = false;      // the valence comes from a listed beginning of the word
         std::int32_t phrases = -1;  // the phrases it begins, an index into `phrases_`
         double value = 0;           // the valence, or the intensity of an intensifier
         double curtValue = 0;
@@ -45,7 +46,12 @@ private:
         }
     };
 
-    Role roleOf(const TokenList& text, std::size_t at) const;
+    /// The role of word `at`: its own entry, else its longest listed beginning's.
+    const Role& roleOf(const TokenList& text, std::size_t at) const;
+    /// The stem role of word `at`, if a listed beginning matches it.
+    const Role* stemRole(const TokenList& text, std::size_t at) const;
+    /// Gives entries that only begin phrases or read curt the valence of their stem.
+    void resolveStems();
     /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
     /// when none does.
     std::pair<std::size_t, double> phraseAt(const TokenList& text, std::size_t at,
@@ -53,7 +59,7 @@ private:
     double sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
 
     std::unordered_map<std::string, Role, Hash, std::equal_to<>> words_;
-    std::vector<double> stemValues_;
+    std::vector<Role> stemRoles_;
     PrefixTrie stems_;
     std::vector<std::vector<Phrase>> phrases_;  // by first word, longest first
 };

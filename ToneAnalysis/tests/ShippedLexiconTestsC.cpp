@@ -59,9 +59,11 @@ const Sample friction[] = {
     {"uk", "Як я вже казав, бюджет заморожено."},
     {"uk", "Досі чекаю на підписану копію."},
     {"uk", "Роби як хочеш."},
+    {"de", "Das ist die dritte Erinnerung wegen der Reisekosten."},
+    {"es", "Es el tercer recordatorio sobre las facturas."},
 };
 
-// The same words, friendly: thanks, a promise of the writer's own, a question of fact.
+// The same words, friendly: thanks, a promise of the writer's own, "stop worrying".
 const Sample friendly[] = {
     {"en", "Noted, thanks!"},
     {"en", "So sorry, I forgot the invoice. Sending it right now."},
@@ -77,6 +79,9 @@ const Sample friendly[] = {
     {"pt", "Anotado, valeu pelo aviso!"},
     {"ru", "Хорошо, спасибо большое!"},
     {"uk", "Тепер зрозумів, що ти мав на увазі."},
+    {"es", "Deja de preocuparte, ya está arreglado."},
+    {"fr", "Arrête de t'inquiéter, c'est réglé."},
+    {"ru", "Перестань переживать, всё уже исправлено."},
 };
 
 }  // namespace
