@@ -244,8 +244,7 @@ const QImage& LionView::stillLayer(const QSizeF& content, double ratio) {
     painter.translate(shadowMargin, shadowMargin);
     const QPainterPath shape = LionPainter::shape(state_, content);
     painter.drawImage(QPointF(-shadowMargin, -shadowMargin),
-                      LionPainter::shadow(shape, shadowMargin, ratio));
-    LionPainter::paintGlass(painter, shape);
+                      LionPainter::backdrop(shape, shadowMargin, ratio));
     painter.save();
     painter.setClipPath(shape);
     LionPainter::ContentFrame frame;
