@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -29,16 +30,29 @@ QString qs(std::string_view text) {
 
 const QRectF badgeSquare{0, 0, M::badgeSide, M::badgeSide};
 
+// One line of text, cut with "…" to `width`, laid out once: the menu draws the same titles
+// for every hovered row, and shaping them again was the dearest part left of a fresh frame.
+const QStaticText& laidOutLine(const QString& text, const QFont& font, double width) {
+    static QHash<QString, QStaticText> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(font.key()).arg(width).arg(text);
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QStaticText line(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        line.setTextFormat(Qt::PlainText);
+        line.prepare(QTransform(), font);
+        if (cache.size() > 256) cache.clear();
+        found = cache.insert(key, line);
+    }
+    return found.value();
+}
+
 // One line of text, cut with "…" to `width`, vertically centred on `centreY`.
 void drawLine(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
               double x, double centreY, double width) {
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(width, 0.0));
     painter.setFont(font);
     painter.setPen(color);
-    const double top = centreY - metrics.height() / 2;
-    painter.drawText(QRectF(x, top, std::max(width, 0.0) + 1, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const double top = centreY - QFontMetricsF(font).height() / 2;
+    painter.drawStaticText(QPointF(x, top), laidOutLine(text, font, std::max(width, 0.0)));
 }
 
 constexpr double barHeight = 5;
