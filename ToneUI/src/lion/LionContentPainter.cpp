@@ -34,7 +34,8 @@ const QRectF badgeSquare{0, 0, M::badgeSide, M::badgeSide};
 // for every hovered row, and shaping them again was the dearest part left of a fresh frame.
 const QStaticText& laidOutLine(const QString& text, const QFont& font, double width) {
     static QHash<QString, QStaticText> cache;
-    const QString key = QStringLiteral("%1/%2/%3").arg(font.key()).arg(width).arg(text);
+    const QString key =
+        QStringLiteral("%1/%2/%3").arg(font.key(), QString::number(width, 'g', 17), text);
     auto found = cache.find(key);
     if (found == cache.end()) {
         QStaticText line(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
