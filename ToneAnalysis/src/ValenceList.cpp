@@ -63,7 +63,9 @@ json ValenceList::toJson() const {
                 {"intensifiers", intensifiers},
                 {"contrasts", contrasts},
                 {"curt", curt},
-                {"phrases", phrases}};
+                {"phrases", phrases},
+                {"pressure", pressure},
+                {"conditionals", conditionals}};
 }
 
 Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
@@ -88,6 +90,16 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
         auto contrastWords = wordList(json, "contrasts");
         if (!contrastWords) return Failure{contrastWords.error()};
         list.contrasts = std::move(contrastWords).value();
+    }
+    if (json.contains("pressure")) {
+        auto pressureWords = wordList(json, "pressure");
+        if (!pressureWords) return Failure{pressureWords.error()};
+        list.pressure = std::move(pressureWords).value();
+    }
+    if (json.contains("conditionals")) {
+        auto conditionalWords = wordList(json, "conditionals");
+        if (!conditionalWords) return Failure{conditionalWords.error()};
+        list.conditionals = std::move(conditionalWords).value();
     }
     return list;
 }

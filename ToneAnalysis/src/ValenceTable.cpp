@@ -87,6 +87,26 @@ std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*
     return out;
 }
 
+// In the first sentence that holds both a pressure word and a negator, no conditional and
+// does not end lively ("still not sent."), the word that completes the pair; `count` when
+// none does.
+std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles,
+                        const std::vector<std::uint8_t>& marks) {
+    std::size_t pressure = count, negator = count;
+    bool conditional = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        conditional = conditional || roles[at]->conditional;
+        if (roles[at]->pressure && pressure == count) pressure = at;
+        if (roles[at]->kind == Role::negator && negator == count) negator = at;
+        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
+        if (pressure < count && negator < count && !conditional && !(marks[at] & lively))
+            return std::max(pressure, negator);
+        pressure = negator = count;
+        conditional = false;
+    }
+    return count;
+}
+
 // A word in capitals needs two upper-case letters in a row; most texts have none, and this
 // look at code points is much cheaper than walking grapheme clusters.
 bool mayHoldCapitalWord(std::string_view text) {
@@ -167,7 +187,17 @@ struct Walk {
         refused = refusalOpen = true;
     }
 
+    // A pressure word and a negator in one sentence: counted until a contrast qualifies it
+    // ("not here yet, but no worries").
+    double demand = 0;
+    void unmetDemand() {
+        demand = S::pressedRefusal;
+        after += demand;
+    }
+
     void contrast() {
+        after -= demand;
+        demand = 0;
         before += after;
         after = 0;
         refusalOpen = false;
@@ -220,6 +250,10 @@ void ValenceTable::add(const ValenceList& list) {
             Role& role = words_[*word];
             if (!role.curt) role.curt = true, role.curtValue = value;
         }
+    for (const auto& entry : list.pressure)
+        if (auto word = singleWord(entry)) words_[*word].pressure = true;
+    for (const auto& entry : list.conditionals)
+        if (auto word = singleWord(entry)) words_[*word].conditional = true;
     for (const auto& [entry, value] : list.phrases) {
         auto words = wordsOf(entry);
         if (words.size() < 2) continue;
@@ -277,23 +311,33 @@ std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std
     return {0, 0};
 }
 
-double ValenceTable::sum(const TokenList& text, std::size_t count,
-                         const std::vector<bool>& capitals) const {
+ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
+                                    const std::vector<bool>& capitals) const {
     // Kept between calls, so scoring allocates nothing.
     thread_local std::vector<const Role*> roles;
     thread_local std::vector<std::uint8_t> marks;  // of the text after each word
     roles.clear();
     marks.clear();
-    bool anyCurt = false;
+    bool anyCurt = false, anyPressure = false;
     for (std::size_t at = 0; at < count; ++at) {
         roles.push_back(&roleOf(text, at));
         anyCurt = anyCurt || roles.back()->curt;
+        anyPressure = anyPressure || roles.back()->pressure;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
     }
     const std::vector<bool> curt =
         anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
+    // A whole reply of one or two curt words closed by a full stop ("Ok." "Fine, noted.")
+    // reads as cold as it gets.
+    const bool curtReply = !curt.empty() && count <= 2 && curt[0] && curt[count - 1] &&
+                           (marks[count - 1] & endsSentence) && !(marks[count - 1] & lively);
+    std::size_t pressed = anyPressure ? pressedWord(count, roles, marks) : count;
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
+        if (at >= pressed) {  // a phrase may have covered the word itself
+            walk.unmetDemand();
+            pressed = count;
+        }
         if (at > 0 && (marks[at - 1] & endsClause)) walk.clauseEnds();
         walk.nextWord();
         const Role& role = *roles[at];
@@ -324,16 +368,18 @@ double ValenceTable::sum(const TokenList& text, std::size_t count,
         }
         walk.valence(role.value, at < capitals.size() && capitals[at]);
     }
-    return walk.total();
+    if (pressed < count) walk.unmetDemand();
+    return {walk.total(), walk.demand != 0, curtReply};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
-    double total = sum(text, count, capitals);
+    auto [total, demand, curtReply] = sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
-    return total / std::sqrt(total * total + S::squash);
+    const double score = total / std::sqrt(total * total + S::squash);
+    return (curtReply && score < 0) || (demand && score <= -S::saturation) ? -1.0 : score;
 }
 
 }  // namespace tone::analysis

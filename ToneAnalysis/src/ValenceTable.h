@@ -32,6 +32,8 @@ public:
         std::int32_t phrases = -1;  // the phrases it begins, an index into `phrases_`
         double value = 0;           // the valence, or the intensity of an intensifier
         double curtValue = 0;
+        bool pressure = false;     // a word of time pressure ("still", "yet", "again")
+        bool conditional = false;  // "if": the sentence states no fact
     };
 
 private:
@@ -56,7 +58,12 @@ private:
     /// when none does.
     std::pair<std::size_t, double> phraseAt(const TokenList& text, std::size_t at,
                                             std::size_t count, const Role& role) const;
-    double sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
+    struct Sum {
+        double total = 0;
+        bool demand = false;     // an unmet demand counts in it
+        bool curtReply = false;  // the whole paragraph is one or two curt words and a full stop
+    };
+    Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
 
     std::unordered_map<std::string, Role, Hash, std::equal_to<>> words_;
     std::vector<Role> stemRoles_;
