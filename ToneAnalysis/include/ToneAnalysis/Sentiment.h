@@ -96,11 +96,14 @@ struct ValenceList {
 ///   the paragraph (not "!" or "?", which read lively) counts their curt valences instead;
 /// - a listed phrase counts its valence in place of its words (the longest one that matches);
 /// - a sentence that holds a pressure word and a negator, no conditional, and does not end in
-///   "?", "!" or an emoji reads as an unmet demand and adds `pressedRefusal`, once per paragraph, unless a
-///   contrast word follows it ("not here yet, but no worries");
+///   "?", "!" or an emoji reads as an unmet demand and adds `pressedRefusal`, once per
+///   paragraph, unless a contrast word follows it ("not here yet, but no worries");
 /// - a paragraph that holds such an unmet demand and scores `saturation` or below, or that is
 ///   a reply of one or two curt words closed by a full stop ("Ok." "Noted."), reads fully
 ///   negative (-1), as the platform's scorer rates plainly negative paragraphs.
+/// - a word written with asterisks for some of its letters ("f***", "sh*t", "pie***ony"), four
+///   characters or more, reads as a swear word and counts `maskedValence`, unless its letters
+///   are a listed word.
 /// A paragraph without any valence word scores 0.
 class ValenceSentimentScorer final : public SentimentScoring {
 public:
@@ -116,6 +119,7 @@ public:
     static constexpr std::size_t exclamationLimit = 3;
     static constexpr double pressedRefusal = -1.0;
     static constexpr double saturation = 0.9;
+    static constexpr double maskedValence = -0.8;
 
     /// Uses the given lists; lists of the same language after the first are ignored.
     explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);
