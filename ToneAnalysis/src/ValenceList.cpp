@@ -65,7 +65,8 @@ json ValenceList::toJson() const {
                 {"curt", curt},
                 {"phrases", phrases},
                 {"pressure", pressure},
-                {"conditionals", conditionals}};
+                {"conditionals", conditionals},
+                {"directives", directives}};
 }
 
 Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
@@ -84,7 +85,8 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
     std::optional<JsonError> error;
     if (!optionalValences(json, "intensifiers", list.intensifiers, error) ||
         !optionalValences(json, "curt", list.curt, error) ||
-        !optionalValences(json, "phrases", list.phrases, error))
+        !optionalValences(json, "phrases", list.phrases, error) ||
+        !optionalValences(json, "directives", list.directives, error))
         return Failure{*error};
     if (json.contains("contrasts")) {
         auto contrastWords = wordList(json, "contrasts");

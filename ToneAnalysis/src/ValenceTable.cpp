@@ -282,20 +282,29 @@ void ValenceTable::add(const ValenceList& list) {
         if (auto word = singleWord(entry)) words_[*word].pressure = true;
     for (const auto& entry : list.conditionals)
         if (auto word = singleWord(entry)) words_[*word].conditional = true;
-    for (const auto& [entry, value] : list.phrases) {
+    const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
         auto words = wordsOf(entry);
-        if (words.size() < 2) continue;
+        if (words.size() == 1 && directive) {
+            Role& role = words_[words.front()];
+            if (role.kind == Role::none || role.fromStem)
+                role.kind = Role::valence, role.value = value, role.fromStem = false;
+            role.directive = true;
+        }
+        if (words.size() < 2) return;
         Role& role = words_[words.front()];
         if (role.phrases < 0) {
             role.phrases = std::int32_t(phrases_.size());
             phrases_.emplace_back();
         }
         auto& group = phrases_[std::size_t(role.phrases)];
-        group.push_back({std::vector<std::string>(words.begin() + 1, words.end()), value});
+        group.push_back(
+            {std::vector<std::string>(words.begin() + 1, words.end()), value, directive});
         std::stable_sort(group.begin(), group.end(), [](const Phrase& a, const Phrase& b) {
             return a.rest.size() > b.rest.size();
         });
-    }
+    };
+    for (const auto& [entry, value] : list.phrases) addPhrase(entry, value, false);
+    for (const auto& [entry, value] : list.directives) addPhrase(entry, value, true);
     resolveStems();
 }
 
@@ -333,17 +342,17 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
     return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
-std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std::size_t at,
-                                                      std::size_t count, const Role& role) const {
-    if (role.phrases < 0) return {0, 0};
+ValenceTable::PhraseMatch ValenceTable::phraseAt(const TokenList& text, std::size_t at,
+                                                 std::size_t count, const Role& role) const {
+    if (role.phrases < 0) return {};
     for (const Phrase& phrase : phrases_[std::size_t(role.phrases)]) {
         if (at + phrase.rest.size() >= count) continue;
         bool match = true;
         for (std::size_t i = 0; match && i < phrase.rest.size(); ++i)
             match = text.word(at + 1 + i) == phrase.rest[i];
-        if (match) return {phrase.rest.size() + 1, phrase.value};
+        if (match) return {phrase.rest.size() + 1, phrase.value, phrase.directive};
     }
-    return {0, 0};
+    return {};
 }
 
 ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
@@ -353,12 +362,13 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     thread_local std::vector<std::uint8_t> marks;  // of the text after each word
     roles.clear();
     marks.clear();
-    bool anyCurt = false, anyPressure = false;
+    bool anyCurt = false, anyPressure = false, lively = false;
     for (std::size_t at = 0; at < count; ++at) {
         roles.push_back(&roleOf(text, at));
         anyCurt = anyCurt || roles.back()->curt;
         anyPressure = anyPressure || roles.back()->pressure;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
+        lively = lively || (marks.back() & GapMark::lively);
     }
     const std::vector<bool> curt =
         anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
@@ -380,9 +390,9 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.after += role.curtValue;
             continue;
         }
-        if (const auto [words, value] = phraseAt(text, at, count, role); words > 0) {
-            walk.after += value;
-            at += words - 1;
+        if (const auto match = phraseAt(text, at, count, role); match.words > 0) {
+            if (!match.directive || !lively) walk.after += match.value;
+            at += match.words - 1;
             continue;
         }
         switch (role.kind) {
@@ -399,6 +409,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
                 walk.contrast();
                 continue;
             case Role::valence:
+                if (role.directive && lively) continue;
                 break;
         }
         walk.valence(role.value, at < capitals.size() && capitals[at]);

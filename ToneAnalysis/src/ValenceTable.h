@@ -34,12 +34,14 @@ public:
         double curtValue = 0;
         bool pressure = false;     // a word of time pressure ("still", "yet", "again")
         bool conditional = false;  // "if": the sentence states no fact
+        bool directive = false;    // counts `value` only in a paragraph that is not lively
     };
 
 private:
     struct Phrase {
         std::vector<std::string> rest;  // the words after the first
         double value = 0;
+        bool directive = false;  // counts only in a paragraph that is not lively
     };
     struct Hash {
         using is_transparent = void;
@@ -56,7 +58,12 @@ private:
     void resolveStems();
     /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
     /// when none does.
-    std::pair<std::size_t, double> phraseAt(const TokenList& text, std::size_t at,
+    struct PhraseMatch {
+        std::size_t words = 0;
+        double value = 0;
+        bool directive = false;
+    };
+    PhraseMatch phraseAt(const TokenList& text, std::size_t at,
                                             std::size_t count, const Role& role) const;
     struct Sum {
         double total = 0;

@@ -241,6 +241,8 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
     EXPECT_EQ(ValenceList::fromJson(withPressure).value(), rules);
     withPressure["pressure"] = "still";
     EXPECT_FALSE(ValenceList::fromJson(withPressure).ok());
+}
+
 TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
     const ValenceSentimentScorer scorer({list("en", {{"damn", -0.6}, {"good", 0.5}})});
     struct Case {
@@ -265,4 +267,25 @@ TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
         ASSERT_TRUE(score) << c.text;
         EXPECT_NEAR(*score, squashed(c.sum), 1e-9) << c.text;
     }
+}
+
+TEST(ValenceSentimentScorer, CountsStandingOrdersOnlyWithoutFriendlyMarks) {
+    ValenceList rules = list("en", {{"enjoy", 0.5}});
+    rules.directives = {{"going forward", -0.5}, {"henceforth", -0.5}};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double sum;
+    };
+    const Case cases[] = {
+        {"Going forward, cc me on billing.", -0.5},
+        {"Henceforth all changes go through me.", -0.5},
+        {"Going forward, the office opens at 8, enjoy!", 0.5 + S::exclamationStep},
+        {"Going forward, can you cc me?", 0.0},
+        {"Henceforth we meet on Fridays :)", 0.0},
+        {"going", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
 }

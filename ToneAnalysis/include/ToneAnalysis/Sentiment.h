@@ -46,7 +46,8 @@ public:
 /// "stems": {"hopeles": -0.7}, "negators": ["not"], "intensifiers": {"very": 0.3,
 /// "slightly": -0.3}, "contrasts": ["but"], "curt": {"fine": -0.5}, "phrases": {"as i
 /// already said": -0.5}}; "language", "words", "stems" and "negators" are required, the other
-/// keys optional, and so are "pressure": ["still", "yet"] and "conditionals": ["if"]. Valences lie in -1...1,
+/// keys optional, and so are "pressure": ["still", "yet"], "conditionals": ["if"] and
+/// "directives": {"going forward": -0.5}. Valences lie in -1...1,
 /// intensities in -1...1; an entry counts only when it is a single word, except for phrases,
 /// which need two words or more.
 struct ValenceList {
@@ -71,6 +72,10 @@ struct ValenceList {
     std::vector<std::string> pressure = {};
     /// Words that make a sentence a condition ("if"): it states no unmet demand.
     std::vector<std::string> conditionals = {};
+    /// Openers of a standing order ("going forward", "désormais"), words or phrases: they count
+    /// their valence only in a paragraph without "!", "?", ")" or an emoji, which reads as
+    /// friendly news ("From now on the office opens at 8, enjoy!").
+    std::map<std::string, double> directives = {};
 
     bool operator==(const ValenceList&) const = default;
 
