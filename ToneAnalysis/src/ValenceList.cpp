@@ -66,7 +66,8 @@ json ValenceList::toJson() const {
                 {"phrases", phrases},
                 {"pressure", pressure},
                 {"conditionals", conditionals},
-                {"directives", directives}};
+                {"directives", directives},
+                {"pointers", pointers}};
 }
 
 Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
@@ -97,6 +98,11 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
         auto pressureWords = wordList(json, "pressure");
         if (!pressureWords) return Failure{pressureWords.error()};
         list.pressure = std::move(pressureWords).value();
+    }
+    if (json.contains("pointers")) {
+        auto pointerWords = wordList(json, "pointers");
+        if (!pointerWords) return Failure{pointerWords.error()};
+        list.pointers = std::move(pointerWords).value();
     }
     if (json.contains("conditionals")) {
         auto conditionalWords = wordList(json, "conditionals");

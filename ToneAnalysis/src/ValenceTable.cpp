@@ -117,20 +117,26 @@ std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*
 
 // In the first sentence that holds both a pressure word and a negator, no conditional and
 // does not end lively ("still not sent."), the word that completes the pair; `count` when
-// none does.
+// none does. A short sentence after the first that opens with a pointer and holds a negator
+// but no valence word ("... This one wasn't.", not "This is not your fault.") reads the same.
 std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles,
                         const std::vector<std::uint8_t>& marks) {
-    std::size_t pressure = count, negator = count;
-    bool conditional = false;
+    std::size_t pressure = count, negator = count, begin = 0;
+    bool conditional = false, valence = false;
     for (std::size_t at = 0; at < count; ++at) {
-        conditional = conditional || roles[at]->conditional;
+        valence = valence || roles[at]->kind == Role::valence;
         if (roles[at]->pressure && pressure == count) pressure = at;
         if (roles[at]->kind == Role::negator && negator == count) negator = at;
+        conditional = conditional || roles[at]->conditional;
         if (at + 1 < count && !(marks[at] & endsSentence)) continue;
-        if (pressure < count && negator < count && !conditional && !(marks[at] & lively))
-            return std::max(pressure, negator);
+        const bool pointed =
+            begin > 0 && roles[begin]->pointer && at + 1 - begin <= 4 && !valence;
+        if ((pressure < count || pointed) && negator < count && !conditional &&
+            !(marks[at] & lively))
+            return pressure < count ? std::max(pressure, negator) : negator;
         pressure = negator = count;
-        conditional = false;
+        conditional = valence = false;
+        begin = at + 1;
     }
     return count;
 }
@@ -280,6 +286,8 @@ void ValenceTable::add(const ValenceList& list) {
         }
     for (const auto& entry : list.pressure)
         if (auto word = singleWord(entry)) words_[*word].pressure = true;
+    for (const auto& entry : list.pointers)
+        if (auto word = singleWord(entry)) words_[*word].pointer = true;
     for (const auto& entry : list.conditionals)
         if (auto word = singleWord(entry)) words_[*word].conditional = true;
     const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
@@ -366,7 +374,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     for (std::size_t at = 0; at < count; ++at) {
         roles.push_back(&roleOf(text, at));
         anyCurt = anyCurt || roles.back()->curt;
-        anyPressure = anyPressure || roles.back()->pressure;
+        anyPressure = anyPressure || roles.back()->pressure || roles.back()->pointer;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
         lively = lively || (marks.back() & GapMark::lively);
     }

@@ -35,6 +35,7 @@ public:
         bool pressure = false;     // a word of time pressure ("still", "yet", "again")
         bool conditional = false;  // "if": the sentence states no fact
         bool directive = false;    // counts `value` only in a paragraph that is not lively
+        bool pointer = false;      // "this", "these": opens a pointed exception
     };
 
 private:

@@ -209,6 +209,7 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
     rules.contrasts = {"but"};
     rules.pressure = {"still", "yet"};
     rules.conditionals = {"if"};
+    rules.pointers = {"this"};
     const ValenceSentimentScorer scorer({rules});
     struct Case {
         const char* text;
@@ -221,6 +222,7 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Not here yet, late.", -1.0},
         {"Ok.", -1.0},
         {"Ok, noted.", -1.0},
+        {"Requests need a ticket. This one wasn't.", -1.0},  // a pointed exception
         // not caught: a question, a contrast after it, one of the two alone, a lively reply
         {"Is it still not sent?", squashed(S::refusalValence)},
         {"Not here yet, but thanks!", squashed(S::refusalValence * S::beforeContrast +
@@ -234,6 +236,10 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Ok", squashed(-0.3)},
         {"Ok, thanks.", squashed(0.5)},
         {"Ok. Noted. Ok.", squashed(-1.1)},
+        {"This one wasn't.", squashed(S::refusalValence)},  // the first sentence
+        {"Thanks. This isn't late.", squashed(0.5 + S::refusalValence)},  // reassurance
+        {"Requests need a ticket. This one was not filed by you.", squashed(S::refusalValence)},
+        {"Requests need a ticket. This one wasn't?", squashed(S::refusalValence)},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;

@@ -46,8 +46,8 @@ public:
 /// "stems": {"hopeles": -0.7}, "negators": ["not"], "intensifiers": {"very": 0.3,
 /// "slightly": -0.3}, "contrasts": ["but"], "curt": {"fine": -0.5}, "phrases": {"as i
 /// already said": -0.5}}; "language", "words", "stems" and "negators" are required, the other
-/// keys optional, and so are "pressure": ["still", "yet"], "conditionals": ["if"] and
-/// "directives": {"going forward": -0.5}. Valences lie in -1...1,
+/// keys optional, and so are "pressure": ["still", "yet"], "pointers": ["this"],
+/// "conditionals": ["if"] and "directives": {"going forward": -0.5}. Valences lie in -1...1,
 /// intensities in -1...1; an entry counts only when it is a single word, except for phrases,
 /// which need two words or more.
 struct ValenceList {
@@ -70,6 +70,10 @@ struct ValenceList {
     /// holds a negator ("still not sent", "haven't received it yet") they read as an unmet
     /// demand.
     std::vector<std::string> pressure = {};
+    /// Pointing words ("this", "these"): a short sentence after the first that opens with one
+    /// and holds a negator points out an exception ("Requests need a ticket. This one wasn't.")
+    /// and reads as an unmet demand.
+    std::vector<std::string> pointers = {};
     /// Words that make a sentence a condition ("if"): it states no unmet demand.
     std::vector<std::string> conditionals = {};
     /// Openers of a standing order ("going forward", "désormais"), words or phrases: they count
