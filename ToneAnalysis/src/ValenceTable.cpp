@@ -129,8 +129,7 @@ std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles
         if (roles[at]->kind == Role::negator && negator == count) negator = at;
         conditional = conditional || roles[at]->conditional;
         if (at + 1 < count && !(marks[at] & endsSentence)) continue;
-        const bool pointed =
-            begin > 0 && roles[begin]->pointer && at + 1 - begin <= 4 && !valence;
+        const bool pointed = begin > 0 && roles[begin]->pointer && at + 1 - begin <= 4 && !valence;
         if ((pressure < count || pointed) && negator < count && !conditional &&
             !(marks[at] & lively))
             return pressure < count ? std::max(pressure, negator) : negator;

@@ -64,8 +64,8 @@ private:
         double value = 0;
         bool directive = false;
     };
-    PhraseMatch phraseAt(const TokenList& text, std::size_t at,
-                                            std::size_t count, const Role& role) const;
+    PhraseMatch phraseAt(const TokenList& text, std::size_t at, std::size_t count,
+                         const Role& role) const;
     struct Sum {
         double total = 0;
         bool demand = false;     // an unmet demand counts in it

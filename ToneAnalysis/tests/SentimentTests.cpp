@@ -236,7 +236,7 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Ok", squashed(-0.3)},
         {"Ok, thanks.", squashed(0.5)},
         {"Ok. Noted. Ok.", squashed(-1.1)},
-        {"This one wasn't.", squashed(S::refusalValence)},  // the first sentence
+        {"This one wasn't.", squashed(S::refusalValence)},                // the first sentence
         {"Thanks. This isn't late.", squashed(0.5 + S::refusalValence)},  // reassurance
         {"Requests need a ticket. This one was not filed by you.", squashed(S::refusalValence)},
         {"Requests need a ticket. This one wasn't?", squashed(S::refusalValence)},
@@ -257,16 +257,16 @@ TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
     };
     const Case cases[] = {
         {"WHO THE F*** did this", S::maskedValence},
-        {"this sh*t again", S::maskedValence},       // counted once, not per piece
+        {"this sh*t again", S::maskedValence},  // counted once, not per piece
         {"a f**king mess", S::maskedValence},
         {"pie***ony kod", S::maskedValence},
         {"d*mn good", S::maskedValence + 0.5},
-        {"damn* it", -0.6},                            // the word itself is listed
-        {"grep log* and dam* please", 0.0},            // one final asterisk: a search pattern
-        {"x*y and a*b", 0.0},                          // too short
-        {"run 10*20 jobs", 0.0},                       // numbers
+        {"damn* it", -0.6},                  // the word itself is listed
+        {"grep log* and dam* please", 0.0},  // one final asterisk: a search pattern
+        {"x*y and a*b", 0.0},                // too short
+        {"run 10*20 jobs", 0.0},             // numbers
         {"fields marked * are required", 0.0},
-        {"*good* news", 0.5},                          // emphasis around a whole word
+        {"*good* news", 0.5},  // emphasis around a whole word
     };
     for (const auto& c : cases) {
         const auto score = scorer.firstParagraphScore(c.text, "en");
