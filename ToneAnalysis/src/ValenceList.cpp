@@ -63,7 +63,11 @@ json ValenceList::toJson() const {
                 {"intensifiers", intensifiers},
                 {"contrasts", contrasts},
                 {"curt", curt},
-                {"phrases", phrases}};
+                {"phrases", phrases},
+                {"pressure", pressure},
+                {"conditionals", conditionals},
+                {"directives", directives},
+                {"pointers", pointers}};
 }
 
 Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
@@ -82,12 +86,28 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
     std::optional<JsonError> error;
     if (!optionalValences(json, "intensifiers", list.intensifiers, error) ||
         !optionalValences(json, "curt", list.curt, error) ||
-        !optionalValences(json, "phrases", list.phrases, error))
+        !optionalValences(json, "phrases", list.phrases, error) ||
+        !optionalValences(json, "directives", list.directives, error))
         return Failure{*error};
     if (json.contains("contrasts")) {
         auto contrastWords = wordList(json, "contrasts");
         if (!contrastWords) return Failure{contrastWords.error()};
         list.contrasts = std::move(contrastWords).value();
+    }
+    if (json.contains("pressure")) {
+        auto pressureWords = wordList(json, "pressure");
+        if (!pressureWords) return Failure{pressureWords.error()};
+        list.pressure = std::move(pressureWords).value();
+    }
+    if (json.contains("pointers")) {
+        auto pointerWords = wordList(json, "pointers");
+        if (!pointerWords) return Failure{pointerWords.error()};
+        list.pointers = std::move(pointerWords).value();
+    }
+    if (json.contains("conditionals")) {
+        auto conditionalWords = wordList(json, "conditionals");
+        if (!conditionalWords) return Failure{conditionalWords.error()};
+        list.conditionals = std::move(conditionalWords).value();
     }
     return list;
 }

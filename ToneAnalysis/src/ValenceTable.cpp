@@ -115,6 +115,31 @@ std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*
     return out;
 }
 
+// In the first sentence that holds both a pressure word and a negator, no conditional and
+// does not end lively ("still not sent."), the word that completes the pair; `count` when
+// none does. A short sentence after the first that opens with a pointer and holds a negator
+// but no valence word ("... This one wasn't.", not "This is not your fault.") reads the same.
+std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles,
+                        const std::vector<std::uint8_t>& marks) {
+    std::size_t pressure = count, negator = count, begin = 0;
+    bool conditional = false, valence = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        valence = valence || roles[at]->kind == Role::valence;
+        if (roles[at]->pressure && pressure == count) pressure = at;
+        if (roles[at]->kind == Role::negator && negator == count) negator = at;
+        conditional = conditional || roles[at]->conditional;
+        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
+        const bool pointed = begin > 0 && roles[begin]->pointer && at + 1 - begin <= 4 && !valence;
+        if ((pressure < count || pointed) && negator < count && !conditional &&
+            !(marks[at] & lively))
+            return pressure < count ? std::max(pressure, negator) : negator;
+        pressure = negator = count;
+        conditional = valence = false;
+        begin = at + 1;
+    }
+    return count;
+}
+
 // A word in capitals needs two upper-case letters in a row; most texts have none, and this
 // look at code points is much cheaper than walking grapheme clusters.
 bool mayHoldCapitalWord(std::string_view text) {
@@ -195,7 +220,17 @@ struct Walk {
         refused = refusalOpen = true;
     }
 
+    // A pressure word and a negator in one sentence: counted until a contrast qualifies it
+    // ("not here yet, but no worries").
+    double demand = 0;
+    void unmetDemand() {
+        demand = S::pressedRefusal;
+        after += demand;
+    }
+
     void contrast() {
+        after -= demand;
+        demand = 0;
         before += after;
         after = 0;
         refusalOpen = false;
@@ -248,20 +283,35 @@ void ValenceTable::add(const ValenceList& list) {
             Role& role = words_[*word];
             if (!role.curt) role.curt = true, role.curtValue = value;
         }
-    for (const auto& [entry, value] : list.phrases) {
+    for (const auto& entry : list.pressure)
+        if (auto word = singleWord(entry)) words_[*word].pressure = true;
+    for (const auto& entry : list.pointers)
+        if (auto word = singleWord(entry)) words_[*word].pointer = true;
+    for (const auto& entry : list.conditionals)
+        if (auto word = singleWord(entry)) words_[*word].conditional = true;
+    const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
         auto words = wordsOf(entry);
-        if (words.size() < 2) continue;
+        if (words.size() == 1 && directive) {
+            Role& role = words_[words.front()];
+            if (role.kind == Role::none || role.fromStem)
+                role.kind = Role::valence, role.value = value, role.fromStem = false;
+            role.directive = true;
+        }
+        if (words.size() < 2) return;
         Role& role = words_[words.front()];
         if (role.phrases < 0) {
             role.phrases = std::int32_t(phrases_.size());
             phrases_.emplace_back();
         }
         auto& group = phrases_[std::size_t(role.phrases)];
-        group.push_back({std::vector<std::string>(words.begin() + 1, words.end()), value});
+        group.push_back(
+            {std::vector<std::string>(words.begin() + 1, words.end()), value, directive});
         std::stable_sort(group.begin(), group.end(), [](const Phrase& a, const Phrase& b) {
             return a.rest.size() > b.rest.size();
         });
-    }
+    };
+    for (const auto& [entry, value] : list.phrases) addPhrase(entry, value, false);
+    for (const auto& [entry, value] : list.directives) addPhrase(entry, value, true);
     resolveStems();
 }
 
@@ -299,36 +349,47 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
     return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
-std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std::size_t at,
-                                                      std::size_t count, const Role& role) const {
-    if (role.phrases < 0) return {0, 0};
+ValenceTable::PhraseMatch ValenceTable::phraseAt(const TokenList& text, std::size_t at,
+                                                 std::size_t count, const Role& role) const {
+    if (role.phrases < 0) return {};
     for (const Phrase& phrase : phrases_[std::size_t(role.phrases)]) {
         if (at + phrase.rest.size() >= count) continue;
         bool match = true;
         for (std::size_t i = 0; match && i < phrase.rest.size(); ++i)
             match = text.word(at + 1 + i) == phrase.rest[i];
-        if (match) return {phrase.rest.size() + 1, phrase.value};
+        if (match) return {phrase.rest.size() + 1, phrase.value, phrase.directive};
     }
-    return {0, 0};
+    return {};
 }
 
-double ValenceTable::sum(const TokenList& text, std::size_t count,
-                         const std::vector<bool>& capitals) const {
+ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
+                                    const std::vector<bool>& capitals) const {
     // Kept between calls, so scoring allocates nothing.
     thread_local std::vector<const Role*> roles;
     thread_local std::vector<std::uint8_t> marks;  // of the text after each word
     roles.clear();
     marks.clear();
-    bool anyCurt = false;
+    bool anyCurt = false, anyPressure = false, lively = false;
     for (std::size_t at = 0; at < count; ++at) {
         roles.push_back(&roleOf(text, at));
         anyCurt = anyCurt || roles.back()->curt;
+        anyPressure = anyPressure || roles.back()->pressure || roles.back()->pointer;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
+        lively = lively || (marks.back() & GapMark::lively);
     }
     const std::vector<bool> curt =
         anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
+    // A whole reply of one or two curt words closed by a full stop ("Ok." "Fine, noted.")
+    // reads as cold as it gets.
+    const bool curtReply = !curt.empty() && count <= 2 && curt[0] && curt[count - 1] &&
+                           (marks[count - 1] & endsSentence) && !(marks[count - 1] & lively);
+    std::size_t pressed = anyPressure ? pressedWord(count, roles, marks) : count;
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
+        if (at >= pressed) {  // a phrase may have covered the word itself
+            walk.unmetDemand();
+            pressed = count;
+        }
         if (at > 0 && (marks[at - 1] & endsClause)) walk.clauseEnds();
         walk.nextWord();
         const Role& role = *roles[at];
@@ -336,9 +397,9 @@ double ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.after += role.curtValue;
             continue;
         }
-        if (const auto [words, value] = phraseAt(text, at, count, role); words > 0) {
-            walk.after += value;
-            at += words - 1;
+        if (const auto match = phraseAt(text, at, count, role); match.words > 0) {
+            if (!match.directive || !lively) walk.after += match.value;
+            at += match.words - 1;
             continue;
         }
         switch (role.kind) {
@@ -355,20 +416,23 @@ double ValenceTable::sum(const TokenList& text, std::size_t count,
                 walk.contrast();
                 continue;
             case Role::valence:
+                if (role.directive && lively) continue;
                 break;
         }
         walk.valence(role.value, at < capitals.size() && capitals[at]);
     }
-    return walk.total();
+    if (pressed < count) walk.unmetDemand();
+    return {walk.total(), walk.demand != 0, curtReply};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
-    double total = sum(text, count, capitals);
+    auto [total, demand, curtReply] = sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
-    return total / std::sqrt(total * total + S::squash);
+    const double score = total / std::sqrt(total * total + S::squash);
+    return (curtReply && score < 0) || (demand && score <= -S::saturation) ? -1.0 : score;
 }
 
 }  // namespace tone::analysis

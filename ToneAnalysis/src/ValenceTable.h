@@ -32,12 +32,17 @@ public:
         std::int32_t phrases = -1;  // the phrases it begins, an index into `phrases_`
         double value = 0;           // the valence, or the intensity of an intensifier
         double curtValue = 0;
+        bool pressure = false;     // a word of time pressure ("still", "yet", "again")
+        bool conditional = false;  // "if": the sentence states no fact
+        bool directive = false;    // counts `value` only in a paragraph that is not lively
+        bool pointer = false;      // "this", "these": opens a pointed exception
     };
 
 private:
     struct Phrase {
         std::vector<std::string> rest;  // the words after the first
         double value = 0;
+        bool directive = false;  // counts only in a paragraph that is not lively
     };
     struct Hash {
         using is_transparent = void;
@@ -54,9 +59,19 @@ private:
     void resolveStems();
     /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
     /// when none does.
-    std::pair<std::size_t, double> phraseAt(const TokenList& text, std::size_t at,
-                                            std::size_t count, const Role& role) const;
-    double sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
+    struct PhraseMatch {
+        std::size_t words = 0;
+        double value = 0;
+        bool directive = false;
+    };
+    PhraseMatch phraseAt(const TokenList& text, std::size_t at, std::size_t count,
+                         const Role& role) const;
+    struct Sum {
+        double total = 0;
+        bool demand = false;     // an unmet demand counts in it
+        bool curtReply = false;  // the whole paragraph is one or two curt words and a full stop
+    };
+    Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
 
     std::unordered_map<std::string, Role, Hash, std::equal_to<>> words_;
     std::vector<Role> stemRoles_;

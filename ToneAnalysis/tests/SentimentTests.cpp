@@ -18,6 +18,9 @@ ValenceList list(std::string language, std::map<std::string, double> words,
                        std::move(negators)};
 }
 
+// A sum that stands for a score of -1.
+constexpr double fullyNegative = -100.0;
+
 double squashed(double sum) {
     return sum / std::sqrt(sum * sum + ValenceSentimentScorer::squash);
 }
@@ -139,10 +142,11 @@ TEST(ValenceSentimentScorer, CountsCurtSentencesAndPhrases) {
         double sum;
     };
     const Case cases[] = {
-        {"Fine.", -0.5},
+        {"Fine.", fullyNegative},  // a curt reply closed by a full stop
         {"fine", -0.5},
-        {"Fine, noted.", -0.9},
-        {"Noted. Today.", -0.7},
+        {"Fine, noted.", fullyNegative},
+        {"Noted. Today.", fullyNegative},
+        {"Noted. Today. Fine.", -1.2},
         {"That's fine.", 0.2},                // not alone in its sentence
         {"Fine, thanks.", 0.7},               // a word that is not curt
         {"Fine!", 0.2 + S::exclamationStep},  // lively
@@ -158,7 +162,9 @@ TEST(ValenceSentimentScorer, CountsCurtSentencesAndPhrases) {
         {"not as I said", S::refusalValence - 0.4},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"),
+                    c.sum == fullyNegative ? -1.0 : squashed(c.sum), 1e-12)
+            << c.text;
 }
 
 TEST(ValenceSentimentScorer, UsesTheHintedListElseAllLists) {
@@ -197,6 +203,52 @@ TEST(Sentiment, FirstParagraphEndsAtAnyLineBreak) {
     EXPECT_EQ(firstParagraph("\u00E9t\u00E9\u0085x"), "\u00E9t\u00E9");
 }
 
+TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
+    ValenceList rules = list("en", {{"thanks", 0.5}, {"late", -0.5}}, {}, {"not", "t"});
+    rules.curt = {{"ok", -0.3}, {"noted", -0.5}};
+    rules.contrasts = {"but"};
+    rules.pressure = {"still", "yet"};
+    rules.conditionals = {"if"};
+    rules.pointers = {"this"};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    const Case cases[] = {
+        // caught: a pressure word and a negator in one sentence; a curt reply with a full stop
+        {"It still hasn't been sent. It was due Monday.", -1.0},
+        {"I haven't received the contract yet.", -1.0},
+        {"Not here yet, late.", -1.0},
+        {"Ok.", -1.0},
+        {"Ok, noted.", -1.0},
+        {"Requests need a ticket. This one wasn't.", -1.0},  // a pointed exception
+        // not caught: a question, a contrast after it, one of the two alone, a lively reply
+        {"Is it still not sent?", squashed(S::refusalValence)},
+        {"Not here yet, but thanks!", squashed(S::refusalValence * S::beforeContrast +
+                                               0.5 * S::afterContrast + S::exclamationStep)},
+        {"If it is still not sent, tell me.", squashed(S::refusalValence)},
+        {"It is still open.", 0.0},
+        {"It is not sent.", squashed(S::refusalValence)},
+        {"Still not sent.\nThanks", -1.0},
+        {"Thanks\nStill not sent.", squashed(0.5)},
+        {"Ok!", 0.0},
+        {"Ok", squashed(-0.3)},
+        {"Ok, thanks.", squashed(0.5)},
+        {"Ok. Noted. Ok.", squashed(-1.1)},
+        {"This one wasn't.", squashed(S::refusalValence)},                // the first sentence
+        {"Thanks. This isn't late.", squashed(0.5 + S::refusalValence)},  // reassurance
+        {"Requests need a ticket. This one was not filed by you.", squashed(S::refusalValence)},
+        {"Requests need a ticket. This one wasn't?", squashed(S::refusalValence)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+    json withPressure = rules.toJson();
+    EXPECT_EQ(ValenceList::fromJson(withPressure).value(), rules);
+    withPressure["pressure"] = "still";
+    EXPECT_FALSE(ValenceList::fromJson(withPressure).ok());
+}
+
 TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
     const ValenceSentimentScorer scorer({list("en", {{"damn", -0.6}, {"good", 0.5}})});
     struct Case {
@@ -205,20 +257,41 @@ TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
     };
     const Case cases[] = {
         {"WHO THE F*** did this", S::maskedValence},
-        {"this sh*t again", S::maskedValence},       // counted once, not per piece
+        {"this sh*t again", S::maskedValence},  // counted once, not per piece
         {"a f**king mess", S::maskedValence},
         {"pie***ony kod", S::maskedValence},
         {"d*mn good", S::maskedValence + 0.5},
-        {"damn* it", -0.6},                            // the word itself is listed
-        {"grep log* and dam* please", 0.0},            // one final asterisk: a search pattern
-        {"x*y and a*b", 0.0},                          // too short
-        {"run 10*20 jobs", 0.0},                       // numbers
+        {"damn* it", -0.6},                  // the word itself is listed
+        {"grep log* and dam* please", 0.0},  // one final asterisk: a search pattern
+        {"x*y and a*b", 0.0},                // too short
+        {"run 10*20 jobs", 0.0},             // numbers
         {"fields marked * are required", 0.0},
-        {"*good* news", 0.5},                          // emphasis around a whole word
+        {"*good* news", 0.5},  // emphasis around a whole word
     };
     for (const auto& c : cases) {
         const auto score = scorer.firstParagraphScore(c.text, "en");
         ASSERT_TRUE(score) << c.text;
         EXPECT_NEAR(*score, squashed(c.sum), 1e-9) << c.text;
     }
+}
+
+TEST(ValenceSentimentScorer, CountsStandingOrdersOnlyWithoutFriendlyMarks) {
+    ValenceList rules = list("en", {{"enjoy", 0.5}});
+    rules.directives = {{"going forward", -0.5}, {"henceforth", -0.5}};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double sum;
+    };
+    const Case cases[] = {
+        {"Going forward, cc me on billing.", -0.5},
+        {"Henceforth all changes go through me.", -0.5},
+        {"Going forward, the office opens at 8, enjoy!", 0.5 + S::exclamationStep},
+        {"Going forward, can you cc me?", 0.0},
+        {"Henceforth we meet on Fridays :)", 0.0},
+        {"going", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
 }

@@ -46,8 +46,10 @@ public:
 /// "stems": {"hopeles": -0.7}, "negators": ["not"], "intensifiers": {"very": 0.3,
 /// "slightly": -0.3}, "contrasts": ["but"], "curt": {"fine": -0.5}, "phrases": {"as i
 /// already said": -0.5}}; "language", "words", "stems" and "negators" are required, the other
-/// keys optional. Valences lie in -1...1, intensities in -1...1; an entry counts only when it
-/// is a single word, except for phrases, which need two words or more.
+/// keys optional, and so are "pressure": ["still", "yet"], "pointers": ["this"],
+/// "conditionals": ["if"] and "directives": {"going forward": -0.5}. Valences lie in -1...1,
+/// intensities in -1...1; an entry counts only when it is a single word, except for phrases,
+/// which need two words or more.
 struct ValenceList {
     std::string language;
     std::map<std::string, double> words;
@@ -64,6 +66,20 @@ struct ValenceList {
     std::map<std::string, double> curt = {};
     /// Fixed phrases whose valence replaces that of their words ("as i already said").
     std::map<std::string, double> phrases = {};
+    /// Words of time pressure ("still", "yet", "today", "again"): in a sentence that also
+    /// holds a negator ("still not sent", "haven't received it yet") they read as an unmet
+    /// demand.
+    std::vector<std::string> pressure = {};
+    /// Pointing words ("this", "these"): a short sentence after the first that opens with one
+    /// and holds a negator points out an exception ("Requests need a ticket. This one wasn't.")
+    /// and reads as an unmet demand.
+    std::vector<std::string> pointers = {};
+    /// Words that make a sentence a condition ("if"): it states no unmet demand.
+    std::vector<std::string> conditionals = {};
+    /// Openers of a standing order ("going forward", "désormais"), words or phrases: they count
+    /// their valence only in a paragraph without "!", "?", ")" or an emoji, which reads as
+    /// friendly news ("From now on the office opens at 8, enjoy!").
+    std::map<std::string, double> directives = {};
 
     bool operator==(const ValenceList&) const = default;
 
@@ -88,6 +104,12 @@ struct ValenceList {
 /// - a sentence made only of curt words and ended by a full stop, an ellipsis or the end of
 ///   the paragraph (not "!" or "?", which read lively) counts their curt valences instead;
 /// - a listed phrase counts its valence in place of its words (the longest one that matches);
+/// - a sentence that holds a pressure word and a negator, no conditional, and does not end in
+///   "?", "!" or an emoji reads as an unmet demand and adds `pressedRefusal`, once per
+///   paragraph, unless a contrast word follows it ("not here yet, but no worries");
+/// - a paragraph that holds such an unmet demand and scores `saturation` or below, or that is
+///   a reply of one or two curt words closed by a full stop ("Ok." "Noted."), reads fully
+///   negative (-1), as the platform's scorer rates plainly negative paragraphs.
 /// - a word written with asterisks for some of its letters ("f***", "sh*t", "pie***ony"), four
 ///   characters or more, reads as a swear word and counts `maskedValence`, unless its letters
 ///   are a listed word.
@@ -104,6 +126,8 @@ public:
     static constexpr double afterContrast = 1.5;
     static constexpr double exclamationStep = 0.1;
     static constexpr std::size_t exclamationLimit = 3;
+    static constexpr double pressedRefusal = -1.0;
+    static constexpr double saturation = 0.9;
     static constexpr double maskedValence = -0.8;
 
     /// Uses the given lists; lists of the same language after the first are ignored.
