@@ -200,8 +200,9 @@ QCoro::Task<> AppEnvironment::refreshCLIStatus() {
     for (CLIVendor vendor : vendors) {
         const auto path = settings->cliPaths()[vendor];
         auto probeCopy = probe;
-        const CLISignInStatus status = co_await QtConcurrent::run(
+        auto running = QtConcurrent::run(
             [probeCopy, vendor, path] { return probeCopy->status(vendor, path); });
+        const CLISignInStatus status = co_await running;
         cliStatus.byVendor[vendor] = status;
     }
     if (!vendors.empty()) Q_EMIT readinessChanged();
@@ -220,19 +221,21 @@ QCoro::Task<DiagnosticsSnapshot> AppEnvironment::diagnosticsSnapshot() {
     std::optional<CLIVendor> agent = agents.empty() ? std::nullopt : std::optional(agents.front());
     const auto path = agent ? settings->cliPaths()[*agent] : std::nullopt;
     auto probeCopy = probe;
-    s.cliStatus = co_await QtConcurrent::run(
-        [probeCopy, agent, path] { return probeCopy->statusName(agent, path); });
+    auto status =
+        QtConcurrent::run([probeCopy, agent, path] { return probeCopy->statusName(agent, path); });
+    s.cliStatus = co_await status;
     s.cliPathConfigured = agent && path && !path->empty();
     s.rewriteModel = settings->cloudModel(settings->primarySource());
     s.detectionModel = settings->detectionModel(settings->primarySource());
     s.toneDetection = settings->toneDetection() == ToneDetectionMode::cloud ? "cloud" : "local";
     const auto vendors = settings->cloudVendorsInUse();
     auto keys = apiKeyStore;
-    s.apiKeyStored = co_await QtConcurrent::run([keys, vendors] {
+    auto stored = QtConcurrent::run([keys, vendors] {
         for (CloudVendor vendor : vendors)
             if (keys->storedKey(CredentialSlot::vendorKey(vendor))) return true;
         return false;
     });
+    s.apiKeyStored = co_await stored;
     s.bubbleEnabled = settings->bubbleEnabled();
     s.appFilterCount = static_cast<int>(settings->appFilter().apps.size());
     s.appFilterOthersEnabled = settings->appFilter().othersEnabled;
@@ -257,11 +260,14 @@ std::vector<Tone> AppEnvironment::builtInTones() {
     return ToneCatalog::loadBuiltIn().tones;
 }
 
+// GCC 12 destroys a temporary of a co_await's full expression twice (a lambda holding a
+// string is freed twice): every future is made in a statement of its own, then awaited.
 QCoro::Task<ToneVerdict> AppEnvironment::measure(std::string text) {
     auto detect = detector;
     auto analyze = analyzer;
-    co_return co_await QtConcurrent::run(
+    auto verdict = QtConcurrent::run(
         [detect, analyze, text] { return analyze->analyze(text, detect->detect(text)); });
+    co_return co_await verdict;
 }
 
 ContextDecision AppEnvironment::contextDecision() const {
