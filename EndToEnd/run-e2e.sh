@@ -8,6 +8,7 @@
 # Usage: run-e2e.sh BUILD-DIR E2E-PROBE NOTIFY-SERVER A11Y-PROBE
 # E2E_WRITE_IMAGES=1 also writes the pictures of the main road into docs/images/.
 # E2E_PREFIX=DIR uses a prefix installed before instead of installing BUILD-DIR.
+# E2E_FAILURE_SHOT=FILE.png keeps a picture of the whole screen at the first failure.
 # E2E_ONLY="name ..." runs only the named scenarios (file names without number and .sh).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

@@ -15,6 +15,7 @@ stop_all() {
 }
 fail() {
     echo "FAIL: $*" >&2
+    [ -n "${E2E_FAILURE_SHOT:-}" ] && "$E2E_PROBE" shot "$E2E_FAILURE_SHOT" 0 0 1280 800
     echo "--- windows of quorvel" >&2
     for window in $(xdotool search --pid "${quorvel_pid:-0}" 2>/dev/null); do
         echo "$window \"$(xdotool getwindowname "$window" 2>/dev/null)\" $(xwininfo -id "$window" 2>/dev/null |
@@ -133,6 +134,17 @@ badge_beside_selection() {
         fail "badge at $bx,$by is not beside the selection at $sx,$sy ${sw}x$sh"
 }
 
+# The badge shows within 60 pixels of the pointer: where the lion sits when the application
+# gives no usable bounds of the selection (GTK 4.8).
+badge_beside_pointer() {
+    eval "$(xdotool getmouselocation --shell)"
+    set -- $(shown_lion)
+    bx=$(($2 + 14)) by=$(($3 + 14))
+    [ $bx -lt $((X + 60)) ] && [ $((bx + 26)) -gt $((X - 60)) ] &&
+        [ $by -lt $((Y + 60)) ] && [ $((by + 26)) -gt $((Y - 60)) ] ||
+        fail "badge at $bx,$by is not beside the pointer at $X,$Y"
+}
+
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
 # Makes the user's clipboard TEXT, held by an xclip of ours until someone else takes it.
@@ -228,13 +240,12 @@ start_app() {
     activate "$app_window"
 }
 
-# The selection of TARGET is ORIGINAL: the badge shows beside it, the menu's first tone
-# replaces it with REWRITTEN (TARGET then reads FIELD-TEXT, REWRITTEN by default), the lion
-# hides and the history records it.
+# The badge shows (beside the selection of TARGET); the menu's first tone replaces
+# ORIGINAL with REWRITTEN (TARGET then reads EXPECTED, REWRITTEN by default), the lion hides
+# and the history records it.
 rewrite_selection() {
     target=$1 original=$2 rewritten=$3 expected=${4:-$3}
     wait_lion badge
-    badge_beside_selection "$target"
     click_badge
     wait_lion menu
     click_menu_row 0
@@ -244,9 +255,25 @@ rewrite_selection() {
         fail "history: $(cat "$(history_file)" 2>/dev/null)"
 }
 
-# Counts the heated red of the gauge's right quarter in the open menu: the bar runs from 12 to
-# 204 across the 216-wide menu, in its 32-high header under the 6 of padding.
-gauge_red_pixels() {
+# How far the open menu's gauge is filled, in percent: the right-most coloured pixel of the
+# bar, which runs from 12 to 204 across the 216-wide menu, 28 to 36 down (under the label).
+gauge_percent() {
     set -- $(shown_lion)
-    "$E2E_PROBE" count 255 70 40 45 $(($2 + 14 + 12 + 144)) $(($3 + 14 + 6)) 44 32
+    fill=$("$E2E_PROBE" fill $(($2 + 14 + 12)) $(($3 + 14 + 28)) 192 8)
+    echo $(((fill + 1) * 100 / 192))
+}
+# A heated verdict scores 0.55 or more.
+heated_percent=55
+# Waits until the gauge shows a verdict and its fill has stopped easing; prints its percent.
+gauge_settled() {
+    previous=-1
+    n=0
+    while [ $n -lt 100 ]; do
+        now=$(gauge_percent)
+        [ "$now" -gt 0 ] && [ "$now" = "$previous" ] && { echo "$now"; return 0; }
+        previous=$now
+        n=$((n + 1))
+        sleep 0.1
+    done
+    fail "the gauge did not settle (it reads $previous %)"
 }

@@ -1,5 +1,5 @@
 # The main road in mousepad (GTK 3): a selection shows the badge beside it; the badge opens the
-# menu, whose gauge does not read heated for a curt sentence; the first tone replaces the
+# menu, whose gauge reads a curt sentence below heated; the first tone replaces the
 # selection with the agent's rewrite while the working ring turns; the rewrite is in the
 # history file and the tray menu's recent rows; the editor's own undo brings the original back.
 original="Send me the report by noon or we have a problem."
@@ -18,9 +18,9 @@ echo 1.5 >"$HOME/fake-claude-delay"  # long enough to see the working ring
 click_badge
 wait_lion menu
 park_pointer
-sleep 0.5  # the verdict's fill eases in over 0.25 s: the picture and the gauge read it settled
+gauge=$(gauge_settled)
 picture_around_lion e2e-menu
-[ "$(gauge_red_pixels)" -eq 0 ] || fail "the gauge reads heated for \"$original\""
+[ "$gauge" -gt 0 ] && [ "$gauge" -lt $heated_percent ] || fail "the gauge reads $gauge % for \"$original\""
 click_menu_row 0
 wait_lion badge
 picture_around_lion e2e-working

@@ -35,6 +35,8 @@ for field in area line rich; do
     esac
     own_clipboard "$keepsake"
     select_field $field
+    wait_lion badge
+    badge_beside_selection "name:$field"
     rewrite_selection "name:$field" "$original" "$rewritten"
     wait_for 10 "the clipboard was not given back after the paste into $field" clipboard_is "$keepsake" ||
         fail "clipboard holds \"$(clipboard)\""

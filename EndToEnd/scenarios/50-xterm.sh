@@ -14,6 +14,9 @@ if wait_for 5 "" menu_open 2>/dev/null; then
     click_menu_row 0
     settled() { ! lion_is badge && ! lion_is menu; }
     wait_for 30 "the lion kept working in xterm" settled || fail "lion busy"
+    echo "   the shortcut opened the menu; after the pick the lion shows: $(lion_state)"
+else
+    echo "   the shortcut opened no menu over xterm"
 fi
 stays_for $absence_seconds "xterm received a keystroke" test ! -s "$keys"
 kill -0 "$xterm_pid" 2>/dev/null || fail "xterm ended"

@@ -10,6 +10,8 @@
 //   count R G B TOLERANCE X Y W H
 //                        prints how many pixels of the region are within TOLERANCE of R G B
 //                        in every channel
+//   fill X Y W H         prints the right-most column of the region that holds a coloured
+//                        pixel (channels apart by 60 or more), -1 when none does
 // Exit status 3 when the target is not found.
 
 #include <QImage>
@@ -17,6 +19,7 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +209,22 @@ int screenCommand(int argc, char** argv) {
         std::printf("%d\n", count);
         return 0;
     }
+    if (command == "fill" && argc == 6) {
+        const auto image =
+            grab(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        if (!image) return 1;
+        int rightMost = -1;
+        for (int y = 0; y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                const QRgb color = image->pixel(x, y);
+                const int high = std::max({qRed(color), qGreen(color), qBlue(color)});
+                const int low = std::min({qRed(color), qGreen(color), qBlue(color)});
+                if (high - low >= 60 && x > rightMost) rightMost = x;
+            }
+        }
+        std::printf("%d\n", rightMost);
+        return 0;
+    }
     return 2;
 }
 
@@ -214,7 +233,7 @@ int screenCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const std::string command = argv[1];
-    if (command == "pixel" || command == "shot" || command == "count")
+    if (command == "pixel" || command == "shot" || command == "count" || command == "fill")
         return screenCommand(argc, argv);
     atspi_init();
     atspi_set_timeout(2000, 5000);
