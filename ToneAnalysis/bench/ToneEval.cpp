@@ -4,6 +4,7 @@
 //
 // Set format: UTF-8, one message per line, "label<TAB>text<TAB>reason"; label is calm, neutral
 // or heated; lines beginning with '#' and empty lines are skipped; "\n" in a text is a line break.
+// --misses lists the messages scored at another level than their label, --all every message.
 
 #include "ToneAnalysis/LanguageDetector.h"
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 // The bars every language must clear.
 constexpr double minimumHeatedHeated = 0.60;
 constexpr double minimumHeatedAtLeastNeutral = 0.90;
-constexpr double minimumNeutralNeutral = 0.50;
+constexpr double minimumNeutralNeutral = 0.65;
 constexpr double minimumCalmCalm = 0.95;
 constexpr std::size_t minimumPerLabel = 40;
 
@@ -43,6 +44,7 @@ struct Options {
     fs::path folder = QUORVEL_EVAL_FOLDER;
     bool check = false;
     bool misses = false;
+    bool all = false;    // list every message, not only the misses
     std::string only;    // a single language, or all
     fs::path resources;  // lists to score with instead of the shipped bundle's
 };
@@ -150,8 +152,9 @@ Tally score(const std::string& language, const std::vector<Message>& messages,
         ++tally.counts[std::size_t(m.label)][std::size_t(verdict.level)];
         const auto detected = detector.detect(m.text);
         if (detected && detected->rawValue() == language) ++tally.detected;
-        if (options.misses && verdict.level != m.label)
-            std::printf("  miss %s:%zu %s→%s %.2f [%s] %s\n", language.c_str(), m.line,
+        if (options.all || (options.misses && verdict.level != m.label))
+            std::printf("  %s %s:%zu %s→%s %.2f [%s] %s\n",
+                        verdict.level == m.label ? "hit " : "miss", language.c_str(), m.line,
                         tone::rawValue(m.label).data(), tone::rawValue(verdict.level).data(),
                         verdict.score, signalsOf(verdict).c_str(), m.text.c_str());
     }
@@ -210,6 +213,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.check = true;
         else if (arg == "--misses")
             options.misses = true;
+        else if (arg == "--all")
+            options.all = true;
         else if (arg == "--language" && i + 1 < argc)
             options.only = argv[++i];
         else if (arg == "--folder" && i + 1 < argc)
@@ -218,7 +223,7 @@ std::optional<Options> parse(int argc, char** argv) {
             options.resources = argv[++i];
         else {
             std::fprintf(stderr,
-                         "usage: %s [--check] [--misses] [--language CODE] [--folder DIR] "
+                         "usage: %s [--check] [--misses] [--all] [--language CODE] [--folder DIR] "
                          "[--resources DIR]\n",
                          argv[0]);
             return std::nullopt;

@@ -10,6 +10,8 @@ using json = nlohmann::json;
 
 namespace {
 
+using S = ValenceSentimentScorer;
+
 ValenceList list(std::string language, std::map<std::string, double> words,
                  std::map<std::string, double> stems = {}, std::vector<std::string> negators = {}) {
     return ValenceList{std::move(language), std::move(words), std::move(stems),
@@ -79,6 +81,14 @@ TEST(ValenceList, ReadsOptionalIntensifiersAndContrasts) {
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(decoded.value().intensifiers.at("very"), 0.3);
     EXPECT_EQ(decoded.value().contrasts, std::vector<std::string>{"but"});
+    EXPECT_TRUE(decoded.value().curt.empty());
+    withRules["curt"] = {{"fine", -0.5}};
+    withRules["phrases"] = {{"as i said", -0.4}};
+    EXPECT_EQ(ValenceList::fromJson(withRules).value().phrases.at("as i said"), -0.4);
+    EXPECT_EQ(ValenceList::fromJson(withRules).value().curt.at("fine"), -0.5);
+    withRules["phrases"] = {"as i said"};
+    EXPECT_FALSE(ValenceList::fromJson(withRules).ok());
+    withRules["phrases"] = json::object();
     withRules["contrasts"] = "but";
     EXPECT_FALSE(ValenceList::fromJson(withRules).ok());
     withRules["contrasts"] = {"but"};
@@ -114,6 +124,38 @@ TEST(ValenceSentimentScorer, AppliesIntensityContrastAndEmphasis) {
         {"bad!", -0.5 - S::exclamationStep},
         {"good!!!!!", 0.5 + double(S::exclamationLimit) * S::exclamationStep},
         {"plain!!", 0.0},  // no valence: nothing to emphasise
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
+}
+
+TEST(ValenceSentimentScorer, CountsCurtSentencesAndPhrases) {
+    ValenceList rules = list("en", {{"fine", 0.2}, {"thanks", 0.5}, {"bad", -0.5}}, {}, {"not"});
+    rules.curt = {{"fine", -0.5}, {"noted", -0.4}, {"today", -0.3}};
+    rules.phrases = {{"as i said", -0.4}, {"as i already said", -0.6}, {"said", -0.9}};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double sum;
+    };
+    const Case cases[] = {
+        {"Fine.", -0.5},
+        {"fine", -0.5},
+        {"Fine, noted.", -0.9},
+        {"Noted. Today.", -0.7},
+        {"That's fine.", 0.2},                // not alone in its sentence
+        {"Fine, thanks.", 0.7},               // a word that is not curt
+        {"Fine!", 0.2 + S::exclamationStep},  // lively
+        {"Fine?", 0.2},                       // a question
+        {"Fine :)", 0.2},                     // a smiley
+        {"Fine \xF0\x9F\x91\x8D", 0.2},       // an emoji
+        {"Noted. That's fine.", -0.4 + 0.2},
+        {"Fine\xE2\x80\xA6 noted", -0.9},  // an ellipsis ends a sentence
+        {"As I said, bad.", -0.4 - 0.5},
+        {"as I already said", -0.6},  // the longest phrase
+        {"as I", 0.0},                // a phrase cut short
+        {"she said", 0.0},            // a one-word phrase never counts
+        {"not as I said", S::refusalValence - 0.4},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;

@@ -44,9 +44,10 @@ public:
 
 /// The valence words of one language. JSON form: {"language": "en", "words": {"good": 0.5},
 /// "stems": {"hopeles": -0.7}, "negators": ["not"], "intensifiers": {"very": 0.3,
-/// "slightly": -0.3}, "contrasts": ["but"]}; "language", "words", "stems" and "negators" are
-/// required, the last two keys optional. Valences lie in -1...1, intensities in -1...1; an
-/// entry counts only when it is a single word.
+/// "slightly": -0.3}, "contrasts": ["but"], "curt": {"fine": -0.5}, "phrases": {"as i
+/// already said": -0.5}}; "language", "words", "stems" and "negators" are required, the other
+/// keys optional. Valences lie in -1...1, intensities in -1...1; an entry counts only when it
+/// is a single word, except for phrases, which need two words or more.
 struct ValenceList {
     std::string language;
     std::map<std::string, double> words;
@@ -58,6 +59,11 @@ struct ValenceList {
     std::map<std::string, double> intensifiers = {};
     /// Words that shift the weight to what follows them ("good, but slow").
     std::vector<std::string> contrasts = {};
+    /// Words that read cold when a sentence holds nothing else ("Fine." "Noted." "Today."):
+    /// such a sentence counts these valences instead of the words' own.
+    std::map<std::string, double> curt = {};
+    /// Fixed phrases whose valence replaces that of their words ("as i already said").
+    std::map<std::string, double> phrases = {};
 
     bool operator==(const ValenceList&) const = default;
 
@@ -78,7 +84,10 @@ struct ValenceList {
 /// - after the last contrast word, valences count `afterContrast` times, before it
 ///   `beforeContrast` times;
 /// - every "!" of the paragraph, up to `exclamationLimit`, adds `exclamationStep` to the
-///   sum's magnitude.
+///   sum's magnitude;
+/// - a sentence made only of curt words and ended by a full stop, an ellipsis or the end of
+///   the paragraph (not "!" or "?", which read lively) counts their curt valences instead;
+/// - a listed phrase counts its valence in place of its words (the longest one that matches).
 /// A paragraph without any valence word scores 0.
 class ValenceSentimentScorer final : public SentimentScoring {
 public:

@@ -1,0 +1,339 @@
+#include "ValenceTable.h"
+
+#include "ToneCore/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tone::analysis {
+namespace {
+
+using S = ValenceSentimentScorer;
+using Role = ValenceTable::Role;
+
+// The words an entry spells, lower-cased and normalised.
+std::vector<std::string> wordsOf(std::string_view entry) {
+    const TokenList list = tokenize(tone::text::validUtf8(entry));
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.word(i));
+    return out;
+}
+
+// The one word an entry spells; none for phrases and blanks.
+std::optional<std::string> singleWord(std::string_view entry) {
+    auto words = wordsOf(entry);
+    if (words.size() != 1) return std::nullopt;
+    return std::move(words.front());
+}
+
+// The text between word `at - 1` and word `at` (after the last word when `at` is the count).
+std::string_view gapBefore(const TokenList& text, std::size_t at) {
+    const std::size_t begin = at == 0 ? 0 : text.spans[at - 1].begin + text.spans[at - 1].size;
+    const std::size_t end = at < text.size() ? text.spans[at].begin : text.text.size();
+    return std::string_view(text.text).substr(begin, end - begin);
+}
+
+// What the text between two words holds, in one pass over its bytes.
+enum GapMark : std::uint8_t {
+    endsClause = 1,    // . , ; : ! ? stop negation and intensity
+    endsSentence = 2,  // . ; ! ? or an ellipsis end a sentence
+    lively = 4,        // ! ? ) or an emoji: the sentence before it is not curt
+};
+
+std::uint8_t marksOf(std::string_view gap) {
+    std::uint8_t marks = 0;
+    for (std::size_t i = 0; i < gap.size(); ++i) switch (gap[i]) {
+            case ',':
+            case ':':
+                marks |= endsClause;
+                break;
+            case '.':
+            case ';':
+                marks |= endsClause | endsSentence;
+                break;
+            case '!':
+            case '?':
+                marks |= endsClause | endsSentence | lively;
+                break;
+            case ')':
+                marks |= lively;
+                break;
+            case '\xE2':
+                if (gap.substr(i, 3) == "\xE2\x80\xA6") marks |= endsSentence;  // an ellipsis
+                break;
+            default:
+                if (std::uint8_t(gap[i]) >= 0xF0) marks |= lively;
+        }
+    return marks;
+}
+
+// Per word: it stands in a sentence made only of curt words that does not end lively.
+// `marks` holds the marks of the text after each word.
+std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*>& roles,
+                                const std::vector<std::uint8_t>& marks) {
+    std::vector<bool> out;
+    std::size_t begin = 0;
+    bool allCurt = true, any = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        allCurt = allCurt && roles[at]->curt;
+        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
+        const bool curt = allCurt && !(marks[at] & lively);
+        any = any || curt;
+        out.insert(out.end(), at + 1 - begin, curt);
+        begin = at + 1;
+        allCurt = true;
+    }
+    if (!any) out.clear();
+    return out;
+}
+
+// A word in capitals needs two upper-case letters in a row; most texts have none, and this
+// look at code points is much cheaper than walking grapheme clusters.
+bool mayHoldCapitalWord(std::string_view text) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = std::int32_t(text.size());
+    bool previousUpper = false;
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        const bool upper = c >= 0 && (characterFlags(char32_t(c)) & uppercase);
+        if (upper && previousUpper) return true;
+        previousUpper = upper;
+    }
+    return false;
+}
+
+// Per word of the paragraph: written in capitals (two letters or more, all upper-case) while
+// some other word is not. Empty when no word is, or when every word with letters is.
+std::vector<bool> capitalWords(std::string_view paragraph) {
+    if (!mayHoldCapitalWord(paragraph)) return {};
+    std::vector<bool> out;
+    std::size_t letters = 0, upper = 0;
+    bool inWord = false, someCapital = false, someLower = false;
+    const auto endWord = [&] {
+        const bool capital = letters >= 2 && upper == letters;
+        out.push_back(capital);
+        someCapital = someCapital || capital;
+        someLower = someLower || (letters > 0 && upper < letters);
+        letters = upper = 0;
+    };
+    eachGrapheme(paragraph, [&](const Grapheme& g) {
+        if (!isWordCharacter(g.first)) {
+            if (inWord) endWord();
+            inWord = false;
+            return;
+        }
+        inWord = true;
+        if (!isLetter(g.first)) return;
+        ++letters;
+        if (isUppercaseGrapheme(paragraph.substr(g.begin, g.end - g.begin), g.first)) ++upper;
+    });
+    if (inWord) endWord();
+    if (!someCapital || !someLower) return {};
+    return out;
+}
+
+double exclamationBoost(std::string_view paragraph, double sum) {
+    if (sum == 0) return 0;
+    const auto marks = std::min<std::size_t>(
+        std::size_t(std::count(paragraph.begin(), paragraph.end(), '!')), S::exclamationLimit);
+    return std::copysign(double(marks) * S::exclamationStep, sum);
+}
+
+// The running sum of one paragraph's valences, with negation, intensity and contrast.
+struct Walk {
+    double before = 0, after = 0;  // around the last contrast word
+    bool contrasted = false;
+    std::size_t sinceNegator = S::negationReach + 1, sinceIntensifier = S::intensifierReach + 1;
+    double intensity = 0;
+    // One bare refusal per paragraph: counted at a negator, taken back when that negator
+    // turns a valence word around, kept once the negator is out of reach.
+    bool refused = false, refusalOpen = false;
+
+    void clauseEnds() {
+        sinceNegator = sinceIntensifier = S::negationReach + S::intensifierReach + 2;
+    }
+
+    void nextWord() {
+        ++sinceNegator;
+        ++sinceIntensifier;
+        if (sinceNegator > S::negationReach) refusalOpen = false;
+    }
+
+    void negator() {
+        sinceNegator = 0;
+        if (refused) return;
+        after += S::refusalValence;
+        refused = refusalOpen = true;
+    }
+
+    void contrast() {
+        before += after;
+        after = 0;
+        refusalOpen = false;
+        contrasted = true;
+    }
+
+    void valence(double value, bool emphasised) {
+        if (sinceIntensifier <= S::intensifierReach) value *= std::max(0.0, 1.0 + intensity);
+        if (emphasised) value *= S::capitalsFactor;
+        if (sinceNegator <= S::negationReach && value > 0) {
+            value *= S::negatedPositive;  // "not good": the negator has done its work
+            if (refusalOpen) {
+                after -= S::refusalValence;
+                refused = refusalOpen = false;
+            }
+        } else if (sinceNegator <= S::negationReach) {
+            value = 0;  // "no worries", "not your fault": only the refusal remains
+            refusalOpen = false;
+        }
+        after += value;
+        sinceIntensifier = S::intensifierReach + 1;
+    }
+
+    double total() const {
+        return contrasted ? before * S::beforeContrast + after * S::afterContrast : after;
+    }
+};
+
+}  // namespace
+
+void ValenceTable::add(const ValenceList& list) {
+    const auto give = [&](const std::string& entry, Role::Kind kind, double value) {
+        if (auto word = singleWord(entry)) {
+            Role& role = words_[*word];
+            if (role.kind == Role::none || role.fromStem)
+                role.kind = kind, role.value = value, role.fromStem = false;
+        }
+    };
+    for (const auto& [entry, value] : list.words) give(entry, Role::valence, value);
+    for (const auto& [entry, value] : list.stems)
+        if (auto word = singleWord(entry)) {
+            stems_.insert(*word, std::uint32_t(stemRoles_.size()));
+            stemRoles_.push_back({Role::valence, false, true, -1, value, 0});
+        }
+    for (const auto& entry : list.negators) give(entry, Role::negator, 0);
+    for (const auto& [entry, value] : list.intensifiers) give(entry, Role::intensifier, value);
+    for (const auto& entry : list.contrasts) give(entry, Role::contrast, 0);
+    for (const auto& [entry, value] : list.curt)
+        if (auto word = singleWord(entry)) {
+            Role& role = words_[*word];
+            if (!role.curt) role.curt = true, role.curtValue = value;
+        }
+    for (const auto& [entry, value] : list.phrases) {
+        auto words = wordsOf(entry);
+        if (words.size() < 2) continue;
+        Role& role = words_[words.front()];
+        if (role.phrases < 0) {
+            role.phrases = std::int32_t(phrases_.size());
+            phrases_.emplace_back();
+        }
+        auto& group = phrases_[std::size_t(role.phrases)];
+        group.push_back({std::vector<std::string>(words.begin() + 1, words.end()), value});
+        std::stable_sort(group.begin(), group.end(), [](const Phrase& a, const Phrase& b) {
+            return a.rest.size() > b.rest.size();
+        });
+    }
+    resolveStems();
+}
+
+const Role* ValenceTable::stemRole(const TokenList& text, std::size_t at) const {
+    const Role* found = nullptr;
+    stems_.eachPrefix(text.word(at),
+                      [&](std::size_t length, const std::vector<std::uint32_t>& ids) {
+                          if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
+                      });
+    return found;
+}
+
+void ValenceTable::resolveStems() {
+    for (auto& [word, role] : words_) {
+        if (role.kind != Role::none && !role.fromStem) continue;
+        const TokenList alone = tokenize(word);
+        const Role* stem = alone.size() == 1 ? stemRole(alone, 0) : nullptr;
+        role.kind = stem ? Role::valence : Role::none;
+        role.value = stem ? stem->value : 0;
+        role.fromStem = stem != nullptr;
+    }
+}
+
+const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
+    static const Role noRole;
+    if (const auto it = words_.find(text.word(at)); it != words_.end()) return it->second;
+    const Role* stem = stemRole(text, at);
+    return stem ? *stem : noRole;
+}
+
+std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std::size_t at,
+                                                      std::size_t count, const Role& role) const {
+    if (role.phrases < 0) return {0, 0};
+    for (const Phrase& phrase : phrases_[std::size_t(role.phrases)]) {
+        if (at + phrase.rest.size() >= count) continue;
+        bool match = true;
+        for (std::size_t i = 0; match && i < phrase.rest.size(); ++i)
+            match = text.word(at + 1 + i) == phrase.rest[i];
+        if (match) return {phrase.rest.size() + 1, phrase.value};
+    }
+    return {0, 0};
+}
+
+double ValenceTable::sum(const TokenList& text, std::size_t count,
+                         const std::vector<bool>& capitals) const {
+    // Kept between calls, so scoring allocates nothing.
+    thread_local std::vector<const Role*> roles;
+    thread_local std::vector<std::uint8_t> marks;  // of the text after each word
+    roles.clear();
+    marks.clear();
+    bool anyCurt = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        roles.push_back(&roleOf(text, at));
+        anyCurt = anyCurt || roles.back()->curt;
+        marks.push_back(marksOf(gapBefore(text, at + 1)));
+    }
+    const std::vector<bool> curt =
+        anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
+    Walk walk;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (at > 0 && (marks[at - 1] & endsClause)) walk.clauseEnds();
+        walk.nextWord();
+        const Role& role = *roles[at];
+        if (!curt.empty() && curt[at]) {
+            walk.after += role.curtValue;
+            continue;
+        }
+        if (const auto [words, value] = phraseAt(text, at, count, role); words > 0) {
+            walk.after += value;
+            at += words - 1;
+            continue;
+        }
+        switch (role.kind) {
+            case Role::none:
+                continue;
+            case Role::negator:
+                walk.negator();
+                continue;
+            case Role::intensifier:
+                walk.intensity = role.value;
+                walk.sinceIntensifier = 0;
+                continue;
+            case Role::contrast:
+                walk.contrast();
+                continue;
+            case Role::valence:
+                break;
+        }
+        walk.valence(role.value, at < capitals.size() && capitals[at]);
+    }
+    return walk.total();
+}
+
+double ValenceTable::score(const TokenList& text, std::size_t count,
+                           std::string_view paragraph) const {
+    std::vector<bool> capitals = capitalWords(paragraph);
+    if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
+    double total = sum(text, count, capitals);
+    total += exclamationBoost(paragraph, total);
+    return total / std::sqrt(total * total + S::squash);
+}
+
+}  // namespace tone::analysis

@@ -1,0 +1,67 @@
+#pragma once
+// One language's valence lists (or all of them together), compiled for scoring a paragraph
+// by the rules that ValenceSentimentScorer documents.
+
+#include "PrefixTrie.h"
+#include "TextScan.h"
+#include "ToneAnalysis/Sentiment.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tone::analysis {
+
+class ValenceTable {
+public:
+    /// Adds a list; a word that an earlier list gave a role keeps that role.
+    void add(const ValenceList& list);
+
+    /// The score, -1...1, of the first `count` words of `text`, whose original spelling is
+    /// `paragraph`.
+    double score(const TokenList& text, std::size_t count, std::string_view paragraph) const;
+
+    /// What a listed word does in a paragraph.
+    struct Role {
+        enum Kind : std::uint8_t { none, valence, negator, intensifier, contrast };
+        Kind kind = none;
+        bool curt = false;          // counts `curtValue` in a sentence of curt words only
+        bool fromStem = false;      // the valence comes from a listed beginning of the word
+        std::int32_t phrases = -1;  // the phrases it begins, an index into `phrases_`
+        double value = 0;           // the valence, or the intensity of an intensifier
+        double curtValue = 0;
+    };
+
+private:
+    struct Phrase {
+        std::vector<std::string> rest;  // the words after the first
+        double value = 0;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+
+    /// The role of word `at`: its own entry, else its longest listed beginning's.
+    const Role& roleOf(const TokenList& text, std::size_t at) const;
+    /// The stem role of word `at`, if a listed beginning matches it.
+    const Role* stemRole(const TokenList& text, std::size_t at) const;
+    /// Gives entries that only begin phrases or read curt the valence of their stem.
+    void resolveStems();
+    /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
+    /// when none does.
+    std::pair<std::size_t, double> phraseAt(const TokenList& text, std::size_t at,
+                                            std::size_t count, const Role& role) const;
+    double sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
+
+    std::unordered_map<std::string, Role, Hash, std::equal_to<>> words_;
+    std::vector<Role> stemRoles_;
+    PrefixTrie stems_;
+    std::vector<std::vector<Phrase>> phrases_;  // by first word, longest first
+};
+
+}  // namespace tone::analysis

@@ -1,0 +1,103 @@
+// The shipped lists on friction: curt, cold, impatient and blunt messages read neutral (a
+// listed form and a negative mood together), while the same words in a friendly reply, a
+// promise of the writer's own or a question of fact stay calm.
+
+#include "ToneAnalysis/LexiconToneAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+using namespace tone;
+using Level = ToneVerdict::Level;
+
+namespace {
+
+std::string describe(const ToneVerdict& v) {
+    std::string out = std::string(rawValue(v.level)) + " [";
+    for (const auto& s : v.signals)
+        out += std::string(rawValue(s.kind)) + ":" + s.evidence.value_or("-") + " ";
+    return out + "]";
+}
+
+struct Sample {
+    const char* language;
+    const char* text;
+};
+
+// One message per kind and language: terse replies, repetition, waiting, blunt criticism,
+// "do what you want".
+const Sample friction[] = {
+    {"en", "Noted."},
+    {"en", "As I already said, the budget is frozen."},
+    {"en", "Still waiting for the signed copy."},
+    {"en", "That's not what I asked for."},
+    {"en", "Fine. Do whatever you want."},
+    {"de", "Wie ich bereits sagte, das Budget ist eingefroren."},
+    {"de", "Ich warte immer noch auf die unterschriebene Kopie."},
+    {"de", "Das ist falsch. Bitte nochmal machen."},
+    {"de", "Gut. Mach doch, was du willst."},
+    {"es", "Como ya te dije, el presupuesto está congelado."},
+    {"es", "Sigo esperando la copia firmada."},
+    {"es", "Lo que tú digas."},
+    {"fr", "Comme je l'ai déjà dit, le budget est gelé."},
+    {"fr", "J'attends toujours la copie signée."},
+    {"fr", "Ce n'est pas ce que j'ai demandé."},
+    {"it", "Come ho già detto, il budget è bloccato."},
+    {"it", "Sto ancora aspettando la copia firmata."},
+    {"it", "Fai come ti pare."},
+    {"nl", "Zoals ik al zei, het budget ligt vast."},
+    {"nl", "Ik wacht nog steeds op de getekende kopie."},
+    {"nl", "Dit klopt niet. Doe het over."},
+    {"pl", "Jak już mówiłam, budżet jest zamrożony."},
+    {"pl", "Nadal czekam na podpisaną kopię."},
+    {"pl", "Rób, jak chcesz."},
+    {"pt", "Como eu já disse, o orçamento está congelado."},
+    {"pt", "Ainda estou esperando a cópia assinada."},
+    {"pt", "Não foi isso que eu pedi."},
+    {"ru", "Как я уже говорила, бюджет заморожен."},
+    {"ru", "Я до сих пор жду подписанную копию."},
+    {"ru", "Делай как хочешь."},
+    {"uk", "Як я вже казав, бюджет заморожено."},
+    {"uk", "Досі чекаю на підписану копію."},
+    {"uk", "Роби як хочеш."},
+    {"de", "Das ist die dritte Erinnerung wegen der Reisekosten."},
+    {"es", "Es el tercer recordatorio sobre las facturas."},
+};
+
+// The same words, friendly: thanks, a promise of the writer's own, "stop worrying".
+const Sample friendly[] = {
+    {"en", "Noted, thanks!"},
+    {"en", "So sorry, I forgot the invoice. Sending it right now."},
+    {"en", "Still happy to help if you need a hand."},
+    {"de", "Notiert, danke dir!"},
+    {"de", "Ich helfe dir immer noch gern, sag einfach Bescheid."},
+    {"es", "Perdona, se me olvidó. Te lo mando inmediatamente."},
+    {"fr", "Rien d'urgent, regarde quand tu peux."},
+    {"fr", "Désolé, j'ai oublié. Je l'envoie tout de suite."},
+    {"it", "Preso nota, grazie mille!"},
+    {"nl", "Sorry, ik had het niet opgeslagen. Ik doe het opnieuw."},
+    {"pl", "Dobra, dzięki za info!"},
+    {"pt", "Anotado, valeu pelo aviso!"},
+    {"ru", "Хорошо, спасибо большое!"},
+    {"uk", "Тепер зрозумів, що ти мав на увазі."},
+    {"es", "Deja de preocuparte, ya está arreglado."},
+    {"fr", "Arrête de t'inquiéter, c'est réglé."},
+    {"ru", "Перестань переживать, всё уже исправлено."},
+};
+
+}  // namespace
+
+TEST(ShippedLexiconsC, FrictionReadsNeutral) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : friction) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_EQ(verdict.level, Level::neutral) << sample.text << " -> " << describe(verdict);
+    }
+}
+
+TEST(ShippedLexiconsC, FriendlyUseStaysCalm) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : friendly) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
+    }
+}
