@@ -182,10 +182,31 @@ picture() {
     mkdir -p "$E2E_HERE/../docs/images"
     "$E2E_PROBE" shot "$E2E_HERE/../docs/images/$1.png" $x $y $w $h || fail "picture $1"
 }
-# A picture of the lion with the window of the application around it.
+# "X Y WIDTH HEIGHT" of WINDOW's client area on the screen (xdotool's geometry of a window
+# that openbox reparented is off by the frame).
+window_box() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width/ {w = $NF} /^ *Height/ {h = $NF} END {print x, y, w, h}'
+}
+
+# A picture of the lion with the part of the screen around it.
 picture_around_lion() {
     set -- "$1" $(shown_lion)
-    picture "$1" $(($3 - 260)) $(($4 - 120)) $(($5 + 520)) $(($6 + 240))
+    picture "$1" $(($3 - 200)) $(($4 - 150)) $(($5 + 400)) $(($6 + 200))
+}
+
+# A picture of the lion and the application window WINDOW together, with a small margin.
+picture_with_lion() {
+    name=$1
+    set -- $(window_box "$2")
+    left=$1 top=$(($2 - 26)) right=$(($1 + $3)) bottom=$(($2 + $4))
+    if geometry=$(lion_geometry); then
+        set -- $geometry
+        [ $2 -lt $left ] && left=$2; [ $3 -lt $top ] && top=$3
+        [ $(($2 + $4)) -gt $right ] && right=$(($2 + $4))
+        [ $(($3 + $5)) -gt $bottom ] && bottom=$(($3 + $5))
+    fi
+    picture "$name" $((left - 10)) $((top - 10)) $((right - left + 20)) $((bottom - top + 20))
 }
 
 # Opens the tray icon's menu with a click and waits until it is shown.
@@ -197,10 +218,13 @@ open_tray_menu() {
     xdotool mousemove $((ICON_X + ICON_WIDTH / 2)) $((ICON_Y + ICON_HEIGHT / 2)) click 1
     wait_for 20 "the tray menu did not open" more_windows_than "$shown" || fail "tray menu"
 }
-# The region of the open tray menu under the icon (the menu is the newest window).
+# The region of the open tray menu under the icon: the tallest window of quorvel.
 picture_tray_menu() {
-    window=$(xdotool search --onlyvisible --pid "$quorvel_pid" | tail -n1)
-    eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/MENU_/')"
+    MENU_HEIGHT=0
+    for window in $(xdotool search --onlyvisible --pid "$quorvel_pid" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        [ "$HEIGHT" -gt "$MENU_HEIGHT" ] && MENU_X=$X MENU_Y=$Y MENU_WIDTH=$WIDTH MENU_HEIGHT=$HEIGHT
+    done
     picture "$1" $((MENU_X - 20)) 0 $((MENU_WIDTH + 40)) $((MENU_Y + MENU_HEIGHT + 20))
 }
 
@@ -208,7 +232,7 @@ picture_tray_menu() {
 undo_until() {
     for press in 1 2 3; do
         xdotool key --clearmodifiers ctrl+z
-        wait_for 2 "" text_is "$1" "$2" 2>/dev/null && return 0
+        wait_for 2 "" text_is "$1" "$2" 2>/dev/null && { echo "   undone with $press Ctrl+Z"; return 0; }
     done
     fail "undo did not restore \"$2\"; $1 reads \"$(text_of "$1")\""
 }

@@ -12,18 +12,19 @@ wait_text "pid:$mousepad_pid" "$original" 30
 xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
 badge_beside_selection "pid:$mousepad_pid"
-picture_around_lion e2e-badge
+picture_with_lion e2e-badge "$mousepad_window"
 
-echo 1.5 >"$HOME/fake-claude-delay"  # long enough to see the working ring
+# The agent takes its time, so that the working ring shows (long enough for its picture).
+[ "${E2E_WRITE_IMAGES:-0}" = 1 ] && echo 4 >"$HOME/fake-claude-delay" || echo 1.5 >"$HOME/fake-claude-delay"
 click_badge
 wait_lion menu
 park_pointer
 gauge=$(gauge_settled)
-picture_around_lion e2e-menu
+picture_with_lion e2e-menu "$mousepad_window"
 [ "$gauge" -gt 0 ] && [ "$gauge" -lt $heated_percent ] || fail "the gauge reads $gauge % for \"$original\""
 click_menu_row 0
 wait_lion badge
-picture_around_lion e2e-working
+picture_with_lion e2e-working "$mousepad_window"
 wait_text "pid:$mousepad_pid" "$rewritten" 30
 rm -f "$HOME/fake-claude-delay"
 wait_for 10 "the lion did not hide after the rewrite" lion_hidden || fail "lion stays"

@@ -12,6 +12,6 @@ wait_lion menu
 park_pointer
 gauge=$(gauge_settled)
 [ "$gauge" -ge $heated_percent ] || fail "the gauge reads $gauge % for \"$hostile\""
-picture_around_lion e2e-gauge-heated
+picture_with_lion e2e-gauge-heated "$mousepad_window"
 xdotool key Escape
 wait_for 10 "Escape did not close the menu" lion_hidden || fail "menu stays"

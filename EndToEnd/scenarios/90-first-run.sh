@@ -14,8 +14,8 @@ onboarding_shown() { has_window "$quorvel_pid" Quorvel; }
 wait_for 30 "the first-run window did not open" onboarding_shown || fail "first run"
 onboarding=$(window_of "$quorvel_pid" Quorvel)
 picture_window() {
-    eval "$(xdotool getwindowgeometry --shell "$onboarding" | sed 's/^/WIN_/')"
-    picture "$1" $((WIN_X - 8)) $((WIN_Y - 30)) $((WIN_WIDTH + 16)) $((WIN_HEIGHT + 38))
+    set -- "$1" $(window_box "$onboarding")
+    picture "$1" $(($2 - 4)) $(($3 - 26)) $(($4 + 8)) $(($5 + 30))
 }
 press() {
     wait_for 20 "no \"$1\" in the first-run window" "$E2E_A11Y" press "$quorvel_pid" "$1" || fail "press $1"
