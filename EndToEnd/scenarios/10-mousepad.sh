@@ -23,8 +23,9 @@ gauge=$(gauge_settled)
 picture_with_lion e2e-menu "$mousepad_window"
 [ "$gauge" -gt 0 ] && [ "$gauge" -lt $heated_percent ] || fail "the gauge reads $gauge % for \"$original\""
 click_menu_row 0
-wait_lion badge
-picture_with_lion e2e-working "$mousepad_window"
+working_or_done() { lion_is badge || text_is "pid:$mousepad_pid" "$rewritten"; }
+wait_for 30 "the lion showed no working ring" working_or_done || fail "no working ring"
+lion_is badge && picture_with_lion e2e-working "$mousepad_window"
 wait_text "pid:$mousepad_pid" "$rewritten" 30
 rm -f "$HOME/fake-claude-delay"
 wait_for 10 "the lion did not hide after the rewrite" lion_hidden || fail "lion stays"

@@ -1,9 +1,10 @@
 # The tone meter: the menu's gauge fills past the heated mark for a hostile sentence,
-# typed into mousepad after the main road.
+# pasted into mousepad after the main road.
 hostile="You idiots broke the build again, this is absolutely pathetic and I am sick of it!!!"
+# Pasted in: xdotool's typing can drop characters on a loaded machine.
+own_clipboard "$hostile"
 activate "$mousepad_window"
-xdotool key --clearmodifiers ctrl+a BackSpace
-xdotool type --delay 2 "$hostile"
+xdotool key --clearmodifiers ctrl+a ctrl+v
 wait_text "pid:$mousepad_pid" "$hostile"
 xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
