@@ -1,5 +1,7 @@
 #include "ToneUI/onboarding/GestureDiagram.h"
 
+#include "ToneUI/lion/LionShapes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -96,17 +98,8 @@ void GestureDiagram::drawLionBadge(QPainter& painter, const QRect& square) const
     painter.fillPath(path, palette().color(QPalette::Base));
     painter.setPen(QPen(withAlpha(palette().color(QPalette::WindowText), 0.15), 0.8));
     painter.drawPath(path);
-    // The lion's head at size 11: a mane ring around a face.
-    const QRectF head = capsule.adjusted(3, 3, -3, -3);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::WindowText));
-    QPainterPath mane;
-    mane.setFillRule(Qt::OddEvenFill);
-    mane.addEllipse(head);
-    mane.addEllipse(head.adjusted(2.5, 2.5, -2.5, -2.5));
-    painter.drawPath(mane);
-    painter.drawEllipse(head.center() + QPointF(-1.3, -0.5), 0.7, 0.7);
-    painter.drawEllipse(head.center() + QPointF(1.3, -0.5), 0.7, 0.7);
+    // The lion's own mark at size 11, padded 3 on every side of the capsule.
+    LionMark::paint(painter, capsule, 11, palette().color(QPalette::WindowText));
 }
 
 }  // namespace tone

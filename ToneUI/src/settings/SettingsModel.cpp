@@ -1,5 +1,6 @@
 #include "ToneUI/settings/SettingsModel.h"
 
+#include "ToneUI/lion/ReduceMotion.h"
 #include "ToneUI/settings/ListEditors.h"
 
 #include <QPointer>
@@ -18,7 +19,8 @@ SettingsModel::SettingsModel(SettingsServices services, Timing timing,
           [this](CLIVendor vendor) { return settings().cliPaths()[vendor]; }),
       polls_({services_.debugFacilities.accessibilityGranted, services_.screenRecordingGranted,
               services_.aboutFacilities.canCheckForUpdates}),
-      apps_(*services_.settings) {
+      apps_(*services_.settings),
+      transition_(timing.transition) {
     keys_.setSaveDelay(timing.keySaveDelay);
     historyCleared_.setHold(timing.confirmationHold);
     diagnosticsCopied_.setHold(timing.confirmationHold);
@@ -45,6 +47,11 @@ SettingsModel::SettingsModel(SettingsServices services, Timing timing,
 SettingsModel::~SettingsModel() {
     agents_.cancelAll();
     keys_.savePendingKeys();
+}
+
+PanelMotion::Animation SettingsModel::transition() const {
+    return PanelMotion::animation(std::chrono::duration<double>(transition_).count(),
+                                  ReduceMotion::isOn());
 }
 
 void SettingsModel::windowOpened() {

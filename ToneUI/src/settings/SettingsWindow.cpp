@@ -1,6 +1,7 @@
 #include "ToneUI/settings/SettingsWindow.h"
 
 #include "FormKit.h"
+#include "WindowChrome.h"
 #include "panes/Panes.h"
 
 #include <QCloseEvent>
@@ -27,33 +28,13 @@ SettingsWindow::SettingsWindow(SettingsServices services, SettingsModel::Timing 
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    sidebar_ = new QListWidget;
-    sidebar_->setMinimumWidth(sidebarMinimumWidth);
-    sidebar_->setMaximumWidth(sidebarMaximumWidth);
-    sidebar_->resize(sidebarIdealWidth, sidebar_->height());
-    sidebar_->setFrameShape(QFrame::NoFrame);
-    sidebar_->setIconSize(QSize(16, 16));
-    sidebar_->setSpacing(1);
-    layout->addWidget(sidebar_, 0);
-
-    auto* detail = new QWidget;
-    auto* column = new QVBoxLayout(detail);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(4);
-    title_ = new QLabel;
-    QFont bold = title_->font();
-    bold.setPointSizeF(bold.pointSizeF() * 1.25);
-    bold.setWeight(QFont::DemiBold);
-    title_->setFont(bold);
-    title_->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(title_);
-    saveError_ = formkit::note({}, formkit::NoteStyle::failure);
-    saveError_->setContentsMargins(20, 0, 20, 0);
-    column->addWidget(saveError_);
-    stack_ = new QStackedWidget;
-    column->addWidget(stack_, 1);
-    layout->addWidget(detail, 1);
+    columns_ = new chrome::ColumnSplitter;
+    columns_->addWidget(buildSidebar());
+    columns_->addWidget(buildDetail());
+    columns_->setStretchFactor(0, 0);
+    columns_->setStretchFactor(1, 1);
+    columns_->setSizes({sidebarIdealWidth, idealSize.width() - sidebarIdealWidth});
+    layout->addWidget(columns_);
 
     connect(sidebar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsSelectable)) return;
@@ -66,6 +47,44 @@ SettingsWindow::SettingsWindow(SettingsServices services, SettingsModel::Timing 
     rebuildSidebar();
     showSection(model_.section());
     refreshSaveError();
+}
+
+QWidget* SettingsWindow::buildSidebar() {
+    auto* column = new QWidget;
+    column->setMinimumWidth(sidebarMinimumWidth);
+    column->setMaximumWidth(sidebarMaximumWidth);
+    column->setAutoFillBackground(true);
+    QPalette shade = column->palette();
+    shade.setColor(QPalette::Window, chrome::sidebarColor(shade));
+    column->setPalette(shade);
+    auto* stack = new QVBoxLayout(column);
+    // The list starts under the toolbar's height, level with the detail column's content.
+    stack->setContentsMargins(0, chrome::toolbarHeight - chrome::headingHeight, 0, 0);
+    sidebar_ = new QListWidget;
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->viewport()->setAutoFillBackground(false);
+    sidebar_->setAutoFillBackground(false);
+    sidebar_->setIconSize(QSize(chrome::iconSize, chrome::iconSize));
+    sidebar_->setItemDelegate(new chrome::SidebarDelegate(sidebar_));
+    sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sidebar_->setUniformItemSizes(false);
+    stack->addWidget(sidebar_);
+    return column;
+}
+
+QWidget* SettingsWindow::buildDetail() {
+    auto* detail = new QWidget;
+    auto* column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    toolbar_ = new chrome::ToolbarBand;
+    column->addWidget(toolbar_);
+    saveError_ = formkit::note({}, formkit::NoteStyle::failure);
+    saveError_->setContentsMargins(chrome::titleInset, 0, chrome::titleInset, 4);
+    column->addWidget(saveError_);
+    stack_ = new QStackedWidget;
+    column->addWidget(stack_, 1);
+    return detail;
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -117,10 +136,6 @@ void SettingsWindow::rebuildSidebar() {
     for (SettingsSectionGroup group : visibleGroups(advanced)) {
         auto* heading = new QListWidgetItem(qs(title(group)), sidebar_);
         heading->setFlags(Qt::NoItemFlags);
-        QFont small = heading->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        small.setWeight(QFont::DemiBold);
-        heading->setFont(small);
         for (SettingsSection section : sections(group, advanced)) {
             auto* item = new QListWidgetItem(
                 formkit::icon(symbolName(section), formkit::tintColor(tint(section), palette())),
@@ -132,8 +147,9 @@ void SettingsWindow::rebuildSidebar() {
 }
 
 void SettingsWindow::showSection(SettingsSection section) {
-    title_->setText(qs(title(section)));
+    toolbar_->setTitle(qs(title(section)));
     stack_->setCurrentWidget(pane(section));
+    toolbar_->watch(qobject_cast<QAbstractScrollArea*>(pane(section)));
     if (section == SettingsSection::apps) static_cast<AppsPane*>(pane(section))->reloadInstalled();
     if (section == SettingsSection::privacy) static_cast<PrivacyPane*>(pane(section))->refresh();
     const QSignalBlocker block(sidebar_);

@@ -3,6 +3,7 @@
 // fields, the agents' states, the polls, the confirmations, the drafts and error lines of the
 // panes. Nothing of it is persisted; every setting goes through the stores.
 
+#include "ToneUI/lion/BubbleMotion.h"
 #include "ToneUI/settings/AppListLogic.h"
 #include "ToneUI/settings/ConfirmationBadge.h"
 #include "ToneUI/settings/PaneLogic.h"
@@ -24,6 +25,10 @@ struct SettingsTiming {
     std::chrono::milliseconds keySaveDelay = KeyEntryModel::defaultSaveDelay;
     std::chrono::milliseconds confirmationHold = ConfirmationBadge::defaultHold;
     std::chrono::milliseconds pollInterval = SectionPolls::defaultInterval;
+    /// The animated changes: error lines and confirmations come and go with an ease-out this
+    /// long, capped while Reduce Motion is on.
+    std::chrono::milliseconds transition{
+        static_cast<int>(PanelMotion::transitionDuration * 1000 + 0.5)};
 };
 
 class SettingsModel : public QObject {
@@ -50,6 +55,8 @@ public:
     /// The window is closing: saves pending keys at once and stops every poll and task.
     void windowClosing();
     bool isOpen() const { return open_; }
+    /// The animation of the window's changes, with Reduce Motion read now.
+    PanelMotion::Animation transition() const;
 
     SettingsSection section() const { return section_; }
     void setSection(SettingsSection section);
@@ -120,6 +127,7 @@ private:
     ConfirmationBadge diagnosticsCopied_;
     SettingsSection section_ = SettingsSection::general;
     bool open_ = false;
+    std::chrono::milliseconds transition_;
     std::optional<std::string> launchError_;
     std::string historyLimitDraft_;
     std::optional<std::string> historyError_;

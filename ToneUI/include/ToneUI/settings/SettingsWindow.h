@@ -1,8 +1,8 @@
 #pragma once
 // The settings window: a sidebar of the visible sections under their group headings and a
-// detail column showing the chosen section's pane under its title. It opens on General each
-// time it is built; showing it reads the keys in use and starts the section's poll, closing it
-// saves a pending key at once and stops every poll and task.
+// detail column showing the chosen section's pane under a toolbar band with its title. It opens on
+// General each time it is built; showing it reads the keys in use and starts the section's poll,
+// closing it saves a pending key at once and stops every poll and task.
 
 #include "ToneUI/settings/SettingsModel.h"
 
@@ -12,9 +12,14 @@
 
 class QLabel;
 class QListWidget;
+class QSplitter;
 class QStackedWidget;
 
 namespace tone {
+
+namespace chrome {
+class ToolbarBand;
+}
 
 class SettingsWindow : public QWidget {
 public:
@@ -30,6 +35,9 @@ public:
 
     SettingsModel& model() { return model_; }
     QListWidget* sidebar() const { return sidebar_; }
+    /// The sidebar column (its list under the toolbar's height) and the detail column.
+    QSplitter* columns() const { return columns_; }
+    chrome::ToolbarBand* toolbar() const { return toolbar_; }
     /// The section's pane, built on first use.
     QWidget* pane(SettingsSection section);
     QLabel* saveErrorLabel() const { return saveError_; }
@@ -43,10 +51,13 @@ private:
     void rebuildSidebar();
     void showSection(SettingsSection section);
     void refreshSaveError();
+    QWidget* buildSidebar();
+    QWidget* buildDetail();
 
     SettingsModel model_;
+    QSplitter* columns_;
     QListWidget* sidebar_;
-    QLabel* title_;
+    chrome::ToolbarBand* toolbar_;
     QLabel* saveError_;
     QStackedWidget* stack_;
     std::map<SettingsSection, QWidget*> panes_;

@@ -65,12 +65,14 @@ ContextPane::ContextPane(SettingsModel& model, QWidget* parent) : FormPage(paren
         "a rewrite knows what it is replying to."));
     note_ = formkit::note({}, NoteStyle::warning);
     section->addWidget(note_);
-    openSettings_ = new QPushButton("Open Screen Recording settings");
-    connect(openSettings_, &QPushButton::clicked, this, [this] {
+    noteReveal_ = animate(note_, model_);
+    auto* openSettings = new QPushButton("Open Screen Recording settings");
+    connect(openSettings, &QPushButton::clicked, this, [this] {
         if (model_.services().openScreenRecordingSettings)
             model_.services().openScreenRecordingSettings();
     });
-    section->addLayout(formkit::row({openSettings_}));
+    section->addLayout(formkit::row({openSettings}));
+    openSettings_ = animate(openSettings, model_);
     pickerRow_ = new QWidget;
     picker_ = new QComboBox;
     auto* pickerLayout = formkit::row({new QLabel("Model"), picker_});
@@ -94,9 +96,9 @@ void ContextPane::refresh() {
     const SettingsStore& store = model_.settings();
     enabled_->setChecked(store.contextEnabled());
     const auto note = model_.contextNote();
-    note_->setVisible(note.has_value());
     if (note) note_->setText(qs(*note));
-    openSettings_->setVisible(model_.contextDecision() == ContextDecision::screenRecordingDenied);
+    noteReveal_->setShown(note.has_value());
+    openSettings_->setShown(model_.contextDecision() == ContextDecision::screenRecordingDenied);
     const ModelSource primary = store.primarySource();
     const auto options = ModelCatalog::options(primary);
     const bool reads = supportsConversationContext(primary);
@@ -142,6 +144,7 @@ DebugPane::DebugPane(SettingsModel& model, QWidget* parent) : FormPage(parent), 
     permissions->addLayout(formkit::row({reset}));
     resetError_ = formkit::note({}, NoteStyle::failure);
     permissions->addWidget(resetError_);
+    resetErrorReveal_ = animate(resetError_, model_);
     auto* open = new QPushButton("Open Accessibility settings");
     connect(open, &QPushButton::clicked, this, [&facilities] {
         if (facilities.openAccessibilitySettings) facilities.openAccessibilitySettings();
@@ -161,14 +164,14 @@ DebugPane::DebugPane(SettingsModel& model, QWidget* parent) : FormPage(parent), 
     files->addWidget(command);
     auto* copy = new QPushButton("Copy diagnostics");
     connect(copy, &QPushButton::clicked, this, [this] { model_.copyDiagnostics(); });
-    badge_ = makeBadge("Diagnostics copied");
-    files->addLayout(formkit::row({copy, badge_}));
+    badge_ = makeBadge("Diagnostics copied", model_);
+    files->addLayout(formkit::row({copy, badge_->target()}));
     files->addWidget(formkit::note(
         "Diagnostics are versions, settings and counts. Neither your API key nor any text you "
         "rewrote is in them."));
     finish();
     connect(&model_.diagnosticsCopied(), &ConfirmationBadge::visibleChanged, badge_,
-            &QLabel::setVisible);
+            &formkit::Reveal::setShown);
     connect(&model_, &SettingsModel::stateChanged, this, &DebugPane::refresh);
     refresh();
 }
@@ -195,9 +198,9 @@ void DebugPane::refresh() {
                                              std::to_string(snapshot->historyLimit))
                                         : "Off");
     }
-    resetError_->setVisible(model_.resetError().has_value());
     if (model_.resetError()) resetError_->setText(qs(*model_.resetError()));
-    badge_->setVisible(model_.diagnosticsCopied().isVisible());
+    resetErrorReveal_->setShown(model_.resetError().has_value());
+    badge_->setShown(model_.diagnosticsCopied().isVisible());
 }
 
 AboutPane::AboutPane(SettingsModel& model, QWidget* parent) : FormPage(parent), model_(model) {

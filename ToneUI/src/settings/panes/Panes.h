@@ -5,6 +5,7 @@
 
 #include "ToneUI/settings/SettingsModel.h"
 #include "settings/FormKit.h"
+#include "settings/Reveal.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -84,8 +85,9 @@ private:
     QCheckBox* historyOn_;
     QLineEdit* limit_;
     QSpinBox* stepper_;
-    QLabel* badge_;
+    formkit::Reveal* badge_;
     QLabel* historyError_;
+    formkit::Reveal* historyErrorReveal_;
 };
 
 class ProviderPane : public formkit::FormPage {
@@ -100,6 +102,7 @@ private:
         QWidget* box;
         QLineEdit* field;
         QLabel* error;
+        formkit::Reveal* errorReveal;
     };
     struct AgentRows {
         QWidget* box;
@@ -147,7 +150,8 @@ private:
     SettingsModel& model_;
     QCheckBox* enabled_;
     QLabel* note_;
-    QPushButton* openSettings_;
+    formkit::Reveal* noteReveal_;
+    formkit::Reveal* openSettings_;
     QWidget* pickerRow_;
     QComboBox* picker_;
     QLabel* anthropicOnly_;
@@ -165,7 +169,8 @@ private:
     std::map<std::string, QLabel*> values_;
     QWidget* environmentRows_;
     QLabel* resetError_;
-    QLabel* badge_;
+    formkit::Reveal* resetErrorReveal_;
+    formkit::Reveal* badge_;
 };
 
 class AboutPane : public formkit::FormPage {
@@ -178,7 +183,11 @@ private:
     QPushButton* update_;
 };
 
-/// The green check mark of a confirmation; its accessible name says what it confirms.
-QLabel* makeBadge(const QString& accessibleName);
+/// The green check mark of a confirmation; its accessible name says what it confirms. It
+/// fades in and out with the window's animation.
+formkit::Reveal* makeBadge(const QString& accessibleName, const SettingsModel& model);
+/// Makes `target` come and go with the window's animation; it starts hidden.
+formkit::Reveal* animate(QWidget* target, const SettingsModel& model,
+                         formkit::Reveal::Motion motion = formkit::Reveal::Motion::fadeAndSlide);
 
 }  // namespace tone

@@ -9,13 +9,17 @@ namespace tone {
 using formkit::NoteStyle;
 using formkit::qs;
 
-QLabel* makeBadge(const QString& accessibleName) {
+formkit::Reveal* animate(QWidget* target, const SettingsModel& model,
+                         formkit::Reveal::Motion motion) {
+    return new formkit::Reveal(target, motion, [&model] { return model.transition(); });
+}
+
+formkit::Reveal* makeBadge(const QString& accessibleName, const SettingsModel& model) {
     auto* badge = new QLabel;
     badge->setPixmap(
         formkit::icon("checkmark.circle.fill", QColor(0x28, 0xA7, 0x45)).pixmap(16, 16));
     badge->setAccessibleName(accessibleName);
-    badge->setVisible(false);
-    return badge;
+    return animate(badge, model, formkit::Reveal::Motion::fade);
 }
 
 PrivacyPane::PrivacyPane(SettingsModel& model, QWidget* parent) : FormPage(parent), model_(model) {
@@ -57,14 +61,15 @@ PrivacyPane::PrivacyPane(SettingsModel& model, QWidget* parent) : FormPage(paren
         "you have it on. It contains the text you rewrote."));
     auto* clear = new QPushButton("Clear history now");
     connect(clear, &QPushButton::clicked, this, [this] { model_.clearHistory(); });
-    badge_ = makeBadge("History cleared");
-    history->addLayout(formkit::row({clear, badge_}));
+    badge_ = makeBadge("History cleared", model_);
+    history->addLayout(formkit::row({clear, badge_->target()}));
     historyError_ = formkit::note({}, NoteStyle::failure);
     history->addWidget(historyError_);
+    historyErrorReveal_ = animate(historyError_, model_);
     finish();
 
     connect(&model_.historyCleared(), &ConfirmationBadge::visibleChanged, badge_,
-            &QLabel::setVisible);
+            &formkit::Reveal::setShown);
     for (auto signal :
          {&SettingsStore::showsAdvancedSettingsChanged, &SettingsStore::primarySourceChanged,
           &SettingsStore::toneDetectionChanged, &SettingsStore::historyEnabledChanged,
@@ -90,8 +95,8 @@ void PrivacyPane::refresh() {
         const QSignalBlocker block(stepper_);
         stepper_->setValue(store.historyLimit());
     }
-    badge_->setVisible(model_.historyCleared().isVisible());
-    historyError_->setVisible(model_.historyError().has_value());
+    badge_->setShown(model_.historyCleared().isVisible());
+    historyErrorReveal_->setShown(model_.historyError().has_value());
     if (model_.historyError())
         formkit::setNote(historyError_, qs(*model_.historyError()), NoteStyle::failure);
 }

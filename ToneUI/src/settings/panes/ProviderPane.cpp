@@ -102,7 +102,7 @@ QWidget* ProviderPane::makeKeyRows(CloudVendor vendor) {
     QLabel* error = formkit::note({}, NoteStyle::failure);
     layout->addWidget(error);
     layout->addWidget(formkit::note(qs(keyHelp(vendor))));
-    keys_[vendor] = {box, field, error};
+    keys_[vendor] = {box, field, error, animate(error, model_)};
     return box;
 }
 
@@ -188,8 +188,9 @@ void ProviderPane::refresh() {
         const QString text = qs(model_.keys().text(vendor));
         if (rows.field->text() != text) rows.field->setText(text);
         const auto error = model_.keys().error(vendor);
-        rows.error->setVisible(error.has_value());
+        // A line on its way out keeps its last text while it fades.
         if (error) rows.error->setText(qs(*error));
+        rows.errorReveal->setShown(error.has_value());
     }
     for (auto& [vendor, rows] : agents_) {
         const auto status = model_.agents().status(vendor);
