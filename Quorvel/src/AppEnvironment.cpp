@@ -2,6 +2,7 @@
 
 #include "ChainAdapters.h"
 #include "EngineRewriter.h"
+#include "WorkerCalls.h"
 
 #include "ToneAnalysis/LanguageDetector.h"
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
@@ -199,10 +200,7 @@ QCoro::Task<> AppEnvironment::refreshCLIStatus() {
     const auto vendors = settings->cliVendorsInUse();
     for (CLIVendor vendor : vendors) {
         const auto path = settings->cliPaths()[vendor];
-        auto probeCopy = probe;
-        auto running = QtConcurrent::run(
-            [probeCopy, vendor, path] { return probeCopy->status(vendor, path); });
-        const CLISignInStatus status = co_await running;
+        const CLISignInStatus status = co_await workercalls::signInStatus(probe, vendor, path);
         cliStatus.byVendor[vendor] = status;
     }
     if (!vendors.empty()) Q_EMIT readinessChanged();
@@ -221,6 +219,7 @@ QCoro::Task<DiagnosticsSnapshot> AppEnvironment::diagnosticsSnapshot() {
     std::optional<CLIVendor> agent = agents.empty() ? std::nullopt : std::optional(agents.front());
     const auto path = agent ? settings->cliPaths()[*agent] : std::nullopt;
     auto probeCopy = probe;
+    // Made before it is awaited: GCC 12 destroys a lambda inside a co_await expression twice.
     auto status =
         QtConcurrent::run([probeCopy, agent, path] { return probeCopy->statusName(agent, path); });
     s.cliStatus = co_await status;
@@ -260,14 +259,8 @@ std::vector<Tone> AppEnvironment::builtInTones() {
     return ToneCatalog::loadBuiltIn().tones;
 }
 
-// GCC 12 destroys a temporary of a co_await's full expression twice (a lambda holding a
-// string is freed twice): every future is made in a statement of its own, then awaited.
 QCoro::Task<ToneVerdict> AppEnvironment::measure(std::string text) {
-    auto detect = detector;
-    auto analyze = analyzer;
-    auto verdict = QtConcurrent::run(
-        [detect, analyze, text] { return analyze->analyze(text, detect->detect(text)); });
-    co_return co_await verdict;
+    co_return co_await workercalls::measure(detector, analyzer, std::move(text));
 }
 
 ContextDecision AppEnvironment::contextDecision() const {
