@@ -1,5 +1,5 @@
 # The main road in mousepad (GTK 3): a selection shows the badge beside it; the badge opens the
-# menu, whose gauge reads a curt sentence below heated; the first tone replaces the
+# menu with the tone meter's reading; the first tone replaces the
 # selection with the agent's rewrite while the working ring turns; the rewrite is in the
 # history file and the tray menu's recent rows; the editor's own undo brings the original back.
 original="Send me the report by noon or we have a problem."
@@ -19,9 +19,8 @@ picture_with_lion e2e-badge "$mousepad_window"
 click_badge
 wait_lion menu
 park_pointer
-gauge=$(gauge_settled)
+curt_gauge=$(gauge_settled)  # read again by the tone meter's scenario
 picture_with_lion e2e-menu "$mousepad_window"
-[ "$gauge" -gt 0 ] && [ "$gauge" -lt $heated_percent ] || fail "the gauge reads $gauge % for \"$original\""
 click_menu_row 0
 working_or_done() { lion_is badge || text_is "pid:$mousepad_pid" "$rewritten"; }
 wait_for 30 "the lion showed no working ring" working_or_done || fail "no working ring"
