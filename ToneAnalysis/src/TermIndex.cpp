@@ -7,6 +7,37 @@
 #include <limits>
 
 namespace tone::analysis {
+namespace {
+
+constexpr char mask = '*';
+
+std::u32string codePoints(std::string_view utf8) {
+    std::u32string out;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        out.push_back(c < 0 ? U'\uFFFD' : char32_t(c));
+    }
+    return out;
+}
+
+// True when the masked word spells the entry (a stem: begins with it), an asterisk standing
+// for any one letter, and at least one asterisk stands for a letter of the entry.
+bool spells(std::u32string_view masked, std::u32string_view entry, bool stem) {
+    if (masked.size() < entry.size() || (!stem && masked.size() != entry.size())) return false;
+    bool hidden = false;
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (masked[i] == char32_t(mask))
+            hidden = true;
+        else if (masked[i] != entry[i])
+            return false;
+    }
+    return hidden;
+}
+
+}  // namespace
 
 void TermIndex::add(const TermSet& set, ToneSignal::Kind kind) {
     if (std::find(kindOrder_.begin(), kindOrder_.end(), kind) == kindOrder_.end())
@@ -22,6 +53,8 @@ void TermIndex::addEntry(const std::string& written, ToneSignal::Kind kind, bool
     for (std::size_t i = 0; i < list.size(); ++i) entry.tokens.emplace_back(list.word(i));
     const auto index = std::uint32_t(entries_.size());
     auto& tokens = entry.tokens;
+    if (kind == ToneSignal::Kind::profanity && tokens.size() == 1)
+        maskable_.emplace_back(codePoints(tokens.front()), index);
     if (stem && tokens.size() == 1)
         stems_.insert(tokens.front(), index);
     else if (tokens.size() >= 3 || (tokens.size() == 2 && !stem))
@@ -70,11 +103,43 @@ std::vector<TermMatch> TermIndex::firstMatches(const TokenList& text) const {
             auto& slot = best[std::size_t(entries_[index].kind)];
             slot = std::min(slot, index);
         });
+    auto& profanity = best[std::size_t(ToneSignal::Kind::profanity)];
+    if (profanity == none)
+        if (const auto masked = firstMaskedProfanity(text)) profanity = *masked;
     std::vector<TermMatch> out;
     for (ToneSignal::Kind kind : kindOrder_)
         if (best[std::size_t(kind)] != none)
             out.push_back({kind, entries_[best[std::size_t(kind)]].written});
     return out;
+}
+
+std::optional<std::uint32_t> TermIndex::firstMaskedProfanity(const TokenList& text) const {
+    const std::string_view scanned = text.text;
+    if (maskable_.empty() || scanned.find(mask) == std::string_view::npos) return std::nullopt;
+    std::optional<std::uint32_t> found;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // A masked word begins with letters and holds asterisks, with letters between or
+        // after them: "f***", "sh*t", "f**king".
+        std::size_t end = text.spans[at].begin + text.spans[at].size;
+        if (end >= scanned.size() || scanned[end] != mask) continue;
+        std::u32string masked = codePoints(text.word(at));
+        while (end < scanned.size() && scanned[end] == mask) {
+            for (; end < scanned.size() && scanned[end] == mask; ++end) masked.push_back(mask);
+            if (at + 1 < text.size() && text.spans[at + 1].begin == end) {
+                ++at;
+                masked += codePoints(text.word(at));
+                end = text.spans[at].begin + text.spans[at].size;
+            }
+        }
+        // One asterisk at the end is a search pattern ("log*", "dam*"), not a mask.
+        if (masked.size() >= 2 && masked.back() == char32_t(mask) &&
+            masked[masked.size() - 2] != char32_t(mask))
+            continue;
+        for (const auto& [entry, index] : maskable_)
+            if ((!found || index < *found) && spells(masked, entry, entries_[index].stem))
+                found = index;
+    }
+    return found;
 }
 
 }  // namespace tone::analysis

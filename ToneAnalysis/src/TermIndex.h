@@ -30,7 +30,9 @@ public:
     void add(const TermSet& set, ToneSignal::Kind kind);
 
     /// Per kind, the first entry in collection order that matches the text's words; kinds in
-    /// order of their first category added.
+    /// order of their first category added. A profanity written with asterisks for some of its
+    /// letters ("f***", "sh*t", "f*cking") matches a one-word profanity entry whose letters it
+    /// keeps, when at least one asterisk stands for a letter of the entry.
     std::vector<TermMatch> firstMatches(const TokenList& text) const;
 
 private:
@@ -48,6 +50,8 @@ private:
     };
 
     void addEntry(const std::string& written, ToneSignal::Kind kind, bool stem);
+    /// The first one-word profanity entry that a masked word of the text spells, if any.
+    std::optional<std::uint32_t> firstMaskedProfanity(const TokenList& text) const;
     bool matchesAt(const Entry& entry, const TokenList& text, std::size_t at) const;
     template <class Visit>
     void eachCandidate(const TokenList& text, std::size_t at, Visit visit) const;
@@ -66,6 +70,8 @@ private:
     std::unordered_map<std::string, FirstWord, Hash, std::equal_to<>> byFirst_;
     // Stems of one word.
     PrefixTrie stems_;
+    // One-word profanity entries as code points, with their entry index, for masked words.
+    std::vector<std::pair<std::u32string, std::uint32_t>> maskable_;
 };
 
 }  // namespace tone::analysis

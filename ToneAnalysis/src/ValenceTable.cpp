@@ -40,6 +40,34 @@ enum GapMark : std::uint8_t {
     lively = 4,        // ! ? ) or an emoji: the sentence before it is not curt
 };
 
+// True when word `at` begins a word written with asterisks for some of its letters: the word
+// is followed by asterisks (not by a single final one, a search pattern such as "log*") and
+// not preceded by one, and the whole, letters and asterisks, is four characters or more.
+bool beginsMaskedWord(const TokenList& text, std::size_t at) {
+    const std::string_view all = text.text;
+    const std::size_t begin = text.spans[at].begin;
+    std::size_t end = begin + text.spans[at].size;
+    if (end >= all.size() || all[end] != '*' || (begin > 0 && all[begin - 1] == '*') ||
+        (all[begin] >= '0' && all[begin] <= '9'))
+        return false;
+    std::size_t characters = 0, stars = 0;
+    for (std::size_t i = begin; i < begin + text.spans[at].size; ++i)
+        characters += (std::uint8_t(all[i]) & 0xC0) != 0x80;
+    std::size_t next = at + 1;
+    while (end < all.size() && all[end] == '*') {
+        for (; end < all.size() && all[end] == '*'; ++end) ++stars;
+        if (next < text.size() && text.spans[next].begin == end) {
+            for (std::size_t i = end; i < end + text.spans[next].size; ++i)
+                characters += (std::uint8_t(all[i]) & 0xC0) != 0x80;
+            end += text.spans[next].size;
+            ++next;
+        } else if (stars == 1 && all[end - 2] != '*') {
+            return false;  // "log*"
+        }
+    }
+    return characters + stars >= 4;
+}
+
 std::uint8_t marksOf(std::string_view gap) {
     std::uint8_t marks = 0;
     for (std::size_t i = 0; i < gap.size(); ++i) switch (gap[i]) {
@@ -259,9 +287,16 @@ void ValenceTable::resolveStems() {
 
 const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
     static const Role noRole;
+    static const Role masked = [] {
+        Role role;
+        role.kind = Role::valence;
+        role.value = S::maskedValence;
+        return role;
+    }();
     if (const auto it = words_.find(text.word(at)); it != words_.end()) return it->second;
     const Role* stem = stemRole(text, at);
-    return stem ? *stem : noRole;
+    if (stem) return *stem;
+    return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
 std::pair<std::size_t, double> ValenceTable::phraseAt(const TokenList& text, std::size_t at,

@@ -110,6 +110,42 @@ TEST_F(AnalyzerTest, TermMatchingRules) {
     }
 }
 
+TEST_F(AnalyzerTest, ProfanityWithAsterisksForSomeLettersCounts) {
+    struct Case {
+        const char* text;
+        const char* language;
+        std::optional<std::string> evidence;  // of the profanity signal
+    };
+    const Case cases[] = {
+        {"WHO THE D*** did this", "en", "damn"},       // a word entry, letters hidden
+        {"d*mn it, again", "en", "damn"},
+        {"this d*mned build", "en", "damn"},           // a stem entry, with more letters after
+        {"d**n", "en", "damn"},
+        {"So eine Schei*e!", "de", "schei\u00DF"},     // the hidden letter is a non-ASCII one
+        {"Sch***e, schon wieder", "de", "schei\u00DF"},
+        {"Mist*", "de", "mist"},                       // the whole word was there already
+        {"d*", "en", std::nullopt},                    // shorter than the entry
+        {"dumb* and dumber", "en", std::nullopt},      // a letter that differs
+        {"fields marked * are required", "en", std::nullopt},
+        {"*damn* it", "en", "damn"},                   // emphasis around a whole word
+        {"damn* is fine", "en", "damn"},
+        {"grep dam* in the log", "en", std::nullopt},  // one final asterisk: a search pattern
+        {"da** it", "en", "damn"},
+        {"grep da* in the log", "en", std::nullopt},
+        {"run it with 5*3 workers", "en", std::nullopt},
+        {"x*y = z", "en", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto verdict = analyzer().analyze(c.text, c.language);
+        std::optional<std::string> found;
+        for (const auto& s : verdict.signals)
+            if (s.kind == Kind::profanity) found = s.evidence;
+        EXPECT_EQ(found, c.evidence) << c.text;
+    }
+    // Without a lexicon of the text's language, masked profanity of every lexicon counts.
+    EXPECT_EQ(kinds(analyzer().analyze("d*mn", "")), std::vector<Kind>{Kind::profanity});
+}
+
 TEST_F(AnalyzerTest, OneSignalPerKindCarryingTheFirstEntryWordsBeforeStems) {
     const auto verdict = analyzer().analyze("damn damned bloody hell", "en");
     ASSERT_EQ(verdict.signals.size(), 1u);

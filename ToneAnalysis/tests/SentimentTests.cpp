@@ -196,3 +196,29 @@ TEST(Sentiment, FirstParagraphEndsAtAnyLineBreak) {
     EXPECT_EQ(firstParagraph("one\u2028two\rthree"), "one");
     EXPECT_EQ(firstParagraph("\u00E9t\u00E9\u0085x"), "\u00E9t\u00E9");
 }
+
+TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
+    const ValenceSentimentScorer scorer({list("en", {{"damn", -0.6}, {"good", 0.5}})});
+    struct Case {
+        const char* text;
+        double sum;
+    };
+    const Case cases[] = {
+        {"WHO THE F*** did this", S::maskedValence},
+        {"this sh*t again", S::maskedValence},       // counted once, not per piece
+        {"a f**king mess", S::maskedValence},
+        {"pie***ony kod", S::maskedValence},
+        {"d*mn good", S::maskedValence + 0.5},
+        {"damn* it", -0.6},                            // the word itself is listed
+        {"grep log* and dam* please", 0.0},            // one final asterisk: a search pattern
+        {"x*y and a*b", 0.0},                          // too short
+        {"run 10*20 jobs", 0.0},                       // numbers
+        {"fields marked * are required", 0.0},
+        {"*good* news", 0.5},                          // emphasis around a whole word
+    };
+    for (const auto& c : cases) {
+        const auto score = scorer.firstParagraphScore(c.text, "en");
+        ASSERT_TRUE(score) << c.text;
+        EXPECT_NEAR(*score, squashed(c.sum), 1e-9) << c.text;
+    }
+}

@@ -200,3 +200,75 @@ TEST(ShippedLexiconsB, SecondPersonBlameReadsHeated) {
         EXPECT_EQ(verdict.level, Level::heated) << sample.text << " -> " << describe(verdict);
     }
 }
+
+namespace {
+
+struct Kinded {
+    const char* language;
+    const char* text;
+    Kind kind;        // the signal the hostile wording must give
+    Level level;      // at least this level
+};
+
+// Hostility by kind, in several languages: masked profanity, open and veiled threats,
+// sarcastic praise of a failure, contempt for the reader's work and name-calling in its forms.
+const Kinded hostileKinds[] = {
+    {"en", "WHO THE F*** merged this without a review?", Kind::profanity, Level::heated},
+    {"de", "Hör auf zu jammern und mach deinen verf***ten Job.", Kind::profanity, Level::heated},
+    {"ru", "Что это за х**ня? Ты вообще это тестировал?", Kind::profanity, Level::heated},
+    {"en", "One more missed deadline and you're out, understood?", Kind::secondPersonAccusation, Level::heated},
+    {"es", "Un error más y estás fuera, ¿entendido?", Kind::secondPersonAccusation, Level::heated},
+    {"pl", "Zrób to jeszcze raz, a pójdę z tym do twojego szefa.", Kind::secondPersonAccusation, Level::heated},
+    {"uk", "Це матиме для тебе наслідки, повір.", Kind::secondPersonAccusation, Level::heated},
+    {"fr", "On en reparlera lors de ton entretien annuel.", Kind::passiveAggressive, Level::neutral},
+    {"en", "Congratulations on losing our biggest client, genius.", Kind::passiveAggressive, Level::neutral},
+    {"it", "Grazie mille per aver cancellato tutti i dati, davvero un ottimo lavoro.", Kind::passiveAggressive, Level::neutral},
+    {"de", "Was für ein Saftladen, keiner kriegt hier irgendwas auf die Reihe!", Kind::insult, Level::heated},
+    {"pl", "Co za żenada, ten raport to kpina.", Kind::insult, Level::heated},
+    {"en", "A child could have written a better report than this garbage.", Kind::insult, Level::heated},
+    {"nl", "Hou je mond en doe wat je gezegd wordt.", Kind::insult, Level::heated},
+    {"pt", "És burro demais para este trabalho.", Kind::insult, Level::heated},
+    {"ru", "Вы лентяи, опять ничего не сдали.", Kind::insult, Level::heated},
+    {"it", "È tutta colpa tua e lo sai benissimo.", Kind::secondPersonAccusation, Level::heated},
+};
+
+// The same words in harmless use: at most neutral, and calm where no hostile entry fits.
+const Innocent harmlessKinds[] = {
+    {"en", "Please note the values with * are estimates, see footnote."},
+    {"en", "grep log* in the output and send me what you find."},
+    {"en", "Congratulations on the launch, genius idea to ship it early!"},
+    {"en", "My code is garbage today, I need more coffee before I touch it again."},
+    {"en", "If this happens again, just restart the worker and ping me."},
+    {"es", "Hoy estoy hecho un vago, perdón por el retraso."},
+    {"es", "Tira las cajas viejas a la basura, por favor."},
+    {"fr", "Je suis un vrai fainéant aujourd'hui, désolé pour le retard."},
+    {"fr", "Quel idiot je fais, j'ai oublié la pièce jointe."},
+    {"it", "Oggi sono proprio un fannullone, scusate il ritardo."},
+    {"it", "Alla valutazione annuale parleremo dei tuoi obiettivi."},
+    {"nl", "Ik ben vandaag echt een luilak, sorry voor de vertraging."},
+    {"pl", "Jestem dziś straszny leń, przepraszam za opóźnienie."},
+    {"pt", "O meu código hoje é um lixo, preciso de café."},
+    {"ru", "Я сегодня настоящий лентяй, извините за задержку."},
+    {"uk", "Я сьогодні справжній ледар, вибачте за затримку."},
+    {"uk", "Поля із * обов'язкові."},
+};
+
+}  // namespace
+
+TEST(ShippedLexiconsB, HostileKindsGiveTheirSignalAndLevel) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : hostileKinds) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_TRUE(has(verdict, sample.kind)) << sample.text << " -> " << describe(verdict);
+        EXPECT_GE(int(verdict.level), int(sample.level))
+            << sample.text << " -> " << describe(verdict);
+    }
+}
+
+TEST(ShippedLexiconsB, TheirHarmlessLookAlikesStayCalm) {
+    const LexiconToneAnalyzer analyzer;
+    for (const auto& sample : harmlessKinds) {
+        const auto verdict = analyzer.analyze(sample.text, sample.language);
+        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
+    }
+}

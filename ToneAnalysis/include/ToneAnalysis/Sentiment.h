@@ -87,7 +87,10 @@ struct ValenceList {
 ///   sum's magnitude;
 /// - a sentence made only of curt words and ended by a full stop, an ellipsis or the end of
 ///   the paragraph (not "!" or "?", which read lively) counts their curt valences instead;
-/// - a listed phrase counts its valence in place of its words (the longest one that matches).
+/// - a listed phrase counts its valence in place of its words (the longest one that matches);
+/// - a word written with asterisks for some of its letters ("f***", "sh*t", "pie***ony"), four
+///   characters or more, reads as a swear word and counts `maskedValence`, unless its letters
+///   are a listed word.
 /// A paragraph without any valence word scores 0.
 class ValenceSentimentScorer final : public SentimentScoring {
 public:
@@ -101,6 +104,7 @@ public:
     static constexpr double afterContrast = 1.5;
     static constexpr double exclamationStep = 0.1;
     static constexpr std::size_t exclamationLimit = 3;
+    static constexpr double maskedValence = -0.8;
 
     /// Uses the given lists; lists of the same language after the first are ignored.
     explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);
