@@ -1,7 +1,7 @@
 # The main road in mousepad (GTK 3): a selection shows the badge beside it; the badge opens the
-# menu with the tone meter's reading; the first tone replaces the
-# selection with the agent's rewrite while the working ring turns; the rewrite is in the
-# history file and the tray menu's recent rows; the editor's own undo brings the original back.
+# menu with the tone meter's reading; the first tone replaces the selection with the agent's
+# rewrite while the working ring turns; the rewrite is in the history file and the tray menu's
+# recent rows; the editor's own undo brings the original back.
 original="Send me the report by noon or we have a problem."
 rewritten="Could you send me the report by noon? That would help a lot."
 printf '%s\n' "$original" >"$E2E_WORK/notes.txt"
