@@ -2,6 +2,7 @@
 
 #include "AppScan.h"
 #include "LaunchAtLogin.h"
+#include "SelectionRouting.h"
 
 #include "ToneCapture/KeyCombo.h"
 #include "ToneEngine/LocalModelProvider.h"
@@ -12,8 +13,11 @@
 #include "ToneUI/onboarding/OnboardingModel.h"
 #include "ToneUI/onboarding/OnboardingWindow.h"
 #include "ToneUI/settings/SettingsWindow.h"
+#include "ToneUI/studio/SourceWindowFocus.h"
+#include "ToneUI/studio/StudioController.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -192,10 +196,13 @@ bool AppDelegate::offerToReenable(const std::string& bundleID, const std::string
 }
 
 void AppDelegate::selectionDidChange(const std::string& selected) {
-    std::string text = selected;
-    if (studioHandlesSelection(text)) return;
-    if (onboardingBlocksSelection()) return;
-    environment_->lion->update(text);
+    const auto lifetime =
+        studioController_ ? studioController_->lifetime() : std::optional<StudioLifetime>();
+    const SelectionRoute route = routeSelection(lifetime, selected, onboardingBlocksSelection());
+    // Closing the window, clearing its lifetime and forgetting the lion's selection.
+    if (route.closeStudio) studioController_->dismiss();
+    if (!route.tellLion) return;
+    environment_->lion->update(route.lionText);
     if (lionController_) lionController_->render();
 }
 
@@ -420,19 +427,50 @@ LaunchAtLogin AppDelegate::launchAtLogin() {
 }
 
 void AppDelegate::createStudioController() {
-    // The studio window is wired here once StudioController lands.
-}
-
-bool AppDelegate::studioHandlesSelection(std::string&) {
-    return false;
+    AppEnvironment& env = *environment_;
+    StudioServices services;
+    services.settings = env.settings.get();
+    services.history = env.history;
+    services.tones = env.tones;
+    services.builtInRoles = env.builtInRoles;
+    services.session = env.session;
+    services.coordinator = env.coordinator;
+    auto axTarget = env.axTarget;
+    services.selectionBounds = [axTarget] { return SelectionBoundsProbe{axTarget}.bounds(); };
+    services.analyzer = env.analyzer;
+    services.detector = env.detector;
+    services.pointer = [] { return QPointF(QCursor::pos()); };
+    services.sourceFocus = makeX11SourceWindowFocus();
+    services.setClipboard = [](const std::string& text) { AppEnvironment::copyToPasteboard(text); };
+    services.sleep = sleep_;
+    std::weak_ptr<AppDelegate*> alive = self_;
+    studioController_ = std::make_unique<StudioController>(
+        std::move(services),
+        [alive](ReceiptState receipt) {
+            if (auto self = alive.lock()) (*self)->showReceipt(receipt);
+        },
+        [alive] {
+            if (auto self = alive.lock()) (*self)->openSettingsWindow();
+        });
 }
 
 bool AppDelegate::onboardingBlocksSelection() const {
-    return false;
+    return onboarding_ && onboarding_->model()->isBeforeLastStep();
 }
 
 void AppDelegate::openStudio() {
-    // Expand opens the studio once it is wired; until then the lion's menu stays as it is.
+    if (!studioController_) return;
+    // The controller's own task ends harmlessly once the controller is gone.
+    [](QCoro::Task<> opening) -> QCoro::Task<> {
+        co_await std::move(opening);
+    }(studioController_->open());
+}
+
+void AppDelegate::showReceipt(ReceiptState receipt) {
+    if (!lionController_) return;
+    environment_->lion->showReceipt(receipt);
+    lionController_->render();
+    lionController_->dismissReceipt(receipt);
 }
 
 }  // namespace tone

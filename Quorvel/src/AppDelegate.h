@@ -1,7 +1,7 @@
 #pragma once
-// Start-up and the wiring between the windows: the tray, the lion, the settings window and the
-// seams for the studio and the first-run window; the global shortcut, selection routing,
-// access polling and quitting.
+// Start-up and the wiring between the windows: the tray, the lion, the studio, the settings
+// window and the first-run window; the global shortcut, selection routing, access polling and
+// quitting.
 
 #include "AppEnvironment.h"
 #include "QuitNotice.h"
@@ -18,6 +18,7 @@
 namespace tone {
 
 class LionPanelController;
+class StudioController;
 
 class SettingsWindow;
 
@@ -39,6 +40,7 @@ public:
     AppEnvironment& environment() { return *environment_; }
     StatusItemController* statusItem() const { return statusItem_.get(); }
     LionPanelController* lionController() const { return lionController_.get(); }
+    StudioController* studioController() const { return studioController_.get(); }
     QuitReason quitReason() const { return quitReason_; }
     bool hasStarted() const { return hasStarted_; }
 
@@ -71,18 +73,18 @@ private:
     QCoro::Task<> pollForAccess();
     void handleDidBecomeActive();
     void watchPowerOff();
-    // Seams for the windows of other modules; each does what it can until its window lands.
     void createStudioController();
-    bool studioHandlesSelection(std::string& text);
     bool onboardingBlocksSelection() const;
     void noteRewriteCompleted();
     void finishOnboarding();
     void onboardingDidClose();
     void openStudio();
+    void showReceipt(ReceiptState receipt);
 
     std::unique_ptr<AppEnvironment> environment_;
     DelegateTimings timings_;
     AsyncSleep sleep_;
+    std::unique_ptr<StudioController> studioController_;
     std::unique_ptr<LionPanelController> lionController_;
     std::unique_ptr<StatusItemController> statusItem_;
     QPointer<SettingsWindow> settingsWindow_;

@@ -146,17 +146,18 @@ QCoro::Task<std::optional<StudioContext>> LionCoordinator::studioContext() {
     co_return StudioContext{selection, std::nullopt, std::move(context), lastContextDecision_};
 }
 
-QCoro::Task<std::optional<ReceiptState>> LionCoordinator::apply(std::string text, ToneID toneID) {
+QCoro::Task<ApplyResult> LionCoordinator::apply(std::string text, ToneID toneID) {
     TONE_ASSERT_MAIN_THREAD();
     // The studio calls this only while a selection is remembered; without one nothing happens.
-    if (!lastSelection_) co_return std::nullopt;
+    if (!lastSelection_) co_return ApplyResult::silent();
     const CapturedSelection selection = *lastSelection_;
     const ReplacementOutcome replaced = co_await replacer_->replace(text, selection);
-    if (replaced.asFailed()) co_return std::nullopt;
+    if (replaced.asFailed()) co_return ApplyResult::failed(TransformError::replacementFailed());
     record(toneID, selection, text);
     if (onRewriteCompleted_) onRewriteCompleted_();
-    if (replaced.isCopiedToClipboard()) co_return ReceiptState::clipboardFallback;
-    co_return std::nullopt;
+    if (replaced.isCopiedToClipboard())
+        co_return ApplyResult::receipt(ReceiptState::clipboardFallback);
+    co_return ApplyResult::done();
 }
 
 void LionCoordinator::forget() {

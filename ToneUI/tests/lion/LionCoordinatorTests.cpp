@@ -357,11 +357,15 @@ TEST_F(LionCoordinatorTest, ApplyWritesTheStudioTextRecordsAndCompletes) {
     replacer->answerAtOnce = replaced;
     auto written = start(coordinator->apply("studio draft", ToneID{"warm"}));
     ASSERT_TRUE(written.done());
-    EXPECT_FALSE(written.value());
+    EXPECT_TRUE(written.value().isDone());
     replacer->answerAtOnce = ReplacementOutcome::copiedToClipboard();
     auto copied = start(coordinator->apply("second draft", ToneID{"warm"}));
     ASSERT_TRUE(copied.done());
-    EXPECT_EQ(copied.value(), ReceiptState::clipboardFallback);
+    EXPECT_EQ(copied.value(), ApplyResult::receipt(ReceiptState::clipboardFallback));
+    replacer->answerAtOnce = ReplacementOutcome::failed(CaptureError::timedOut());
+    auto failed = start(coordinator->apply("third draft", ToneID{"warm"}));
+    ASSERT_TRUE(failed.done());
+    EXPECT_EQ(failed.value(), ApplyResult::failed(TransformError::replacementFailed()));
     EXPECT_EQ(history->entries().size(), 2u);
     EXPECT_EQ(history->entries().front().toneID.rawValue, "warm");
     EXPECT_EQ(history->entries().front().original, "original");
@@ -371,7 +375,8 @@ TEST_F(LionCoordinatorTest, ApplyWritesTheStudioTextRecordsAndCompletes) {
     coordinator->forget();
     auto withoutSelection = start(coordinator->apply("draft", ToneID{"warm"}));
     ASSERT_TRUE(withoutSelection.done());
-    EXPECT_EQ(replacer->written.size(), 2u);
+    EXPECT_TRUE(withoutSelection.value().isSilent());
+    EXPECT_EQ(replacer->written.size(), 3u);
     EXPECT_EQ(completions, 2);
 }
 

@@ -100,8 +100,9 @@ public:
     QCoro::Task<> prepareContext(ContextDecision decision);
     /// The studio's starting point, or none when there is no selection to work on.
     QCoro::Task<std::optional<StudioContext>> studioContext();
-    /// Writes the studio's text over the remembered selection; the receipt to show, or none.
-    QCoro::Task<std::optional<ReceiptState>> apply(std::string text, ToneID toneID);
+    /// Writes the studio's text over the remembered selection: done, the clipboard receipt,
+    /// failed (nothing was written or recorded), or silent without a remembered selection.
+    QCoro::Task<ApplyResult> apply(std::string text, ToneID toneID);
     /// Drops the remembered selection and rewrite and resets the context reading.
     void forget();
     /// Resets the context reading and drops the remembered decision.

@@ -14,85 +14,16 @@
 #include "ToneCapture/Workspace.h"
 #include "ToneUI/lion/LionPanelController.h"
 
+#include "../../desktop/DesktopHarness.h"
 #include "../LionSamples.h"
 #include "../LionViewTestSupport.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 using namespace tone;
+using namespace tone::desktop;
 
 namespace {
-
-constexpr int waitMs = 15000;
-
-bool waitUntil(const std::function<bool()>& condition, int ms = waitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (condition()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return condition();
-}
-
-void pump(int ms) {
-    waitUntil([] { return false; }, ms);
-}
-
-QString tool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    process.waitForFinished(waitMs);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// One xdotool call: "mousemove --sync" can wait for a motion event that never comes.
-void clickAt(QPointF point) {
-    tool({"mousemove", QString::number(qRound(point.x())), QString::number(qRound(point.y())),
-          "click", "1"});
-}
-
-class Fixture {
-public:
-    bool start() {
-        process_.start(qEnvironmentVariable("QUORVEL_LION_FIXTURE"), {});
-        return process_.waitForStarted(waitMs) && command("").has_value();
-    }
-    ~Fixture() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(2000)) process_.kill();
-        process_.waitForFinished(2000);
-    }
-    std::optional<QString> command(const QString& line) {
-        if (!line.isEmpty()) process_.write((line + "\n").toUtf8());
-        QString answer;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < waitMs) {
-            while (process_.canReadLine()) {
-                const QString read = QString::fromUtf8(process_.readLine()).chopped(1);
-                if (read == "ready") return answer;
-                if (read.startsWith("text ")) answer = read.mid(5);
-            }
-            process_.waitForReadyRead(20);
-            QCoreApplication::processEvents();
-        }
-        return std::nullopt;
-    }
-    QString window() {
-        return tool({"search", "--sync", "--pid", QString::number(process_.processId())})
-            .split('\n')
-            .last();
-    }
-
-private:
-    QProcess process_;
-};
 
 class LionDesktop : public ::testing::Test {
 protected:
@@ -176,7 +107,7 @@ protected:
     std::shared_ptr<AccessibilityBus> bus = std::make_shared<AccessibilityBus>();
     std::shared_ptr<SystemAXTarget> target =
         std::make_shared<SystemAXTarget>([b = bus] { return b->isTrusted(); }, workspace);
-    Fixture fixture;
+    TextFixture fixture;
     QString window;
     std::unique_ptr<LionModel> model;
     std::unique_ptr<LionPanelController> controller;
