@@ -1,6 +1,6 @@
-# The studio in mousepad (after the main road there): the menu's Expand row opens it with a first rewrite of the
-# selection; Refresh asks the agent again; Replace text closes it and writes the draft back into
-# mousepad, recorded in the history.
+# The studio in mousepad, after the main road there: the menu's Expand row opens it with a
+# first rewrite of the selection; Refresh asks the agent again; Replace text closes it and
+# writes the draft back into mousepad, recorded in the history.
 original="Your release notes are late again."
 own_clipboard "$original"
 activate "$mousepad_window"
