@@ -1,6 +1,8 @@
-# The studio in mousepad, after the main road there: the menu's Expand row opens it with a
-# first rewrite of the selection; Refresh asks the agent again; Replace text closes it and
-# writes the draft back into mousepad, recorded in the history.
+# The studio in mousepad, after the main road there. Until the studio has been closed once it
+# opens on the selection and rewrite the lion last replaced: Expand, then Collapse, forgets
+# them. Then Expand on a new selection opens it with a first rewrite of that selection; Refresh
+# asks the agent again; Replace text closes it and writes the draft back into mousepad,
+# recorded in the history.
 original="Your release notes are late again."
 own_clipboard "$original"
 activate "$mousepad_window"
@@ -10,12 +12,26 @@ xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
 click_badge
 wait_lion menu
-runs=$(agent_runs)
 # Expand is the last row, under an 11-high separator: three tones above it.
-set -- $(shown_lion)
-xdotool mousemove $(($2 + 14 + 100)) $(($3 + 14 + 49 + 30 * 3 + 11 + 15)) click 1
+click_expand() {
+    set -- $(shown_lion)
+    xdotool mousemove $(($2 + 14 + 100)) $(($3 + 14 + 49 + 30 * 3 + 11 + 15)) click 1
+}
 studio_open() { "$E2E_A11Y" names "$quorvel_pid" 2>/dev/null | grep -q "|Replace text\$"; }
+studio_closed() { ! studio_open; }
+click_expand
 wait_for 30 "the studio did not open" studio_open || fail studio
+wait_for 20 "Collapse did not close the studio" sh -c \
+    "\"$E2E_A11Y\" press $quorvel_pid Collapse >/dev/null 2>&1; ! \"$E2E_A11Y\" names $quorvel_pid | grep -q '|Replace text\$'" ||
+    fail collapse
+activate "$mousepad_window"
+xdotool key --clearmodifiers ctrl+End ctrl+Home shift+End
+wait_lion badge
+click_badge
+wait_lion menu
+runs=$(agent_runs)
+click_expand
+wait_for 30 "the studio did not open again" studio_open || fail studio
 more_runs_than() { [ "$(agent_runs)" -gt "$1" ]; }
 wait_for 30 "the studio did not rewrite the selection" more_runs_than "$runs" || fail "studio rewrite"
 runs=$(agent_runs)
