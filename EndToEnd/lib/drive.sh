@@ -87,6 +87,17 @@ lion_state() {
 }
 lion_is() { [ "$(lion_state)" = "$1" ]; }
 wait_lion() { wait_for "${2:-20}" "the lion did not show as $1 (it is $(lion_state))" lion_is "$1" || fail "lion state"; }
+# Clicks the badge until the menu opens, at most three times: a selection reported again
+# while the pointer moves there places the badge anew (by the pointer where the application
+# gives no bounds), and the click lands where it was.
+open_menu_from_badge() {
+    for attempt in 1 2 3; do
+        click_badge
+        wait_for 5 "" lion_is menu 2>/dev/null && return 0
+        [ "$(lion_state)" = badge ] || break
+    done
+    fail "the badge did not open the menu (the lion is $(lion_state))"
+}
 
 # The lion's geometry, or a failure when it is not shown.
 shown_lion() { lion_geometry || fail "the lion is not shown"; }
@@ -270,8 +281,7 @@ start_app() {
 rewrite_selection() {
     target=$1 original=$2 rewritten=$3 expected=${4:-$3}
     wait_lion badge
-    click_badge
-    wait_lion menu
+    open_menu_from_badge
     click_menu_row 0
     wait_text "$target" "$expected" 30
     wait_for 10 "the lion did not hide after the rewrite" lion_hidden || fail "lion stays"

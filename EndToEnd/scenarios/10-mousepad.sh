@@ -16,8 +16,7 @@ picture_with_lion e2e-badge "$mousepad_window"
 
 # The agent takes its time, so that the working ring shows (long enough for its picture).
 [ "${E2E_WRITE_IMAGES:-0}" = 1 ] && echo 4 >"$HOME/fake-claude-delay" || echo 1.5 >"$HOME/fake-claude-delay"
-click_badge
-wait_lion menu
+open_menu_from_badge
 park_pointer
 curt_gauge=$(gauge_settled)  # read again by the tone meter's scenario
 picture_with_lion e2e-menu "$mousepad_window"

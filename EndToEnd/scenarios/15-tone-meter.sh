@@ -8,8 +8,7 @@ xdotool key --clearmodifiers ctrl+a ctrl+v
 wait_text "pid:$mousepad_pid" "$hostile"
 xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
-click_badge
-wait_lion menu
+open_menu_from_badge
 park_pointer
 gauge=$(gauge_settled)
 [ "$gauge" -ge $heated_percent ] || fail "the gauge reads $gauge % for \"$hostile\""

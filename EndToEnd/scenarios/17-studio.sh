@@ -10,8 +10,7 @@ xdotool key --clearmodifiers ctrl+a ctrl+v
 wait_text "pid:$mousepad_pid" "$original"
 xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
-click_badge
-wait_lion menu
+open_menu_from_badge
 # Expand is the last row, under an 11-high separator: three tones above it.
 click_expand() {
     set -- $(shown_lion)
@@ -27,8 +26,7 @@ wait_for 20 "Collapse did not close the studio" sh -c \
 activate "$mousepad_window"
 xdotool key --clearmodifiers ctrl+End ctrl+Home shift+End
 wait_lion badge
-click_badge
-wait_lion menu
+open_menu_from_badge
 runs=$(agent_runs)
 click_expand
 wait_for 30 "the studio did not open again" studio_open || fail studio

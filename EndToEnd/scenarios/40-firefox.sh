@@ -46,8 +46,7 @@ done
 own_clipboard "$keepsake"
 select_field fixed
 wait_lion badge
-click_badge
-wait_lion menu
+open_menu_from_badge
 click_menu_row 0
 wait_lion pane 30
 park_pointer
