@@ -45,5 +45,9 @@ studio_window=$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | wh
 replaced() { "$E2E_A11Y" press "$quorvel_pid" "Replace text" >/dev/null 2>&1; ! studio_open; }
 wait_for 30 "Replace text did not close the studio" replaced || fail "replace"
 wait_text "pid:$mousepad_pid" "$draft" 30
+studio_shown() { [ -n "$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | while read -r w; do
+    set -- $(window_box "$w"); [ "$3" -gt 200 ] && echo "$w"; done)" ]; }
+studio_gone() { ! studio_shown; }
+wait_for 10 "the studio's window stayed on screen after Replace text" studio_gone || fail "studio stays"
 wait_for 10 "the history has no entry of the studio's rewrite" history_has "$original" "$draft" ||
     fail "history: $(cat "$(history_file)" 2>/dev/null)"
