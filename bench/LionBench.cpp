@@ -65,16 +65,11 @@ void BM_PaintSweepFrame(benchmark::State& state) {
 BENCHMARK(BM_PaintSweepFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 struct Lion {
-    LionModel model{[] { return true; },
-                    [] { return samples::shortRows(); },
-                    [] { return std::vector<LanguageCode>{}; },
-                    [] { return false; },
-                    [](bool) {},
-                    [] { return ProviderReadiness::ready(); }};
+    std::unique_ptr<LionModel> model = samples::readyModel();
     std::unique_ptr<LionPanelController> controller;
     Lion() {
         LionPanelServices services;
-        services.model = &model;
+        services.model = model.get();
         services.selectionBounds = [] { return std::optional<QRectF>(QRectF(400, 300, 100, 20)); };
         services.monitors = makeXInputMonitors();
         controller = std::make_unique<LionPanelController>(
@@ -102,14 +97,14 @@ void BM_SelectionToFirstFrameMapped(benchmark::State& state) {
                                            [&shown] { shown = true; });
         QElapsedTimer timer;
         timer.start();
-        lion.model.update("You never answer my mails");
+        lion.model->update("You never answer my mails");
         lion.controller->render();
         while (!(shown && lion.controller->panel() &&
                  isViewable(display, lion.controller->panel()->winId())))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         QObject::disconnect(connection);
-        lion.model.hide();
+        lion.model->hide();
         lion.controller->render();
         QElapsedTimer settle;
         settle.start();
@@ -132,8 +127,8 @@ double processSeconds() {
 // CPU used while the open menu's gauge sweeps on screen, as a share of one core.
 void BM_CpuWhileSweeping(benchmark::State& state) {
     Lion lion;
-    lion.model.update("You never answer my mails");
-    lion.model.openMenu();
+    lion.model->update("You never answer my mails");
+    lion.model->openMenu();
     lion.controller->render();
     for (auto _ : state) {
         QElapsedTimer wall;
@@ -145,7 +140,7 @@ void BM_CpuWhileSweeping(benchmark::State& state) {
         state.counters["cpu_percent"] =
             100.0 * (processSeconds() - cpuStart) / (static_cast<double>(wall.elapsed()) / 1000);
     }
-    lion.model.hide();
+    lion.model->hide();
     lion.controller->render();
 }
 BENCHMARK(BM_CpuWhileSweeping)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,30 +1,50 @@
 #!/usr/bin/env bash
 # Measures quorvel beside a bare Qt tray application, both release builds, in one private
-# headless desktop (Xvfb, openbox, trayer, a private D-Bus session with the accessibility bus):
-# start-up time until the tray icon is mapped, resident memory after start-up, wake-ups per
-# minute at idle (context switches of every thread), and the time from Ctrl+Shift+T over the
-# capture fixture to the lion's menu being mapped. Prints each figure and its ratio to the bare app.
+# headless desktop (Xvfb, openbox, trayer, a private D-Bus session with the accessibility bus,
+# an unlocked keyring, mousepad as the GTK editor and a local fake engine that answers at once):
+# start-up time until the tray icon is mapped inside trayer, resident memory at idle, wake-ups
+# per minute at idle, the time from Ctrl+Shift+T to the lion's window mapped, from a tone pick
+# to the rewrite inserted in mousepad, and resident memory after 20, 60 and 100 rewrites.
+# Prints each figure, its ratio to the bare app, and the machine's load.
+# Environment: QUORVEL_BENCH_BUILD (a Release build folder, default build-release),
+# QUORVEL_BENCH_IDLE_SECONDS (30), QUORVEL_BENCH_REWRITES (100), QUORVEL_BENCH_STARTS (5),
+# QUORVEL_BENCH_JOBS (build jobs, default all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUORVEL_BENCH_BUILD:-$root/build-bench}
-idle=${QUORVEL_BENCH_IDLE_SECONDS:-30}
+build=${QUORVEL_BENCH_BUILD:-$root/build-release}
 "$root/scripts/install-deps.sh"
-[ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=ON >/dev/null
-cmake --build "$build" --target quorvel QuorvelBareTray CaptureFixture --parallel "$(nproc)" >/dev/null
+[ -f "$build/build.ninja" ] ||
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+[ "$build_type" = Release ] || echo "warning: $build is a $build_type build, not Release" >&2
+cmake --build "$build" --target quorvel QuorvelBareTray QuorvelBenchDriver \
+    --parallel "${QUORVEL_BENCH_JOBS:-$(nproc)}" >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench.XXXXXX")
 xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+cleanup() {
+    [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+    rm -rf "$work"
+}
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$work/display")
-mkdir -p "$work/run" "$work/config" "$work/cache" "$work/data/applications"
-chmod 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-printf '[Desktop Entry]\nType=Application\nName=Capture Fixture\nExec=%s\nStartupWMClass=CaptureFixture\n' \
-    "$build/bin/CaptureFixture" >"$work/data/applications/com.vq.CaptureFixture.desktop"
-export BENCH_QUORVEL=$build/bin/quorvel BENCH_BARE=$build/bin/QuorvelBareTray BENCH_FIXTURE=$build/bin/CaptureFixture
-export BENCH_WORK=$work BENCH_IDLE=$idle
+mkdir -p "$work/run" "$work/config/Quorvel" "$work/cache" "$work/data" "$work/state"
+chmod 700 "$work/run" "$work/config/Quorvel"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+       XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
+# The badge stays away on a selection, so that the shortcut is what opens the lion's window;
+# every application is switched on (the first-run switch keeps mousepad off).
+switch=$(printf '{"apps": [], "othersEnabled": true, "skipsSearchFields": true}' | base64 -w0)
+printf '{"bubbleEnabled": false, "hasSeenIntroduction": true, "appFilter": {"$binary": "%s"}}\n' \
+    "$switch" >"$work/config/Quorvel/settings.json"
+printf 'Send the report by noon, thanks\n' >"$work/note.txt"
+export BENCH_QUORVEL=$build/bin/quorvel BENCH_BARE=$build/bin/QuorvelBareTray
+export BENCH_DRIVER=$build/bin/QuorvelBenchDriver BENCH_ENGINE=$root/Quorvel/bench/fake-engine.py
+export BENCH_WORK=$work BENCH_IDLE=${QUORVEL_BENCH_IDLE_SECONDS:-30}
+export BENCH_REWRITES=${QUORVEL_BENCH_REWRITES:-100} BENCH_STARTS=${QUORVEL_BENCH_STARTS:-5}
+echo "machine: $(nproc) cores, load average at start $(cut -d' ' -f1-3 /proc/loadavg)"
 dbus-run-session -- bash "$root/Quorvel/bench/bench-steps.sh"
+echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,69 +2,90 @@
 # The measurements of scripts/bench-app.sh, inside the private D-Bus session.
 set -euo pipefail
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+stop_all() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap stop_all EXIT
 until dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; do sleep 0.05; done
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
     string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
 printf '%s' bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
 openbox >/dev/null 2>&1 & pids+=($!)
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
-trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 & pids+=($!)
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 & pids+=($!)
 until xdotool search --class trayer >/dev/null 2>&1; do sleep 0.05; done
-export QT_QPA_PLATFORM=xcb
+python3 "$BENCH_ENGINE" "$BENCH_WORK/engine.port" "$BENCH_WORK/engine.log" & pids+=($!)
+until [ -s "$BENCH_WORK/engine.port" ]; do sleep 0.05; done
+export QT_QPA_PLATFORM=xcb QUORVEL_LOCAL_MODEL_URL=http://127.0.0.1:$(cat "$BENCH_WORK/engine.port")/v1
 
-now_ms() { date +%s%3N; }
-icon_mapped() {  # PID: a viewable window of that process
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do return 0; done
-    return 1
-}
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s}'; }
-
-measure() {  # NAME BINARY: prints start-up ms, RSS kB, wake-ups per minute
-    local start pid ready rss before after
-    start=$(now_ms)
-    "$2" >/dev/null 2>&1 & pid=$!
-    pids+=("$pid")
-    until icon_mapped "$pid"; do sleep 0.005; done
-    ready=$(( $(now_ms) - start ))
-    sleep 2
-    rss=$(rss_kb "$pid")
-    before=$(switches "$pid"); sleep "$BENCH_IDLE"; after=$(switches "$pid")
-    echo "$1 $ready $rss $(( (after - before) * 60 / BENCH_IDLE )) $pid"
-}
-
-read -r _ bare_start bare_rss bare_wake bare_pid < <(measure bare "$BENCH_BARE")
-kill "$bare_pid"
-read -r _ q_start q_rss q_wake q_pid < <(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 measure quorvel "$BENCH_QUORVEL")
-
-# Shortcut to menu: the fixture's line selected, Ctrl+Shift+T, until a new window of quorvel maps.
-mkfifo "$BENCH_WORK/fixture.in"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$BENCH_FIXTURE" <"$BENCH_WORK/fixture.in" >/dev/null 2>&1 & pids+=($!)
-exec 7>"$BENCH_WORK/fixture.in"
-until xdotool search --onlyvisible --name 'Capture fixture' >/dev/null 2>&1; do sleep 0.05; done
-xdotool windowactivate --sync "$(xdotool search --onlyvisible --name 'Capture fixture' | head -n1)"
-echo "set line Send the report by noon, thanks" >&7
-best=
-for _ in 1 2 3 4 5; do
-    echo "select line 0 15" >&7
-    sleep 0.5
-    before=$(xdotool search --onlyvisible --pid "$q_pid" | wc -l)
-    start=$(now_ms)
-    xdotool key --clearmodifiers ctrl+shift+t
-    until [ "$(xdotool search --onlyvisible --pid "$q_pid" | wc -l)" -gt "$before" ]; do
-        [ $(( $(now_ms) - start )) -gt 3000 ] && break
-        sleep 0.002
-    done
-    took=$(( $(now_ms) - start ))
-    [ -z "$best" ] || [ "$took" -lt "$best" ] && best=$took
-    xdotool key Escape
-    sleep 0.5
-done
-
+settle=2  # seconds after the icon shows before memory and wake-ups are read
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "—"; else printf "%.2f", a / b }'; }
-printf '%-28s %10s %10s %8s\n' figure bare quorvel ratio
-printf '%-28s %10s %10s %8s\n' "start-up to tray icon (ms)" "$bare_start" "$q_start" "$(ratio "$q_start" "$bare_start")"
-printf '%-28s %10s %10s %8s\n' "resident memory (kB)" "$bare_rss" "$q_rss" "$(ratio "$q_rss" "$bare_rss")"
-printf '%-28s %10s %10s %8s\n' "idle wake-ups per minute" "$bare_wake" "$q_wake" "$(ratio "$q_wake" "$bare_wake")"
-printf '%-28s %10s %10s %8s\n' "shortcut to lion menu (ms)" "—" "$best" "—"
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+# "TID NAME SWITCHES" for every thread of PID (voluntary and involuntary context switches).
+thread_switches() {
+    for task in /proc/"$1"/task/*; do
+        printf '%s %s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm")" \
+            "$(awk '/ctxt_switches/ {s += $2} END {print s}' "$task/status")"
+    done 2>/dev/null | sort
+}
+icon_embedded() {  # PID: one of its windows sits inside trayer's panel
+    xwininfo -root -tree 2>/dev/null | awk -v pid_class="$2" '/"panel": \("panel" "trayer"\)/ {inside = 1; next}
+        inside && index($0, pid_class) {found = 1} END {exit !found}'
+}
+# Starts BINARY (its WM_CLASS given), prints "PID RSS WAKEUPS"; per-thread wake-ups go to FILE.
+idle() {
+    local pid
+    "$1" >/dev/null 2>&1 & pid=$!
+    pids+=("$pid")
+    until icon_embedded "$pid" "$2"; do sleep 0.05; done
+    sleep "$settle"
+    thread_switches "$pid" >"$3.before"
+    sleep "$BENCH_IDLE"
+    thread_switches "$pid" >"$3.after"
+    join "$3.before" "$3.after" | awk -v s="$BENCH_IDLE" '{d = $5 - $3; if (d) printf "  %s %s %.1f/min\n", $1, $2, d * 60 / s}' >"$3"
+    echo "$pid $(rss_kb "$pid") $(join "$3.before" "$3.after" | awk -v s="$BENCH_IDLE" '{d += $5 - $3} END {printf "%.1f", d * 60 / s}')"
+}
+
+echo "start-up, $BENCH_STARTS launches each, alternating"
+for _ in $(seq "$BENCH_STARTS"); do
+    "$BENCH_DRIVER" startup 60 "$BENCH_BARE" >>"$BENCH_WORK/start.bare"
+    "$BENCH_DRIVER" startup 60 "$BENCH_QUORVEL" >>"$BENCH_WORK/start.quorvel"
+done
+bare_start=$(median <"$BENCH_WORK/start.bare")
+q_start=$(median <"$BENCH_WORK/start.quorvel")
+
+echo "idle, ${BENCH_IDLE}s each"
+read -r bare_pid bare_rss bare_wake < <(idle "$BENCH_BARE" '("QuorvelBareTray" "QuorvelBareTray")' "$BENCH_WORK/wake.bare")
+kill "$bare_pid"
+read -r q_pid q_rss q_wake < <(idle "$BENCH_QUORVEL" '("quorvel" "Quorvel")' "$BENCH_WORK/wake.quorvel")
+
+echo "$BENCH_REWRITES rewrites in mousepad"
+GNOME_ACCESSIBILITY=1 NO_AT_BRIDGE=0 mousepad "$BENCH_WORK/note.txt" >/dev/null 2>&1 & pids+=($!)
+mousepad_pid=$!
+until xdotool search --onlyvisible --pid "$mousepad_pid" >/dev/null 2>&1; do sleep 0.05; done
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --pid "$mousepad_pid" | head -n1)"
+sleep "$settle"
+# The history keeps 50 entries: from 60 rewrites on, any growth is not the history's.
+"$BENCH_DRIVER" rewrites "$BENCH_REWRITES" "20,60,$BENCH_REWRITES" "$q_pid" >"$BENCH_WORK/rewrites"
+shortcut=$(awk '$1 == "shortcut" {print $3}' "$BENCH_WORK/rewrites" | median)
+shortcut_worst=$(awk '$1 == "shortcut" {print $3}' "$BENCH_WORK/rewrites" | sort -n | tail -n1)
+pick=$(awk '$1 == "pick" {print $3}' "$BENCH_WORK/rewrites" | median)
+pick_worst=$(awk '$1 == "pick" {print $3}' "$BENCH_WORK/rewrites" | sort -n | tail -n1)
+engine=$(awk '{print $2}' "$BENCH_WORK/engine.log" | median)
+
+printf '\n%-40s %10s %10s %8s\n' figure bare quorvel ratio
+row() { printf '%-40s %10s %10s %8s\n' "$1" "$2" "$3" "$4"; }
+row "start-up to tray icon (ms, median)" "$bare_start" "$q_start" "$(ratio "$q_start" "$bare_start")"
+row "resident memory at idle (kB)" "$bare_rss" "$q_rss" "$(ratio "$q_rss" "$bare_rss")"
+row "idle wake-ups per minute" "$bare_wake" "$q_wake" "—"
+while read -r _ count kb; do
+    row "resident memory after $count rewrites (kB)" "—" "$kb" "$(ratio "$kb" "$bare_rss")"
+done < <(awk '$1 == "rss"' "$BENCH_WORK/rewrites")
+row "shortcut to lion mapped (ms, median/max)" "—" "$shortcut/$shortcut_worst" "—"
+row "pick to text replaced (ms, median/max)" "—" "$pick/$pick_worst" "—"
+row "fake engine's own time per request (ms)" "—" "$engine" "—"
+echo "quorvel's threads that woke at idle:"; cat "$BENCH_WORK/wake.quorvel"
+echo "the bare app's threads that woke at idle:"; cat "$BENCH_WORK/wake.bare"

@@ -5,7 +5,9 @@
 # Every wait polls for its condition with a generous bound, for slow machines.
 # Usage: run-desktop-session.sh TEST-BINARY FIXTURE-BINARY [GTEST-FILTER]
 # The filter defaults to the Qt fixture's tests; "App.*" runs the real applications' suite,
-# "Browser*" the browser tests (Firefox ESR and Chromium).
+# "Browser*" the browser tests (Firefox ESR and Chromium); "*" runs every test of the binary.
+# QUORVEL_FIXTURE_ENTRY="ID|NAME|WM-CLASS" adds a desktop entry ID.desktop that starts
+# FIXTURE-BINARY, for another module's fixture (the lion's desktop tests use it).
 set -eu
 tests=$1
 fixture=$2
@@ -70,6 +72,13 @@ printf '[Desktop Entry]\nType=Application\nName=Example Terminal\nExec=sh\nCateg
     >"$work/data/applications/org.example.Terminal.desktop"
 printf '[Desktop Entry]\nType=Application\nName=Hidden\nExec=sh\nNoDisplay=true\n' \
     >"$work/data/applications/org.example.Hidden.desktop"
+if [ -n "${QUORVEL_FIXTURE_ENTRY:-}" ]; then
+    IFS='|' read -r entry_id entry_name entry_class <<ENTRY
+$QUORVEL_FIXTURE_ENTRY
+ENTRY
+    printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s\nStartupWMClass=%s\n' \
+        "$entry_name" "$fixture" "$entry_class" >"$work/data/applications/$entry_id.desktop"
+fi
 
 cat >"$work/inner.sh" <<'INNER'
 set -eu

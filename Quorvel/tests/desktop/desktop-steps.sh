@@ -60,6 +60,19 @@ xdotool key Escape
 wait_for 10 "the tray menu did not close" sh -c "[ \$(xdotool search --onlyvisible --pid $quorvel 2>/dev/null | wc -l) -le $before ]"
 
 step "the shortcut over the fixture application opens the lion's menu"
+# In a fresh profile the first-run switch keeps the fixture off (installed seed applications such
+# as firefox-esr are on, every other one off): the shortcut first asks to switch it on, and after
+# "Turn On for Capture Fixture" the lion's menu opens over the fixture.
+# xdotool's search matches any of its conditions unless told --all.
+lion_window_shown() { xdotool search --all --onlyvisible --pid "$quorvel" --name '^Quorvel lion$' >/dev/null 2>&1; }
+turn_on_offered() { "$QUORVEL_PROBE" names "$quorvel" 2>/dev/null | grep -q "|Turn On for Capture Fixture\$"; }
+shortcut_opens_lion() {
+    xdotool key --clearmodifiers ctrl+shift+t
+    wait_for 20 "the shortcut did not offer to switch the fixture on" turn_on_offered
+    "$QUORVEL_PROBE" press "$quorvel" "Turn On for Capture Fixture"
+    wait_for 20 "the lion's menu did not open on the shortcut" lion_window_shown
+    xdotool key Escape
+}
 mkfifo "$QUORVEL_WORK/fixture.in"
 "$QUORVEL_FIXTURE" <"$QUORVEL_WORK/fixture.in" >"$QUORVEL_WORK/fixture.out" 2>&1 &
 pids="$pids $!"
@@ -69,11 +82,7 @@ fixture_window=$(xdotool search --onlyvisible --name 'Capture fixture' | head -n
 xdotool windowactivate --sync "$fixture_window"
 echo "set line Send the report by noon, thanks" >&7
 echo "select line 0 15" >&7
-before=$(visible_windows)
-xdotool key --clearmodifiers ctrl+shift+t
-lion_shown() { [ "$(visible_windows)" -gt "$before" ]; }
-wait_for 20 "the lion's menu did not open on the shortcut" lion_shown
-xdotool key Escape
+shortcut_opens_lion
 exec 7>&-
 
 step "a second launch ends at once and the first opens its settings"
@@ -125,4 +134,66 @@ kill -TERM "$quorvel"
 wait_for 20 "quorvel did not end on SIGTERM" ended
 wait "$quorvel" || { echo "FAIL: exit status after SIGTERM $?"; exit 1; }
 [ "$(wc -l <"$QUORVEL_WORK/notices")" -eq 1 ] || { echo "FAIL: SIGTERM posted a notice"; exit 1; }
+
+step "start-up without access: the first-run window shows; turning access on starts the program"
+set_access() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled "variant:boolean:$1" >/dev/null
+}
+set_access false
+# A first start: settings of its own, so that the introduction counts as not seen.
+mkdir -p "$QUORVEL_WORK/first-config"
+XDG_CONFIG_HOME=$QUORVEL_WORK/first-config "$QUORVEL_BIN" >>"$log" 2>&1 &
+quorvel=$!
+pids="$pids $quorvel"
+wait_for 60 "the tray icon was not embedded without access" icon_embedded
+# The tray icon's window is also named "Quorvel": the first-run window is the other one.
+first_run_window() {
+    icon_id=$(($(icon_window)))
+    for w in $(xdotool search --all --onlyvisible --pid "$quorvel" --name '^Quorvel$' 2>/dev/null); do
+        [ "$w" -ne "$icon_id" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+first_run_shown() {
+    first_run_window >/dev/null &&
+        "$QUORVEL_PROBE" names "$quorvel" 2>/dev/null | grep -q "|Quorvel needs Accessibility access\$"
+}
+wait_for 60 "the first-run window did not show its access step" first_run_shown
+# Not started yet: the shortcut is not grabbed, so over the fixture it opens nothing.
+mkfifo "$QUORVEL_WORK/fixture2.in"
+"$QUORVEL_FIXTURE" <"$QUORVEL_WORK/fixture2.in" >>"$QUORVEL_WORK/fixture.out" 2>&1 &
+pids="$pids $!"
+exec 7>"$QUORVEL_WORK/fixture2.in"
+wait_for 30 "the fixture did not show again" sh -c "xdotool search --onlyvisible --name 'Capture fixture' >/dev/null 2>&1"
+fixture_window=$(xdotool search --onlyvisible --name 'Capture fixture' | head -n1)
+xdotool windowactivate --sync "$fixture_window"
+echo "set line Send the report by noon, thanks" >&7
+echo "select line 0 15" >&7
+xdotool key --clearmodifiers ctrl+shift+t
+no_answer_seconds=1  # how long a shortcut that is not grabbed must stay without an answer
+sleep "$no_answer_seconds"
+! turn_on_offered && ! lion_window_shown || { echo "FAIL: the shortcut worked before access was on"; exit 1; }
+# The access step's button, then its confirmation (Return takes the default "Turn On").
+xdotool windowactivate --sync "$(first_run_window)"
+turn_on_listed() { "$QUORVEL_PROBE" names "$quorvel" 2>/dev/null | grep -q "|Turn on accessibility\$"; }
+wait_for 20 "the access step's button is not on the accessibility bus" turn_on_listed
+set -- $("$QUORVEL_PROBE" center "$quorvel" "Turn on accessibility")
+xdotool mousemove "$1" "$2" click 1
+confirm_shown() { xdotool search --onlyvisible --name '^Turn on accessibility\?$' >/dev/null 2>&1; }
+wait_for 20 "the confirmation did not show" confirm_shown
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Turn on accessibility\?$' | head -n1)"
+xdotool key Return
+access_on() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Get \
+        string:org.a11y.Status string:IsEnabled 2>/dev/null | grep -q 'boolean true'
+}
+wait_for 20 "the access step did not turn accessibility on" access_on
+granted_shown() { "$QUORVEL_PROBE" names "$quorvel" 2>/dev/null | grep -q "|Accessibility access granted\$"; }
+wait_for 20 "the first-run window was not told that access is on" granted_shown
+# Started: the shortcut over the fixture now opens the lion's menu.
+xdotool windowactivate --sync "$fixture_window"
+echo "select line 0 15" >&7
+shortcut_opens_lion
+exec 7>&-
 echo "PASS"

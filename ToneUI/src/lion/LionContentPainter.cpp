@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -29,16 +30,30 @@ QString qs(std::string_view text) {
 
 const QRectF badgeSquare{0, 0, M::badgeSide, M::badgeSide};
 
+// One line of text, cut with "…" to `width`, laid out once: the menu draws the same titles
+// for every hovered row, and shaping them again was the dearest part left of a fresh frame.
+const QStaticText& laidOutLine(const QString& text, const QFont& font, double width) {
+    static QHash<QString, QStaticText> cache;
+    const QString key =
+        QStringLiteral("%1/%2/%3").arg(font.key(), QString::number(width, 'g', 17), text);
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QStaticText line(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        line.setTextFormat(Qt::PlainText);
+        line.prepare(QTransform(), font);
+        if (cache.size() > 256) cache.clear();
+        found = cache.insert(key, line);
+    }
+    return found.value();
+}
+
 // One line of text, cut with "…" to `width`, vertically centred on `centreY`.
 void drawLine(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
               double x, double centreY, double width) {
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(width, 0.0));
     painter.setFont(font);
     painter.setPen(color);
-    const double top = centreY - metrics.height() / 2;
-    painter.drawText(QRectF(x, top, std::max(width, 0.0) + 1, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const double top = centreY - QFontMetricsF(font).height() / 2;
+    painter.drawStaticText(QPointF(x, top), laidOutLine(text, font, std::max(width, 0.0)));
 }
 
 constexpr double barHeight = 5;
@@ -51,18 +66,24 @@ double headerTop() {
 }
 
 // An emoji from a cache of rendered images: colour emoji glyphs are large bitmaps that the
-// font engine scales down on every draw, by far the dearest part of a menu frame.
+// font engine scales down on every draw, by far the dearest part of a menu frame. Even the
+// emoji's advance decodes its bitmap again (the colour font keeps no advances), so the size
+// is cached with the image.
 double paintEmoji(QPainter& painter, const QString& emoji, int pixelSize, const QColor& color,
                   double x, double centreY) {
-    const QFont font = LionStyle::emoji(pixelSize);
-    const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(emoji), metrics.height());
+    struct Rendered {
+        QSizeF size;
+        QImage image;
+    };
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    static QHash<QString, QImage> cache;
+    static QHash<QString, Rendered> cache;
     const QString key =
         QStringLiteral("%1/%2/%3/%4").arg(emoji).arg(pixelSize).arg(ratio).arg(color.rgba());
     auto found = cache.find(key);
     if (found == cache.end()) {
+        const QFont font = LionStyle::emoji(pixelSize);
+        const QFontMetricsF metrics(font);
+        const QSizeF size(metrics.horizontalAdvance(emoji), metrics.height());
         QImage image((size * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
@@ -73,10 +94,10 @@ double paintEmoji(QPainter& painter, const QString& emoji, int pixelSize, const 
         p.drawText(QRectF(QPointF(0, 0), size), Qt::AlignLeft | Qt::AlignVCenter, emoji);
         p.end();
         if (cache.size() > 256) cache.clear();
-        found = cache.insert(key, image);
+        found = cache.insert(key, Rendered{size, image});
     }
-    painter.drawImage(QPointF(x, centreY - size.height() / 2), found.value());
-    return size.width();
+    painter.drawImage(QPointF(x, centreY - found->size.height() / 2), found->image);
+    return found->size.width();
 }
 
 void paintHeader(QPainter& painter, const RiskState& risk, const ContentFrame& frame) {

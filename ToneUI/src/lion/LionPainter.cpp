@@ -88,6 +88,31 @@ QImage blurredShadow(const QPainterPath& shape, double margin, double ratio) {
     return result;
 }
 
+// The last few images made for a shape at a margin and density.
+class ShapeImages {
+public:
+    template <typename Make>
+    QImage get(const QPainterPath& shape, double margin, double ratio, Make make) {
+        for (const auto& entry : entries_) {
+            if (entry.margin == margin && entry.ratio == ratio && entry.shape == shape)
+                return entry.image;
+        }
+        entries_.prepend(Entry{shape, margin, ratio, make()});
+        if (entries_.size() > capacity) entries_.removeLast();
+        return entries_.first().image;
+    }
+
+private:
+    static constexpr qsizetype capacity = 8;
+    struct Entry {
+        QPainterPath shape;
+        double margin;
+        double ratio;
+        QImage image;
+    };
+    QList<Entry> entries_;
+};
+
 }  // namespace
 
 QPainterPath shape(const LionState& state, const QSizeF& size, double inset) {
@@ -99,21 +124,19 @@ QPainterPath shape(const LionState& state, const QSizeF& size, double inset) {
 }
 
 QImage shadow(const QPainterPath& shape, double margin, double ratio) {
-    struct Entry {
-        QPainterPath shape;
-        double margin;
-        double ratio;
-        QImage image;
-    };
-    static QList<Entry> cache;
-    for (const auto& entry : cache) {
-        if (entry.margin == margin && entry.ratio == ratio && entry.shape == shape)
-            return entry.image;
-    }
-    Entry entry{shape, margin, ratio, blurredShadow(shape, margin, ratio)};
-    cache.prepend(entry);
-    if (cache.size() > 8) cache.removeLast();
-    return entry.image;
+    static ShapeImages cache;
+    return cache.get(shape, margin, ratio, [&] { return blurredShadow(shape, margin, ratio); });
+}
+
+QImage backdrop(const QPainterPath& shape, double margin, double ratio) {
+    static ShapeImages cache;
+    return cache.get(shape, margin, ratio, [&] {
+        QImage image = blurredShadow(shape, margin, ratio);
+        QPainter painter(&image);
+        painter.translate(margin, margin);
+        paintGlass(painter, shape);
+        return image;
+    });
 }
 
 void paintGlass(QPainter& painter, const QPainterPath& shape) {

@@ -234,18 +234,15 @@ const QImage& LionView::stillLayer(const QSizeF& content, double ratio) {
     if (still_ && still_->state == state_ && still_->highlight == highlightedRowIndex_ &&
         still_->size == size() && still_->ratio == ratio && still_->reduceMotion == reduceMotion_)
         return still_->image;
-    QImage image(QSize(static_cast<int>(std::ceil(width() * ratio)),
-                       static_cast<int>(std::ceil(height() * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
+    const QPainterPath shape = LionPainter::shape(state_, content);
+    // The backdrop copied in at the widget's size (copy() pads with transparent pixels).
+    QImage image = LionPainter::backdrop(shape, shadowMargin, ratio)
+                       .copy(QRect(0, 0, static_cast<int>(std::ceil(width() * ratio)),
+                                   static_cast<int>(std::ceil(height() * ratio))));
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(shadowMargin, shadowMargin);
-    const QPainterPath shape = LionPainter::shape(state_, content);
-    painter.drawImage(QPointF(-shadowMargin, -shadowMargin),
-                      LionPainter::shadow(shape, shadowMargin, ratio));
-    LionPainter::paintGlass(painter, shape);
     painter.save();
     painter.setClipPath(shape);
     LionPainter::ContentFrame frame;

@@ -61,10 +61,7 @@ struct Harness {
 
     Harness() {
         ensureWidgetsApplication();
-        model = std::make_unique<LionModel>(
-            [] { return true; }, [] { return samples::shortRows(); },
-            [] { return std::vector<LanguageCode>{}; }, [] { return false; }, [](bool) {},
-            [] { return ProviderReadiness::ready(); });
+        model = samples::readyModel();
         LionPanelServices services;
         services.model = model.get();
         services.rewrite = [this](LionMenuRow row) -> QCoro::Task<ApplyResult> {

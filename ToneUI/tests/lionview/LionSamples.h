@@ -2,9 +2,11 @@
 // Sample lion states shared by the view tests, the picture renderer and the benchmark.
 
 #include "ToneUI/lion/LionMenu.h"
+#include "ToneUI/lion/LionModel.h"
 #include "ToneUI/lion/LionState.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,14 @@ inline RiskState approximate() {
 
 inline LionState menu(RiskState risk = calm()) {
     return LionState::menu(shortRows(), risk);
+}
+
+/// A lion that is on, offers the short rows, has no favourite languages, opens no studio
+/// directly and whose provider is ready.
+inline std::unique_ptr<LionModel> readyModel() {
+    return std::make_unique<LionModel>(
+        [] { return true; }, [] { return shortRows(); }, [] { return std::vector<LanguageCode>{}; },
+        [] { return false; }, [](bool) {}, [] { return ProviderReadiness::ready(); });
 }
 
 inline TransformError failure() {

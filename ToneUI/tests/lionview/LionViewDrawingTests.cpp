@@ -164,6 +164,31 @@ TEST(LionViewDrawing, BadgesGlassShadowAndHidden) {
     EXPECT_LT(working.at(13 + 10.5, 13 + 1.5).lightness(), 200);
 }
 
+// The glass with its shadow and the laid-out lines come from caches that every view shares
+// (per shape, and per text, font and width): each view still shows its own pane and titles.
+TEST(LionViewDrawing, CachedGlassAndLinesFollowTheStateDrawn) {
+    auto rows = samples::shortRows();
+    for (const auto& menuRows : {samples::longRows(), rows}) {
+        const double height = M::size(LionState::menu(menuRows, samples::calm())).height;
+        const auto drawn = draw(LionState::menu(menuRows, samples::calm()));
+        SCOPED_TRACE(height);
+        EXPECT_GT(drawn.at(100, height - 2).alpha(), 200);  // the glass
+        EXPECT_LT(drawn.at(100, height + 2).alpha(), 90);   // below it only shadow
+    }
+    const auto before = draw(LionState::menu(rows, samples::calm()));
+    rows[0].title = "Mmmmmmmm";
+    const auto after = draw(LionState::menu(rows, samples::calm()));
+    const auto tops = M::rowTops(rows);
+    const auto rowDiffers = [&](std::size_t index) {
+        for (int x = 0; x < static_cast<int>(M::menuWidth); ++x)
+            for (int y = 0; y < static_cast<int>(M::rowHeight); ++y)
+                if (before.at(x, tops[index] + y) != after.at(x, tops[index] + y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(rowDiffers(0));
+    EXPECT_FALSE(rowDiffers(1));
+}
+
 TEST(LionShapes, SilhouetteCapsuleAndRingGeometry) {
     const QPainterPath lion = LionSilhouette::path(QRectF(0, 0, 100, 100));
     EXPECT_EQ(lion.elementAt(0), QPointF(50, 0));

@@ -42,6 +42,11 @@ QImage shadow(const QPainterPath& shape, double margin, double ratio);
 /// The translucent glass fill of the shape and its hairline edge.
 void paintGlass(QPainter& painter, const QPainterPath& shape);
 
+/// The shadow with the glass painted over it, `margin` in: both in one image for a still
+/// frame (the glass's antialiased edge is the dearest part of drawing a pane afresh). Cached
+/// for the last few shapes.
+QImage backdrop(const QPainterPath& shape, double margin, double ratio);
+
 /// The orange outline of the failed pane: line width 1, inside the border, at `opacity`.
 void paintOutline(QPainter& painter, const QPainterPath& shape, double opacity);
 

@@ -35,10 +35,7 @@ protected:
         ASSERT_TRUE(fixture.start()) << "the fixture did not start";
         window = fixture.window();
         tool({"windowactivate", "--sync", window});
-        model = std::make_unique<LionModel>(
-            [] { return true; }, [] { return samples::shortRows(); },
-            [] { return std::vector<LanguageCode>{}; }, [] { return false; }, [](bool) {},
-            [] { return ProviderReadiness::ready(); });
+        model = samples::readyModel();
         LionPanelServices services;
         services.model = model.get();
         services.rewrite = [this](LionMenuRow row) { return fakeEngineRewrite(std::move(row)); };
