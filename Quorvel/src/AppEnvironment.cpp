@@ -2,6 +2,7 @@
 
 #include "ChainAdapters.h"
 #include "EngineRewriter.h"
+#include "WorkerCalls.h"
 
 #include "ToneAnalysis/LanguageDetector.h"
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
@@ -199,9 +200,7 @@ QCoro::Task<> AppEnvironment::refreshCLIStatus() {
     const auto vendors = settings->cliVendorsInUse();
     for (CLIVendor vendor : vendors) {
         const auto path = settings->cliPaths()[vendor];
-        auto probeCopy = probe;
-        const CLISignInStatus status = co_await QtConcurrent::run(
-            [probeCopy, vendor, path] { return probeCopy->status(vendor, path); });
+        const CLISignInStatus status = co_await workercalls::signInStatus(probe, vendor, path);
         cliStatus.byVendor[vendor] = status;
     }
     if (!vendors.empty()) Q_EMIT readinessChanged();
@@ -220,19 +219,22 @@ QCoro::Task<DiagnosticsSnapshot> AppEnvironment::diagnosticsSnapshot() {
     std::optional<CLIVendor> agent = agents.empty() ? std::nullopt : std::optional(agents.front());
     const auto path = agent ? settings->cliPaths()[*agent] : std::nullopt;
     auto probeCopy = probe;
-    s.cliStatus = co_await QtConcurrent::run(
-        [probeCopy, agent, path] { return probeCopy->statusName(agent, path); });
+    // Made before it is awaited: GCC 12 destroys a lambda inside a co_await expression twice.
+    auto status =
+        QtConcurrent::run([probeCopy, agent, path] { return probeCopy->statusName(agent, path); });
+    s.cliStatus = co_await status;
     s.cliPathConfigured = agent && path && !path->empty();
     s.rewriteModel = settings->cloudModel(settings->primarySource());
     s.detectionModel = settings->detectionModel(settings->primarySource());
     s.toneDetection = settings->toneDetection() == ToneDetectionMode::cloud ? "cloud" : "local";
     const auto vendors = settings->cloudVendorsInUse();
     auto keys = apiKeyStore;
-    s.apiKeyStored = co_await QtConcurrent::run([keys, vendors] {
+    auto stored = QtConcurrent::run([keys, vendors] {
         for (CloudVendor vendor : vendors)
             if (keys->storedKey(CredentialSlot::vendorKey(vendor))) return true;
         return false;
     });
+    s.apiKeyStored = co_await stored;
     s.bubbleEnabled = settings->bubbleEnabled();
     s.appFilterCount = static_cast<int>(settings->appFilter().apps.size());
     s.appFilterOthersEnabled = settings->appFilter().othersEnabled;
@@ -258,10 +260,7 @@ std::vector<Tone> AppEnvironment::builtInTones() {
 }
 
 QCoro::Task<ToneVerdict> AppEnvironment::measure(std::string text) {
-    auto detect = detector;
-    auto analyze = analyzer;
-    co_return co_await QtConcurrent::run(
-        [detect, analyze, text] { return analyze->analyze(text, detect->detect(text)); });
+    co_return co_await workercalls::measure(detector, analyzer, std::move(text));
 }
 
 ContextDecision AppEnvironment::contextDecision() const {

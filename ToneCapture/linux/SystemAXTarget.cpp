@@ -421,7 +421,11 @@ Result<std::optional<QRectF>, CaptureError> SystemAXTarget::selectionBounds(cons
     if (error.error || rect == nullptr) return readFailure<std::optional<QRectF>>(error, std::nullopt);
     const QRectF native(rect->x, rect->y, rect->width, rect->height);
     g_free(rect);
-    return std::optional<QRectF>{nativeToLogical(native, currentScreens())};
+    // GTK 4.8 answers with uninitialised sizes: such a rectangle is no bounds at all, and the
+    // lion then sits by the pointer instead of in a corner of the screen.
+    const auto screens = currentScreens();
+    if (!isPlausibleOnScreens(native, screens)) return std::optional<QRectF>{};
+    return std::optional<QRectF>{nativeToLogical(native, screens)};
 }
 
 Result<std::optional<AXFieldSignature>, CaptureError> SystemAXTarget::fieldSignature(

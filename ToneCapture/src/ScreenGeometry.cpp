@@ -29,6 +29,18 @@ QRectF nativeToLogical(const QRectF& native, const std::vector<ScreenGeometry>& 
     return QRectF(origin + (native.topLeft() - origin) / ratio, native.size() / ratio);
 }
 
+bool isPlausibleOnScreens(const QRectF& native, const std::vector<ScreenGeometry>& screens) {
+    if (screens.empty()) return true;
+    if (!(native.width() > 0) || !(native.height() > 0)) return false;
+    QRectF all;
+    bool overlaps = false;
+    for (const auto& screen : screens) {
+        all = all.united(nativeArea(screen));
+        overlaps = overlaps || nativeArea(screen).intersects(native);
+    }
+    return overlaps && native.width() <= all.width() && native.height() <= all.height();
+}
+
 std::vector<ScreenGeometry> currentScreens() {
     std::vector<ScreenGeometry> result;
     if (qGuiApp == nullptr) return result;

@@ -17,6 +17,18 @@ TEST(ScreenGeometry, DevicePixelsBecomeQtLogicalCoordinates) {
     EXPECT_EQ(nativeToLogical(QRectF(5, 5, 10, 10), {}), QRectF(5, 5, 10, 10));
 }
 
+TEST(ScreenGeometry, ExtentsOffEveryScreenOrLargerThanAllAreNoPlace) {
+    const std::vector<ScreenGeometry> screens{{QRect(0, 0, 1280, 800), 2.0}, {QRect(2560, 0, 1920, 1080), 1.0}};
+    EXPECT_TRUE(isPlausibleOnScreens(QRectF(200, 100, 60, 30), screens));
+    EXPECT_TRUE(isPlausibleOnScreens(QRectF(4400, 1000, 200, 30), screens));  // runs off the edge
+    // What GTK 4.8 answered for a line of a text view: offsets in x and y, sizes uninitialised.
+    EXPECT_FALSE(isPlausibleOnScreens(QRectF(0, 43, 1984112384, 125742070), screens));
+    EXPECT_FALSE(isPlausibleOnScreens(QRectF(2, 43, -2082546432, 30), screens));
+    EXPECT_FALSE(isPlausibleOnScreens(QRectF(0, 0, 0, 16), screens));
+    EXPECT_FALSE(isPlausibleOnScreens(QRectF(9000, 9000, 50, 20), screens));
+    EXPECT_TRUE(isPlausibleOnScreens(QRectF(9000, 9000, 50, 20), {}));
+}
+
 TEST(SnapshotScaling, FitsTheLongerEdge) {
     struct Case {
         double width, height, scale, expectedWidth, expectedHeight;

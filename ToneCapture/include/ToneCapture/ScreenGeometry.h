@@ -18,6 +18,12 @@ struct ScreenGeometry {
 /// (else the first screen); unchanged without screens.
 QRectF nativeToLogical(const QRectF& native, const std::vector<ScreenGeometry>& screens);
 
+/// Whether an accessibility rectangle can be a place on these screens: a positive size no
+/// larger than all screens together, overlapping one of them. GTK 4.8 answers text extents
+/// with uninitialised values (sizes in the millions or negative); any rectangle passes without
+/// screens.
+bool isPlausibleOnScreens(const QRectF& native, const std::vector<ScreenGeometry>& screens);
+
 /// The screens of the running Qt application.
 std::vector<ScreenGeometry> currentScreens();
 

@@ -37,22 +37,25 @@ OnboardingStep previousStep(OnboardingStep step) {
     return at == allOnboardingSteps.begin() ? step : *(at - 1);
 }
 
+// GCC 12 destroys a lambda made inside a co_await expression twice: each worker's work is made
+// in a statement of its own, then awaited.
 QCoro::Task<CLISignInStatus> probeOnWorkerThread(AgentProbe probe, CLIVendor vendor,
                                                  std::optional<std::string> path,
                                                  std::stop_token stop) {
-    CLISignInStatus status = co_await onWorkerThread<CLISignInStatus>(
-        [probe = std::move(probe), vendor, path = std::move(path), stop] {
-            return probe(vendor, path, stop);
-        });
+    std::function<CLISignInStatus()> work = [probe = std::move(probe), vendor,
+                                             path = std::move(path),
+                                             stop] { return probe(vendor, path, stop); };
+    CLISignInStatus status = co_await onWorkerThread<CLISignInStatus>(std::move(work));
     co_return status;
 }
 
 QCoro::Task<Result<Ok, APIKeyStoreError>> saveOnWorkerThread(APIKeyStoring* store, std::string key,
                                                              CloudVendor vendor) {
-    Result<Ok, APIKeyStoreError> saved = co_await onWorkerThread<Result<Ok, APIKeyStoreError>>(
-        [store, key = std::move(key), vendor] {
-            return store->saveInteractive(key, CredentialSlot::vendorKey(vendor));
-        });
+    std::function<Result<Ok, APIKeyStoreError>()> work = [store, key = std::move(key), vendor] {
+        return store->saveInteractive(key, CredentialSlot::vendorKey(vendor));
+    };
+    Result<Ok, APIKeyStoreError> saved =
+        co_await onWorkerThread<Result<Ok, APIKeyStoreError>>(std::move(work));
     co_return saved;
 }
 

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Inside the private D-Bus session of run-e2e.sh: turns the accessibility bus on, starts the
+# keyring, openbox, trayer and the notification server, writes the throwaway settings, starts
+# the installed quorvel and runs the scenarios in the order of their file names.
+set -eu
+. "$E2E_HERE/lib/wait.sh"
+. "$E2E_HERE/lib/drive.sh"
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+bus_answers() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_for 30 "the accessibility bus did not answer" bus_answers
+set_accessibility true
+printf '%s' e2e | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
+background openbox openbox
+wait_for 30 "openbox did not take over the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+background trayer trayer --edge top --align right --widthtype request --height 24 --SetDockType true
+wait_for 30 "trayer did not start" sh -c 'xdotool search --class trayer >/dev/null 2>&1'
+: >"$E2E_WORK/notices"
+background notify "$E2E_NOTIFY" "$E2E_WORK/notices"
+wait_for 30 "the notification server did not start" sh -c \
+    'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true'
+
+# The applications the suite drives: what run-desktop-session.sh gives ToneCapture's tests.
+export GNOME_ACCESSIBILITY=1 NO_AT_BRIDGE=0 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+write_settings "$XDG_CONFIG_HOME/Quorvel/settings.json"
+start_quorvel
+
+started=$(date +%s)
+for scenario in "$E2E_HERE"/scenarios/*.sh; do
+    name=$(basename "$scenario" .sh)
+    name=${name#*-}
+    if [ -n "${E2E_ONLY:-}" ]; then
+        case " $E2E_ONLY " in *" $name "*) ;; *) continue ;; esac
+    fi
+    echo "== $name ($(($(date +%s) - started)) s)"
+    . "$scenario"
+done
+echo "PASS ($(($(date +%s) - started)) s)"

@@ -1,0 +1,58 @@
+#!/bin/sh
+# The end-to-end suite. Installs the build tree into a scratch prefix with `cmake --install`,
+# starts a private headless desktop (Xvfb, a private D-Bus session with the accessibility bus,
+# openbox, trayer, an unlocked keyring, a notification server) and runs the scenarios of
+# scenarios/ against the installed quorvel with a throwaway HOME whose settings choose the fake
+# `claude` agent of this folder. Everything it starts is ended by process id when it exits.
+# A missing application or service is a failure, not a skip.
+# Usage: run-e2e.sh BUILD-DIR E2E-PROBE NOTIFY-SERVER A11Y-PROBE
+# E2E_WRITE_IMAGES=1 also writes the pictures of the main road into docs/images/.
+# E2E_PREFIX=DIR uses a prefix installed before instead of installing BUILD-DIR.
+# E2E_FAILURE_SHOT=FILE.png keeps a picture of the whole screen at the first failure.
+# E2E_ONLY="name ..." runs only the named scenarios (file names without number and .sh).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+export E2E_BUILD=$1 E2E_PROBE=$2 E2E_NOTIFY=$3 E2E_A11Y=$4 E2E_HERE=$here
+for tool in Xvfb dbus-run-session dbus-send openbox trayer xdotool xprop xwininfo xclip \
+    gnome-keyring-daemon cmake /usr/bin/python3 mousepad gnome-text-editor featherpad firefox-esr xterm; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of EndToEnd/packages.txt" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-e2e.XXXXXX")
+export E2E_WORK=$work
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+. "$here/lib/wait.sh"
+
+if [ -n "${E2E_PREFIX:-}" ]; then
+    echo "== the installed prefix $E2E_PREFIX"
+    export E2E_QUORVEL=$E2E_PREFIX/bin/quorvel
+else
+    echo "== install into a scratch prefix"
+    cmake --install "$E2E_BUILD" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+        { cat "$work/install.log"; exit 1; }
+    export E2E_QUORVEL=$work/prefix/bin/quorvel
+fi
+test -x "$E2E_QUORVEL" || { echo "FAIL: no bin/quorvel in the prefix"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 30 "Xvfb did not start" test -s "$work/display"
+DISPLAY=:$(head -n1 "$work/display"); export DISPLAY
+
+# A throwaway home and session folders: turning accessibility on is persisted by dconf,
+# sockets otherwise land in ~/.cache, and the settings and history files live here.
+export HOME="$work/home"
+mkdir -p "$HOME" "$work/run"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" \
+       XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+
+dbus-run-session -- sh "$here/lib/session.sh"
