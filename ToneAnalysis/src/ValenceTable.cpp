@@ -487,6 +487,10 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = *roles[at];
         negative = negative || (role.kind == Role::valence && role.value <= S::rhetoricalValence);
+        if (!negative && role.phrases >= 0) {  // "how hard is it", "what the hell"
+            const auto match = phraseAt(text, at, count, role);
+            negative = match.words > 0 && match.value <= S::rhetoricalValence;
+        }
         pressure = pressure || role.pressure;
         rhetorical = rhetorical || role.rhetorical;
         conditional = conditional || role.conditional;
