@@ -503,7 +503,9 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
             (rhetorical || (roles[begin]->interrogative && (negative || pressure)) ||
              (brief && pressure)))
             return true;
-        if (order && deadline && !conditional && !(end & GapMark::lively)) return true;
+        if (order && deadline && !conditional && !(end & GapMark::lively) &&
+            at + 1 - begin <= S::orderLength)
+            return true;
         begin = at + 1;
         negative = pressure = rhetorical = deadline = conditional = false;
     }

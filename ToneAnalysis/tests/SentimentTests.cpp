@@ -343,6 +343,7 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
         {"Fix it if you can today.", 0.0},
         {"Fix it by Friday.", 0.0},  // not a listed deadline
         {"I will fix it today.", 0.0},
+        {"Send me your address and I will mail the swag today.", 0.0},  // a long sentence
         {"Fix the header. Lunch is at noon today.", 0.0},  // the deadline in another sentence
     };
     for (const auto& c : cases)

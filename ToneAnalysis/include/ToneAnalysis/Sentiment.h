@@ -131,8 +131,9 @@ struct ValenceList {
 ///   word in a question of at most `briefQuestion` words: "Again?"); praise followed within
 ///   `sarcasmReach` words of its clause by a word (not a pressure word) of valence
 ///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative; a
-///   bare order with a deadline (it opens with an order verb, holds a deadline, no conditional,
-///   does not end in "!", "?" or an emoji, and the paragraph has no softener: "Fix it by noon.");
+///   bare order with a deadline (a sentence of at most `orderLength` words that opens with an
+///   order verb, holds a deadline, no conditional, does not end in "!", "?" or an emoji, and
+///   the paragraph has no softener: "Fix it by noon.");
 /// - a word written with asterisks for some of its letters ("f***", "sh*t", "pie***ony"), four
 ///   characters or more, reads as a swear word and counts `maskedValence`, unless its letters
 ///   are a listed word.
@@ -152,11 +153,12 @@ public:
     static constexpr double pressedRefusal = -1.0;
     static constexpr double saturation = 0.9;
     static constexpr double maskedValence = -0.8;
-    static constexpr double rhetoricalValence = -0.5;
+    static constexpr double rhetoricalValence = -0.6;
     static constexpr double praiseValence = 0.4;
     static constexpr double sarcasmValence = -0.3;
     static constexpr std::size_t sarcasmReach = 2;
     static constexpr std::size_t briefQuestion = 2;
+    static constexpr std::size_t orderLength = 8;
 
     /// Uses the given lists; lists of the same language after the first are ignored.
     explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);
