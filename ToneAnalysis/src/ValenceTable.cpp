@@ -210,6 +210,7 @@ struct Walk {
     double praise = 0;
     std::size_t sincePraise = S::sarcasmReach + 1;
     bool sarcastic = false;
+    bool praised = false;  // some praise stands unturned: a question or order reads friendly
 
     void clauseEnds() {
         sinceNegator = sinceIntensifier = S::negationReach + S::intensifierReach + 2;
@@ -266,6 +267,7 @@ struct Walk {
         if (value >= S::praiseValence && sinceNegator > S::negationReach) {
             praise = value;
             sincePraise = 0;
+            praised = true;
         } else if (value <= S::sarcasmValence && sincePraise <= S::sarcasmReach && !pressure) {
             after -= 2 * praise;  // "great job breaking prod": the praise is ironic
             sincePraise = S::sarcasmReach + 1;
@@ -462,7 +464,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         walk.valence(role.value, at < capitals.size() && capitals[at], role.pressure);
     }
     if (pressed < count) walk.unmetDemand();
-    return {walk.total(), walk.demand != 0, curtReply, pointed || walk.sarcastic};
+    return {walk.total(), walk.demand != 0, curtReply,
+            walk.sarcastic || (pointed && !walk.praised)};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,

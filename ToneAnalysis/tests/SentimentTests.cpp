@@ -328,8 +328,10 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
         {"Fix it today", -1.0},
         // not pointed
         {"Why is this broken? Thanks, great work otherwise!",
-         squashed(-0.6 + 0.5 + 0.7 + S::exclamationStep)},    // a positive paragraph
-        {"Why is this broken :) ?", squashed(-0.6)},          // a smiley
+         squashed(-0.6 + 0.5 + 0.7 + S::exclamationStep)},      // a positive paragraph
+        {"Why is this broken :) ?", squashed(-0.6)},            // a smiley
+        {"Why is this broken? Thanks.", squashed(-0.6 + 0.5)},  // praise: a friendly question
+        {"Fix it today, thanks.", squashed(0.5)},
         {"Who is free today?", 0.0},                          // no negative word
         {"Is it still empty?", 0.0},                          // no interrogative
         {"Thanks again for the help.", squashed(0.5 - 0.4)},  // "again" is no failure

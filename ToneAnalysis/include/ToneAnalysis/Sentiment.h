@@ -124,7 +124,9 @@ struct ValenceList {
 /// - a paragraph that holds such an unmet demand and scores `saturation` or below, or that is
 ///   a reply of one or two curt words closed by a full stop ("Ok." "Noted."), reads fully
 ///   negative (-1), as the platform's scorer rates plainly negative paragraphs.
-/// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive:
+/// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive or,
+///   for a question or an order, the paragraph holds praise (`praiseValence` or more) that no
+///   negator turns around ("Already done? That was fast, thanks!"):
 ///   a rhetorical question (it ends in "?", the paragraph has no smiley or emoji, and it
 ///   opens with an interrogative and holds a word of valence `rhetoricalValence` or below or
 ///   a pressure word, or holds a rhetorical word: "did you even test it?", or is a pressure
