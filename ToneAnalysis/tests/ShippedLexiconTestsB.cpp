@@ -234,6 +234,13 @@ const Kinded hostileKinds[] = {
     {"en", "If this slips again, I'm going straight to your director.", Kind::secondPersonAccusation, Level::neutral},
     {"en", "Did you even test it before pushing?", Kind::secondPersonAccusation, Level::heated},
     {"en", "Who approved this? It's an insult to the client.", Kind::insult, Level::heated},
+    {"en", "You had the audacity to reopen my ticket without reading a word of it.", Kind::secondPersonAccusation, Level::heated},
+    {"en", "You seem completely incapable of following a simple checklist.", Kind::secondPersonAccusation, Level::neutral},
+    {"en", "Thanks so much for wasting the whole sprint on this, really.", Kind::secondPersonAccusation, Level::heated},
+    {"en", "Not once have you shipped anything on time. Not once.", Kind::secondPersonAccusation, Level::heated},
+    {"en", "I'm reporting you to HR after this stunt.", Kind::secondPersonAccusation, Level::heated},
+    {"en", "You're the sloppiest developer I've ever worked with.", Kind::insult, Level::heated},
+    {"en", "Your estimate was off by a week again.", Kind::passiveAggressive, Level::neutral},
 };
 
 // The same words in harmless use: at most neutral, and calm where no hostile entry fits.
@@ -260,6 +267,11 @@ const Innocent harmlessKinds[] = {
     {"en", "Thanks again for covering my shift today."},
     {"en", "Once you've deleted the cache, restart the service."},
     {"en", "Please inform your manager if you'll be out next week."},
+    {"en", "Nice job deleting the dead code, the diff is lovely."},
+    {"en", "I'll forward this to your manager for sign-off, thanks!"},
+    {"en", "I'm incapable of reading a map, see you at the station."},
+    {"en", "You never know, the cache might just work."},
+    {"en", "Sorry for my ignorance, how many times a day does the backup run?"},
 };
 
 }  // namespace
