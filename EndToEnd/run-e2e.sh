@@ -18,17 +18,10 @@ for tool in Xvfb dbus-run-session dbus-send openbox trayer xdotool xprop xwininf
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of EndToEnd/packages.txt" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-e2e.XXXXXX")
-export E2E_WORK=$work
 export E2E_DESKTOP_LIB="$here/../scripts/lib/desktop-session.sh"
 . "$E2E_DESKTOP_LIB"
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+begin_session_work quorvel-e2e
+export E2E_WORK=$work
 
 if [ -n "${E2E_PREFIX:-}" ]; then
     echo "== the installed prefix $E2E_PREFIX"

@@ -21,16 +21,9 @@ for tool in $tools; do
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages.txt" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-desktop.XXXXXX")
 lib=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)/desktop-session.sh
 . "$lib"
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+begin_session_work quorvel-desktop
 
 start_xvfb "$work"
 use_session_folders "$work/run" "$work/config" "$work/cache" "$work/data" "$work/state"

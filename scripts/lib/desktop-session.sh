@@ -15,6 +15,19 @@ wait_for() {
     done
 }
 
+# Makes the session's scratch folder (sets `work`) and ends Xvfb and removes the folder on exit.
+# Usage: begin_session_work NAME
+begin_session_work() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    trap end_session_work EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+}
+end_session_work() {
+    stop_xvfb
+    rm -rf "$work"
+}
+
 # Starts Xvfb on a free display (-displayfd, so parallel sessions never collide), waits for
 # it and exports DISPLAY. Sets xvfb_pid for stop_xvfb. WORK holds its log.
 # Usage: start_xvfb WORK

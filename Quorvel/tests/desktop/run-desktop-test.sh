@@ -13,17 +13,10 @@ for tool in Xvfb dbus-run-session dbus-send openbox trayer xdotool xprop xwininf
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of Quorvel/packages.txt" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-app-desktop.XXXXXX")
-export QUORVEL_WORK=$work
 export QUORVEL_DESKTOP_LIB="$(cd "$(dirname "$0")/../../../scripts/lib" && pwd)/desktop-session.sh"
 . "$QUORVEL_DESKTOP_LIB"
-cleanup() {
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+begin_session_work quorvel-app-desktop
+export QUORVEL_WORK=$work
 
 start_xvfb "$work"
 use_session_folders "$work/run" "$work/config" "$work/cache" "$work/data" "$work/state"
