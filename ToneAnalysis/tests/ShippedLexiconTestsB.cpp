@@ -159,6 +159,9 @@ const Innocent everydayPhrases[] = {
     {"pl", "Drukarka znowu się zacięła, zgłosiłem to administracji."},
     {"ru", "Не переживай, это не твоя вина. Я совершенно забыл про встречу."},
     {"uk", "Тримайся, все буде добре! Я геть забув про зустріч, моя провина."},
+    {"pl", "Serwer się zepsuł w nocy, już go podniosłem."},
+    {"ru", "Нет проблем, сделаю завтра утром."},
+    {"uk", "Без проблем, зроблю завтра зранку."},
 };
 
 struct Hostile {
@@ -166,7 +169,8 @@ struct Hostile {
     const char* text;
 };
 
-// Blame in the second person through verbs of damage and lying, in their inflected forms.
+// Blame in the second person through verbs of damage and lying, in their inflected forms, or
+// through a failing of the reader's.
 const Hostile blame[] = {
     {"en", "You've been lying to us about the budget for months."},
     {"en", "You botched the migration and now the customers pay for it."},
@@ -179,6 +183,9 @@ const Hostile blame[] = {
     {"pl", "Zawaliłeś termin i klient jest wściekły."},
     {"ru", "Ты запорол релиз, и клиент в ярости."},
     {"uk", "Ти зіпсував презентацію перед клієнтом."},
+    {"pl", "Twoje niedbalstwo kosztowało nas klienta."},
+    {"ru", "Твоя халатность стоила нам клиента."},
+    {"uk", "Твоя недбалість коштувала нам клієнта."},
 };
 
 }  // namespace
