@@ -230,6 +230,11 @@ const Kinded hostileKinds[] = {
     {"pt", "És burro demais para este trabalho.", Kind::insult, Level::heated},
     {"ru", "Вы лентяи, опять ничего не сдали.", Kind::insult, Level::heated},
     {"it", "È tutta colpa tua e lo sai benissimo.", Kind::secondPersonAccusation, Level::heated},
+    {"fr", "Refais ça et j'en parle à ta hiérarchie.", Kind::secondPersonAccusation, Level::heated},
+    {"fr", "Merci infiniment d'avoir envoyé le mauvais devis au client.",
+     Kind::secondPersonAccusation, Level::heated},
+    {"it", "Mi hai fatto perdere un'altra mattina con le tue stupidaggini.",
+     Kind::secondPersonAccusation, Level::heated},
 };
 
 // The same words in harmless use: at most neutral, and calm where no hostile entry fits.
@@ -245,6 +250,9 @@ const Innocent harmlessKinds[] = {
     {"fr", "Quel idiot je fais, j'ai oublié la pièce jointe."},
     {"it", "Oggi sono proprio un fannullone, scusate il ritardo."},
     {"it", "Alla valutazione annuale parleremo dei tuoi obiettivi."},
+    {"it", "Non preoccuparti, non è colpa tua: il server era giù per tutti."},
+    {"it", "Il wifi fa schifo nella sala B, ci spostiamo?"},
+    {"fr", "Merci encore une fois pour ton aide sur la migration."},
     {"nl", "Ik ben vandaag echt een luilak, sorry voor de vertraging."},
     {"pl", "Jestem dziś straszny leń, przepraszam za opóźnienie."},
     {"pt", "O meu código hoje é um lixo, preciso de café."},
