@@ -253,6 +253,8 @@ const Innocent harmlessKinds[] = {
     {"it", "Non preoccuparti, non è colpa tua: il server era giù per tutti."},
     {"it", "Il wifi fa schifo nella sala B, ci spostiamo?"},
     {"fr", "Merci encore une fois pour ton aide sur la migration."},
+    {"fr", "J'ai honte, j'ai encore oublié mon badge. Quelqu'un peut m'ouvrir ?"},
+    {"it", "Che vergogna, ho dimenticato di nuovo il badge. Qualcuno mi apre?"},
     {"nl", "Ik ben vandaag echt een luilak, sorry voor de vertraging."},
     {"pl", "Jestem dziś straszny leń, przepraszam za opóźnienie."},
     {"pt", "O meu código hoje é um lixo, preciso de café."},
