@@ -23,7 +23,9 @@ HTTPModuleLoader::HTTPModuleLoader(std::string path) : path_(std::move(path)) {}
 Result<const HTTPModule*, HTTPModuleLoadFailure> HTTPModuleLoader::module() const {
     const std::lock_guard lock(mutex_);
     if (loaded_) return loaded_;
-    // Kept loaded for the life of the process: libcurl's global state must not be unmapped.
+    // RTLD_NOW: a symbol the module lacks fails here, as a typed error, not mid-request. The
+    // module stays loaded for the life of the process: libcurl's global state must not be
+    // unmapped.
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
