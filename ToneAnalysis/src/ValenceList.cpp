@@ -71,6 +71,7 @@ json ValenceList::toJson() const {
                 {"interrogatives", interrogatives},
                 {"rhetorical", rhetorical},
                 {"orders", orders},
+                {"reader", reader},
                 {"deadlines", deadlines},
                 {"softeners", softeners}};
 }
@@ -101,6 +102,7 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
                              {"interrogatives", &list.interrogatives},
                              {"rhetorical", &list.rhetorical},
                              {"orders", &list.orders},
+                             {"reader", &list.reader},
                              {"deadlines", &list.deadlines},
                              {"softeners", &list.softeners}}) {
         if (!json.contains(key)) continue;

@@ -355,3 +355,26 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
     broken["deadlines"] = {{"today", 1}};
     EXPECT_FALSE(ValenceList::fromJson(broken).ok());
 }
+
+TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
+    ValenceList rules = list("en", {{"useless", -0.9}, {"late", -0.3}, {"sorry", -0.2}});
+    rules.reader = {"you", "your"};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double sum;
+    };
+    // -0.9 squashes to about -0.84, beyond the aimed saturation; -0.3 does not reach it.
+    static_assert(S::aimedSaturation < 0.84 && S::aimedSaturation > 0.46);
+    const Case cases[] = {
+        {"Your report is useless.", fullyNegative},
+        {"You are useless", fullyNegative},
+        {"The printer is useless.", -0.9},
+        {"You are late.", -0.3},
+        {"Your train is late, sorry", -0.5},
+        {"You did well", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
+}

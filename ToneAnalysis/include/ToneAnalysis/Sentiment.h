@@ -89,6 +89,9 @@ struct ValenceList {
     std::vector<std::string> rhetorical = {};
     /// Imperative verbs that open a bare order ("fix", "send").
     std::vector<std::string> orders = {};
+    /// Words that address the reader ("you", "your"): negativity in a paragraph that holds one
+    /// is aimed at someone, and reads fully negative from `aimedSaturation` on.
+    std::vector<std::string> reader = {};
     /// Deadlines, words or phrases ("today", "by noon"); a word "0" in a phrase stands for any
     /// number ("by 0" matches "by 3pm").
     std::vector<std::string> deadlines = {};
@@ -154,6 +157,7 @@ public:
     static constexpr std::size_t exclamationLimit = 3;
     static constexpr double pressedRefusal = -1.0;
     static constexpr double saturation = 0.9;
+    static constexpr double aimedSaturation = 0.75;
     static constexpr double maskedValence = -0.8;
     static constexpr double rhetoricalValence = -0.6;
     static constexpr double praiseValence = 0.4;
