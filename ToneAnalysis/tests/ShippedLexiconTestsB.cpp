@@ -248,6 +248,11 @@ const Kinded hostileKinds[] = {
     {"en", "If this slips again, I'm going straight to your director.", Kind::secondPersonAccusation, Level::neutral},
     {"en", "Did you even test it before pushing?", Kind::secondPersonAccusation, Level::heated},
     {"en", "Who approved this? It's an insult to the client.", Kind::insult, Level::heated},
+    {"fr", "Refais ça et j'en parle à ta hiérarchie.", Kind::secondPersonAccusation, Level::heated},
+    {"fr", "Merci infiniment d'avoir envoyé le mauvais devis au client.",
+     Kind::secondPersonAccusation, Level::heated},
+    {"it", "Mi hai fatto perdere un'altra mattina con le tue stupidaggini.",
+     Kind::secondPersonAccusation, Level::heated},
 };
 
 // The same words in harmless use: at most neutral, and calm where no hostile entry fits.
@@ -263,6 +268,11 @@ const Innocent harmlessKinds[] = {
     {"fr", "Quel idiot je fais, j'ai oublié la pièce jointe."},
     {"it", "Oggi sono proprio un fannullone, scusate il ritardo."},
     {"it", "Alla valutazione annuale parleremo dei tuoi obiettivi."},
+    {"it", "Non preoccuparti, non è colpa tua: il server era giù per tutti."},
+    {"it", "Il wifi fa schifo nella sala B, ci spostiamo?"},
+    {"fr", "Merci encore une fois pour ton aide sur la migration."},
+    {"fr", "J'ai honte, j'ai encore oublié mon badge. Quelqu'un peut m'ouvrir ?"},
+    {"it", "Che vergogna, ho dimenticato di nuovo il badge. Qualcuno mi apre?"},
     {"nl", "Ik ben vandaag echt een luilak, sorry voor de vertraging."},
     {"pl", "Jestem dziś straszny leń, przepraszam za opóźnienie."},
     {"pt", "O meu código hoje é um lixo, preciso de café."},
