@@ -362,19 +362,21 @@ TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
     const ValenceSentimentScorer scorer({rules});
     struct Case {
         const char* text;
-        double sum;
+        double score;
     };
     // -0.9 squashes to about -0.84, beyond the aimed saturation; -0.3 does not reach it.
     static_assert(S::aimedSaturation < 0.84 && S::aimedSaturation > 0.46);
     const Case cases[] = {
-        {"Your report is useless.", fullyNegative},
-        {"You are useless", fullyNegative},
-        {"The printer is useless.", -0.9},
-        {"You are late.", -0.3},
-        {"Your train is late, sorry", -0.5},
+        {"Your report is useless.", -1.0},
+        {"You are useless", -1.0},
+        {"The printer is useless.", squashed(-0.9)},
+        {"You are late.", squashed(-0.3)},
+        {"Your train is late, sorry", squashed(-0.5)},
         {"You did well", 0.0},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+    // Without a language the lists are taken together and nobody is addressed.
+    EXPECT_NEAR(*scorer.firstParagraphScore("Your report is useless.", ""), squashed(-0.9), 1e-12);
     EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
 }
