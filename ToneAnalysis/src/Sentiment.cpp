@@ -26,6 +26,7 @@ ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& l
         // "je" is French "I"), so the lists taken together do not know the reader.
         ValenceList shared = list;
         shared.reader.clear();
+        shared.speaker.clear();
         combined_->add(shared);
     }
 }

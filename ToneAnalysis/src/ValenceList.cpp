@@ -72,6 +72,7 @@ json ValenceList::toJson() const {
                 {"rhetorical", rhetorical},
                 {"orders", orders},
                 {"reader", reader},
+                {"speaker", speaker},
                 {"deadlines", deadlines},
                 {"softeners", softeners}};
 }
@@ -103,6 +104,7 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
                              {"rhetorical", &list.rhetorical},
                              {"orders", &list.orders},
                              {"reader", &list.reader},
+                             {"speaker", &list.speaker},
                              {"deadlines", &list.deadlines},
                              {"softeners", &list.softeners}}) {
         if (!json.contains(key)) continue;

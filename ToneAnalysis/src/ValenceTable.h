@@ -42,6 +42,7 @@ public:
         bool deadline = false;       // "today", or the first word of a listed deadline
         bool softener = false;       // "please": makes an order a request
         bool reader = false;         // "you": the paragraph speaks to someone
+        bool speaker = false;        // "I": the writer speaks of themselves
     };
 
 private:

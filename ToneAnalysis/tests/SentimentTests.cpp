@@ -357,8 +357,10 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
 }
 
 TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
-    ValenceList rules = list("en", {{"useless", -0.9}, {"late", -0.3}, {"sorry", -0.2}});
+    ValenceList rules =
+        list("en", {{"useless", -0.9}, {"late", -0.3}, {"sorry", -0.2}, {"thanks", 0.5}});
     rules.reader = {"you", "your"};
+    rules.speaker = {"i", "my"};
     const ValenceSentimentScorer scorer({rules});
     struct Case {
         const char* text;
@@ -373,6 +375,9 @@ TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
         {"You are late.", squashed(-0.3)},
         {"Your train is late, sorry", squashed(-0.5)},
         {"You did well", 0.0},
+        // Self-reproach beside a question to the reader, and thanks, are not aimed at anyone.
+        {"I'm useless with regex, can you check?", squashed(-0.9)},
+        {"Thanks, you are useless", squashed(0.5 - 0.9)},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;

@@ -90,8 +90,13 @@ struct ValenceList {
     /// Imperative verbs that open a bare order ("fix", "send").
     std::vector<std::string> orders = {};
     /// Words that address the reader ("you", "your"): negativity in a paragraph that holds one
-    /// is aimed at someone, and reads fully negative from `aimedSaturation` on.
+    /// and no `speaker` word is aimed at someone, and reads fully negative from
+    /// `aimedSaturation` on.
     std::vector<std::string> reader = {};
+    /// Words of the writer speaking of themselves ("I", "my"): a paragraph that holds one may
+    /// be self-reproach ("I'm hopeless with regex, could you check?") and is not counted as
+    /// aimed at the reader.
+    std::vector<std::string> speaker = {};
     /// Deadlines, words or phrases ("today", "by noon"); a word "0" in a phrase stands for any
     /// number ("by 0" matches "by 3pm").
     std::vector<std::string> deadlines = {};
