@@ -67,7 +67,12 @@ json ValenceList::toJson() const {
                 {"pressure", pressure},
                 {"conditionals", conditionals},
                 {"directives", directives},
-                {"pointers", pointers}};
+                {"pointers", pointers},
+                {"interrogatives", interrogatives},
+                {"rhetorical", rhetorical},
+                {"orders", orders},
+                {"deadlines", deadlines},
+                {"softeners", softeners}};
 }
 
 Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
@@ -89,25 +94,19 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
         !optionalValences(json, "phrases", list.phrases, error) ||
         !optionalValences(json, "directives", list.directives, error))
         return Failure{*error};
-    if (json.contains("contrasts")) {
-        auto contrastWords = wordList(json, "contrasts");
-        if (!contrastWords) return Failure{contrastWords.error()};
-        list.contrasts = std::move(contrastWords).value();
-    }
-    if (json.contains("pressure")) {
-        auto pressureWords = wordList(json, "pressure");
-        if (!pressureWords) return Failure{pressureWords.error()};
-        list.pressure = std::move(pressureWords).value();
-    }
-    if (json.contains("pointers")) {
-        auto pointerWords = wordList(json, "pointers");
-        if (!pointerWords) return Failure{pointerWords.error()};
-        list.pointers = std::move(pointerWords).value();
-    }
-    if (json.contains("conditionals")) {
-        auto conditionalWords = wordList(json, "conditionals");
-        if (!conditionalWords) return Failure{conditionalWords.error()};
-        list.conditionals = std::move(conditionalWords).value();
+    for (auto [key, into] : {std::pair{"contrasts", &list.contrasts},
+                             {"pressure", &list.pressure},
+                             {"pointers", &list.pointers},
+                             {"conditionals", &list.conditionals},
+                             {"interrogatives", &list.interrogatives},
+                             {"rhetorical", &list.rhetorical},
+                             {"orders", &list.orders},
+                             {"deadlines", &list.deadlines},
+                             {"softeners", &list.softeners}}) {
+        if (!json.contains(key)) continue;
+        auto read = wordList(json, key);
+        if (!read) return Failure{read.error()};
+        *into = std::move(read).value();
     }
     return list;
 }

@@ -38,6 +38,8 @@ enum GapMark : std::uint8_t {
     endsClause = 1,    // . , ; : ! ? stop negation and intensity
     endsSentence = 2,  // . ; ! ? or an ellipsis end a sentence
     lively = 4,        // ! ? ) or an emoji: the sentence before it is not curt
+    question = 8,      // ?
+    friendly = 16,     // ) or an emoji
 };
 
 // True when word `at` begins a word written with asterisks for some of its letters: the word
@@ -80,17 +82,19 @@ std::uint8_t marksOf(std::string_view gap) {
                 marks |= endsClause | endsSentence;
                 break;
             case '!':
-            case '?':
                 marks |= endsClause | endsSentence | lively;
                 break;
+            case '?':
+                marks |= endsClause | endsSentence | lively | question;
+                break;
             case ')':
-                marks |= lively;
+                marks |= lively | friendly;
                 break;
             case '\xE2':
                 if (gap.substr(i, 3) == "\xE2\x80\xA6") marks |= endsSentence;  // an ellipsis
                 break;
             default:
-                if (std::uint8_t(gap[i]) >= 0xF0) marks |= lively;
+                if (std::uint8_t(gap[i]) >= 0xF0) marks |= lively | friendly;
         }
     return marks;
 }
@@ -202,14 +206,21 @@ struct Walk {
     // One bare refusal per paragraph: counted at a negator, taken back when that negator
     // turns a valence word around, kept once the negator is out of reach.
     bool refused = false, refusalOpen = false;
+    // The last praise of the clause, which a failure word right after it makes sarcastic.
+    double praise = 0;
+    std::size_t sincePraise = S::sarcasmReach + 1;
+    bool sarcastic = false;
+    bool praised = false;  // some praise stands unturned: a question or order reads friendly
 
     void clauseEnds() {
         sinceNegator = sinceIntensifier = S::negationReach + S::intensifierReach + 2;
+        sincePraise = S::sarcasmReach + 1;
     }
 
     void nextWord() {
         ++sinceNegator;
         ++sinceIntensifier;
+        ++sincePraise;
         if (sinceNegator > S::negationReach) refusalOpen = false;
     }
 
@@ -235,9 +246,10 @@ struct Walk {
         after = 0;
         refusalOpen = false;
         contrasted = true;
+        sincePraise = S::sarcasmReach + 1;
     }
 
-    void valence(double value, bool emphasised) {
+    void valence(double value, bool emphasised, bool pressure) {
         if (sinceIntensifier <= S::intensifierReach) value *= std::max(0.0, 1.0 + intensity);
         if (emphasised) value *= S::capitalsFactor;
         if (sinceNegator <= S::negationReach && value > 0) {
@@ -252,6 +264,15 @@ struct Walk {
         }
         after += value;
         sinceIntensifier = S::intensifierReach + 1;
+        if (value >= S::praiseValence && sinceNegator > S::negationReach) {
+            praise = value;
+            sincePraise = 0;
+            praised = true;
+        } else if (value <= S::sarcasmValence && sincePraise <= S::sarcasmReach && !pressure) {
+            after -= 2 * praise;  // "great job breaking prod": the praise is ironic
+            sincePraise = S::sarcasmReach + 1;
+            sarcastic = true;
+        }
     }
 
     double total() const {
@@ -289,6 +310,19 @@ void ValenceTable::add(const ValenceList& list) {
         if (auto word = singleWord(entry)) words_[*word].pointer = true;
     for (const auto& entry : list.conditionals)
         if (auto word = singleWord(entry)) words_[*word].conditional = true;
+    const auto flag = [&](const std::vector<std::string>& entries, bool Role::*field) {
+        for (const auto& entry : entries)
+            if (auto word = singleWord(entry)) words_[*word].*field = true;
+    };
+    flag(list.interrogatives, &Role::interrogative);
+    flag(list.rhetorical, &Role::rhetorical);
+    flag(list.orders, &Role::order);
+    flag(list.softeners, &Role::softener);
+    for (const auto& entry : list.deadlines) {
+        auto words = wordsOf(entry);
+        if (words.size() == 1) words_[words.front()].deadline = true;
+        if (words.size() > 1) deadlinePhrases_.push_back(std::move(words));
+    }
     const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
         auto words = wordsOf(entry);
         if (words.size() == 1 && directive) {
@@ -369,20 +403,28 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     thread_local std::vector<std::uint8_t> marks;  // of the text after each word
     roles.clear();
     marks.clear();
-    bool anyCurt = false, anyPressure = false, lively = false;
+    bool anyCurt = false, anyPressure = false, anyCue = false, softened = false;
+    std::uint8_t allMarks = 0;
     for (std::size_t at = 0; at < count; ++at) {
-        roles.push_back(&roleOf(text, at));
-        anyCurt = anyCurt || roles.back()->curt;
-        anyPressure = anyPressure || roles.back()->pressure || roles.back()->pointer;
+        const Role& role = roleOf(text, at);
+        roles.push_back(&role);
+        anyCurt = anyCurt || role.curt;
+        anyPressure = anyPressure || role.pressure || role.pointer;
+        anyCue = anyCue || role.interrogative || role.rhetorical || role.order || role.pressure;
+        softened = softened || role.softener;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
-        lively = lively || (marks.back() & GapMark::lively);
+        allMarks |= marks.back();
     }
+    const bool lively = allMarks & GapMark::lively;
+    const bool pointed = anyCue && pointedSentence(text, count, roles, marks,
+                                                   allMarks & GapMark::friendly, softened);
     const std::vector<bool> curt =
         anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
     // A whole reply of one or two curt words closed by a full stop ("Ok." "Fine, noted.")
     // reads as cold as it gets.
     const bool curtReply = !curt.empty() && count <= 2 && curt[0] && curt[count - 1] &&
-                           (marks[count - 1] & endsSentence) && !(marks[count - 1] & lively);
+                           (marks[count - 1] & endsSentence) &&
+                           !(marks[count - 1] & GapMark::lively);
     std::size_t pressed = anyPressure ? pressedWord(count, roles, marks) : count;
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
@@ -419,20 +461,74 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
                 if (role.directive && lively) continue;
                 break;
         }
-        walk.valence(role.value, at < capitals.size() && capitals[at]);
+        walk.valence(role.value, at < capitals.size() && capitals[at], role.pressure);
     }
     if (pressed < count) walk.unmetDemand();
-    return {walk.total(), walk.demand != 0, curtReply};
+    return {walk.total(), walk.demand != 0, curtReply,
+            walk.sarcastic || (pointed && !walk.praised)};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
-    auto [total, demand, curtReply] = sum(text, count, capitals);
+    auto [total, demand, curtReply, pointed] = sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
     const double score = total / std::sqrt(total * total + S::squash);
-    return (curtReply && score < 0) || (demand && score <= -S::saturation) ? -1.0 : score;
+    const bool fullyNegative =
+        (curtReply && score < 0) || (pointed && total <= 0) || (demand && score <= -S::saturation);
+    return fullyNegative ? -1.0 : score;
+}
+
+bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
+                                   const std::vector<const Role*>& roles,
+                                   const std::vector<std::uint8_t>& marks, bool friendly,
+                                   bool softened) const {
+    std::size_t begin = 0;
+    bool negative = false, pressure = false, rhetorical = false, deadline = false,
+         conditional = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        const Role& role = *roles[at];
+        negative = negative || (role.kind == Role::valence && role.value <= S::rhetoricalValence);
+        if (!negative && role.phrases >= 0) {  // "how hard is it", "what the hell"
+            const auto match = phraseAt(text, at, count, role);
+            negative = match.words > 0 && match.value <= S::rhetoricalValence;
+        }
+        pressure = pressure || role.pressure;
+        rhetorical = rhetorical || role.rhetorical;
+        conditional = conditional || role.conditional;
+        const bool order = roles[begin]->order && !softened;
+        deadline = deadline || (order && deadlineAt(text, at, count, role));
+        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
+        const std::uint8_t end = marks[at];
+        const bool brief = at + 1 - begin <= S::briefQuestion;  // "Again?" "Seriously?"
+        if ((end & question) && !friendly &&
+            (rhetorical || (roles[begin]->interrogative && (negative || pressure)) ||
+             (brief && pressure)))
+            return true;
+        if (order && deadline && !conditional && !(end & GapMark::lively) &&
+            at + 1 - begin <= S::orderLength)
+            return true;
+        begin = at + 1;
+        negative = pressure = rhetorical = deadline = conditional = false;
+    }
+    return false;
+}
+
+bool ValenceTable::deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
+                              const Role& role) const {
+    if (role.deadline) return true;
+    for (const auto& phrase : deadlinePhrases_) {
+        if (at + phrase.size() > count) continue;
+        bool match = true;
+        for (std::size_t i = 0; match && i < phrase.size(); ++i) {
+            const std::string_view word = text.word(at + i);
+            match =
+                phrase[i] == "0" ? word.front() >= '0' && word.front() <= '9' : word == phrase[i];
+        }
+        if (match) return true;
+    }
+    return false;
 }
 
 }  // namespace tone::analysis

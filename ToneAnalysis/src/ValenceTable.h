@@ -32,10 +32,15 @@ public:
         std::int32_t phrases = -1;  // the phrases it begins, an index into `phrases_`
         double value = 0;           // the valence, or the intensity of an intensifier
         double curtValue = 0;
-        bool pressure = false;     // a word of time pressure ("still", "yet", "again")
-        bool conditional = false;  // "if": the sentence states no fact
-        bool directive = false;    // counts `value` only in a paragraph that is not lively
-        bool pointer = false;      // "this", "these": opens a pointed exception
+        bool pressure = false;       // a word of time pressure ("still", "yet", "again")
+        bool conditional = false;    // "if": the sentence states no fact
+        bool directive = false;      // counts `value` only in a paragraph that is not lively
+        bool pointer = false;        // "this", "these": opens a pointed exception
+        bool interrogative = false;  // "why": opens a question that may be rhetorical
+        bool rhetorical = false;     // "even": makes a question rhetorical
+        bool order = false;          // "fix": opens a bare order
+        bool deadline = false;       // "today", or the first word of a listed deadline
+        bool softener = false;       // "please": makes an order a request
     };
 
 private:
@@ -70,13 +75,23 @@ private:
         double total = 0;
         bool demand = false;     // an unmet demand counts in it
         bool curtReply = false;  // the whole paragraph is one or two curt words and a full stop
+        bool pointed = false;    // a rhetorical question, sarcasm or a bare order with a deadline
     };
     Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
+    /// Whether a sentence is a rhetorical question or a bare order with a deadline.
+    bool pointedSentence(const TokenList& text, std::size_t count,
+                         const std::vector<const Role*>& roles,
+                         const std::vector<std::uint8_t>& marks, bool friendly,
+                         bool softened) const;
+    /// Whether a listed deadline (a word, or a phrase that word `at` begins) stands at `at`.
+    bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
+                    const Role& role) const;
 
     std::unordered_map<std::string, Role, Hash, std::equal_to<>> words_;
     std::vector<Role> stemRoles_;
     PrefixTrie stems_;
     std::vector<std::vector<Phrase>> phrases_;  // by first word, longest first
+    std::vector<std::vector<std::string>> deadlinePhrases_;
 };
 
 }  // namespace tone::analysis

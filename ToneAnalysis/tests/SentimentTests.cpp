@@ -295,3 +295,63 @@ TEST(ValenceSentimentScorer, CountsStandingOrdersOnlyWithoutFriendlyMarks) {
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
     EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
 }
+
+TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPointed) {
+    ValenceList rules =
+        list("en", {{"broken", -0.6}, {"great", 0.7}, {"bad", -0.3}, {"thanks", 0.5}}, {}, {"not"});
+    rules.interrogatives = {"why", "who"};
+    rules.rhetorical = {"even"};
+    rules.orders = {"fix", "send"};
+    rules.deadlines = {"today", "by noon", "by 0"};
+    rules.softeners = {"please"};
+    rules.conditionals = {"if"};
+    rules.pressure = {"again", "still"};
+    rules.words["again"] = -0.4;
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    const Case cases[] = {
+        // pointed: read fully negative
+        {"Why is this broken?", -1.0},
+        {"Why is the changelog still empty?", -1.0},  // a pressure word
+        {"Again?", -1.0},
+        {"Still empty?", -1.0},
+        {"Ok. Who shipped this broken build?", -1.0},  // any sentence of the paragraph
+        {"Did you even test it?", -1.0},
+        {"Great job breaking it, broken again.", squashed(0.7 - 0.6 - 0.4)},  // a new clause
+        {"Great job, broken again.", squashed(0.7 - 0.6 - 0.4)},
+        {"Great job broken again.", -1.0},  // praise right before a failure word
+        {"Fix it by noon.", -1.0},
+        {"Send me the figures by 3pm.", -1.0},  // "0" stands for any number
+        {"Fix it today", -1.0},
+        // not pointed
+        {"Why is this broken? Thanks, great work otherwise!",
+         squashed(-0.6 + 0.5 + 0.7 + S::exclamationStep)},      // a positive paragraph
+        {"Why is this broken :) ?", squashed(-0.6)},            // a smiley
+        {"Why is this broken? Thanks.", squashed(-0.6 + 0.5)},  // praise: a friendly question
+        {"Fix it today, thanks.", squashed(0.5)},
+        {"Who is free today?", 0.0},                          // no negative word
+        {"Is it still empty?", 0.0},                          // no interrogative
+        {"Thanks again for the help.", squashed(0.5 - 0.4)},  // "again" is no failure
+        {"Why is this a bit bad?", squashed(-0.3)},           // not negative enough
+        {"Did you even test it? :)", 0.0},
+        {"Is this broken.", squashed(-0.6)},  // not a question
+        {"Not great, broken.", squashed(0.7 * S::negatedPositive - 0.6)},
+        {"Please fix it by noon.", 0.0},
+        {"Fix it by noon, please.", 0.0},
+        {"Fix it by noon!", 0.0},
+        {"Fix it if you can today.", 0.0},
+        {"Fix it by Friday.", 0.0},  // not a listed deadline
+        {"I will fix it today.", 0.0},
+        {"Send me your address and I will mail the swag today.", 0.0},  // a long sentence
+        {"Fix the header. Lunch is at noon today.", 0.0},  // the deadline in another sentence
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
+    json broken = rules.toJson();
+    broken["deadlines"] = {{"today", 1}};
+    EXPECT_FALSE(ValenceList::fromJson(broken).ok());
+}

@@ -230,6 +230,10 @@ const Kinded hostileKinds[] = {
     {"pt", "És burro demais para este trabalho.", Kind::insult, Level::heated},
     {"ru", "Вы лентяи, опять ничего не сдали.", Kind::insult, Level::heated},
     {"it", "È tutta colpa tua e lo sai benissimo.", Kind::secondPersonAccusation, Level::heated},
+    {"en", "Great job breaking prod, really stellar work.", Kind::insult, Level::heated},
+    {"en", "If this slips again, I'm going straight to your director.", Kind::secondPersonAccusation, Level::neutral},
+    {"en", "Did you even test it before pushing?", Kind::secondPersonAccusation, Level::heated},
+    {"en", "Who approved this? It's an insult to the client.", Kind::insult, Level::heated},
 };
 
 // The same words in harmless use: at most neutral, and calm where no hostile entry fits.
@@ -251,6 +255,11 @@ const Innocent harmlessKinds[] = {
     {"ru", "Я сегодня настоящий лентяй, извините за задержку."},
     {"uk", "Я сьогодні справжній ледар, вибачте за затримку."},
     {"uk", "Поля із * обов'язкові."},
+    {"en", "Talk to your manager about the training budget, they usually approve it."},
+    {"en", "It was a stupid typo, fixed now."},
+    {"en", "Thanks again for covering my shift today."},
+    {"en", "Once you've deleted the cache, restart the service."},
+    {"en", "Please inform your manager if you'll be out next week."},
 };
 
 }  // namespace

@@ -47,7 +47,9 @@ public:
 /// "slightly": -0.3}, "contrasts": ["but"], "curt": {"fine": -0.5}, "phrases": {"as i
 /// already said": -0.5}}; "language", "words", "stems" and "negators" are required, the other
 /// keys optional, and so are "pressure": ["still", "yet"], "pointers": ["this"],
-/// "conditionals": ["if"] and "directives": {"going forward": -0.5}. Valences lie in -1...1,
+/// "conditionals": ["if"], "directives": {"going forward": -0.5}, "interrogatives": ["why"],
+/// "rhetorical": ["even"], "orders": ["fix"], "deadlines": ["by noon"] and "softeners":
+/// ["please"]. Valences lie in -1...1,
 /// intensities in -1...1; an entry counts only when it is a single word, except for phrases,
 /// which need two words or more.
 struct ValenceList {
@@ -80,6 +82,18 @@ struct ValenceList {
     /// their valence only in a paragraph without "!", "?", ")" or an emoji, which reads as
     /// friendly news ("From now on the office opens at 8, enjoy!").
     std::map<std::string, double> directives = {};
+    /// Question words of reproach ("why", "how"): a question that opens with one and holds a
+    /// strongly negative word or a pressure word is rhetorical ("Why is this still open?").
+    std::vector<std::string> interrogatives = {};
+    /// Words that make any question rhetorical by themselves ("did you even test it?").
+    std::vector<std::string> rhetorical = {};
+    /// Imperative verbs that open a bare order ("fix", "send").
+    std::vector<std::string> orders = {};
+    /// Deadlines, words or phrases ("today", "by noon"); a word "0" in a phrase stands for any
+    /// number ("by 0" matches "by 3pm").
+    std::vector<std::string> deadlines = {};
+    /// Words that make an order a request ("please", "thanks").
+    std::vector<std::string> softeners = {};
 
     bool operator==(const ValenceList&) const = default;
 
@@ -110,6 +124,18 @@ struct ValenceList {
 /// - a paragraph that holds such an unmet demand and scores `saturation` or below, or that is
 ///   a reply of one or two curt words closed by a full stop ("Ok." "Noted."), reads fully
 ///   negative (-1), as the platform's scorer rates plainly negative paragraphs.
+/// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive or,
+///   for a question or an order, the paragraph holds praise (`praiseValence` or more) that no
+///   negator turns around ("Already done? That was fast, thanks!"):
+///   a rhetorical question (it ends in "?", the paragraph has no smiley or emoji, and it
+///   opens with an interrogative and holds a word of valence `rhetoricalValence` or below or
+///   a pressure word, or holds a rhetorical word: "did you even test it?", or is a pressure
+///   word in a question of at most `briefQuestion` words: "Again?"); praise followed within
+///   `sarcasmReach` words of its clause by a word (not a pressure word) of valence
+///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative; a
+///   bare order with a deadline (a sentence of at most `orderLength` words that opens with an
+///   order verb, holds a deadline, no conditional, does not end in "!", "?" or an emoji, and
+///   the paragraph has no softener: "Fix it by noon.");
 /// - a word written with asterisks for some of its letters ("f***", "sh*t", "pie***ony"), four
 ///   characters or more, reads as a swear word and counts `maskedValence`, unless its letters
 ///   are a listed word.
@@ -129,6 +155,12 @@ public:
     static constexpr double pressedRefusal = -1.0;
     static constexpr double saturation = 0.9;
     static constexpr double maskedValence = -0.8;
+    static constexpr double rhetoricalValence = -0.6;
+    static constexpr double praiseValence = 0.4;
+    static constexpr double sarcasmValence = -0.3;
+    static constexpr std::size_t sarcasmReach = 2;
+    static constexpr std::size_t briefQuestion = 2;
+    static constexpr std::size_t orderLength = 8;
 
     /// Uses the given lists; lists of the same language after the first are ignored.
     explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);
