@@ -26,18 +26,21 @@ std::optional<QRectF> SelectionBoundsProbe::bounds() const {
     return r;
 }
 
-FocusedFieldOnce::FocusedFieldOnce(std::shared_ptr<AXReading> reader) : reader_(std::move(reader)) {}
+FocusedFieldOnce::FocusedFieldOnce(std::shared_ptr<AXReading> reader)
+    : reader_(std::move(reader)) {}
 
 Result<std::optional<AXElement>, CaptureError> FocusedFieldOnce::focusedElement() {
     if (!focused_) focused_.emplace(reader_->focusedElement());
     return *focused_;
 }
 
-Result<std::optional<std::string>, CaptureError> FocusedFieldOnce::selectedText(const std::optional<AXElement>& element) {
+Result<std::optional<std::string>, CaptureError> FocusedFieldOnce::selectedText(
+    const std::optional<AXElement>& element) {
     return reader_->selectedText(element);
 }
 
-Result<std::optional<QRectF>, CaptureError> FocusedFieldOnce::selectionBounds(const std::optional<AXElement>& element) {
+Result<std::optional<QRectF>, CaptureError> FocusedFieldOnce::selectionBounds(
+    const std::optional<AXElement>& element) {
     return reader_->selectionBounds(element);
 }
 

@@ -72,13 +72,16 @@ struct CountingAX final : AXReading {
         ++lookups;
         return inner->focusedElement();
     }
-    Result<std::optional<std::string>, CaptureError> selectedText(const std::optional<AXElement>& e) override {
+    Result<std::optional<std::string>, CaptureError> selectedText(
+        const std::optional<AXElement>& e) override {
         return inner->selectedText(e);
     }
-    Result<std::optional<QRectF>, CaptureError> selectionBounds(const std::optional<AXElement>& e) override {
+    Result<std::optional<QRectF>, CaptureError> selectionBounds(
+        const std::optional<AXElement>& e) override {
         return inner->selectionBounds(e);
     }
-    Result<std::optional<AXFieldSignature>, CaptureError> fieldSignature(const std::optional<AXElement>& e) override {
+    Result<std::optional<AXFieldSignature>, CaptureError> fieldSignature(
+        const std::optional<AXElement>& e) override {
         return inner->fieldSignature(e);
     }
 };
@@ -90,7 +93,9 @@ TEST(FocusedFieldOnce, OneLookupServesTheOriginTheContextAndTheBounds) {
     ax->inner->signature = AXFieldSignature{"AXTextArea", std::nullopt, std::nullopt};
     ax->inner->bounds = QRectF(10, 20, 30, 14);
     auto once = std::make_shared<FocusedFieldOnce>(ax);
-    SelectionOriginProbe origin(once, [] { return std::optional<FrontmostApp>(FrontmostApp{"gedit", "Text Editor"}); });
+    SelectionOriginProbe origin(once, [] {
+        return std::optional<FrontmostApp>(FrontmostApp{"gedit", "Text Editor"});
+    });
     const auto reading = origin.currentReading();
     EXPECT_EQ(reading.origin, (SelectionOrigin{"gedit", FieldKind::ordinary}));
     EXPECT_EQ(origin.currentOrigin(), reading.origin);
@@ -106,7 +111,8 @@ TEST(FocusedFieldOnce, OneLookupServesTheOriginTheContextAndTheBounds) {
 
     // The next action looks again.
     ax->inner->readError.reset();
-    EXPECT_EQ(SelectionBoundsProbe{std::make_shared<FocusedFieldOnce>(ax)}.bounds(), QRectF(10, 20, 30, 14));
+    EXPECT_EQ(SelectionBoundsProbe{std::make_shared<FocusedFieldOnce>(ax)}.bounds(),
+              QRectF(10, 20, 30, 14));
     EXPECT_EQ(ax->lookups, 3);
 }
 

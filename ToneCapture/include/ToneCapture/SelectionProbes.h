@@ -29,9 +29,12 @@ public:
     explicit FocusedFieldOnce(std::shared_ptr<AXReading> reader);
 
     Result<std::optional<AXElement>, CaptureError> focusedElement() override;
-    Result<std::optional<std::string>, CaptureError> selectedText(const std::optional<AXElement>& element) override;
-    Result<std::optional<QRectF>, CaptureError> selectionBounds(const std::optional<AXElement>& element) override;
-    Result<std::optional<AXFieldSignature>, CaptureError> fieldSignature(const std::optional<AXElement>& element) override;
+    Result<std::optional<std::string>, CaptureError> selectedText(
+        const std::optional<AXElement>& element) override;
+    Result<std::optional<QRectF>, CaptureError> selectionBounds(
+        const std::optional<AXElement>& element) override;
+    Result<std::optional<AXFieldSignature>, CaptureError> fieldSignature(
+        const std::optional<AXElement>& element) override;
 
 private:
     std::shared_ptr<AXReading> reader_;

@@ -54,8 +54,8 @@ struct Harness {
     int measured = 0;
     int contextPrepared = 0;
     int contextCancelled = 0;
-    int boundsRead = 0;      // through the service
-    int decisionsRead = 0;   // through the service
+    int boundsRead = 0;     // through the service
+    int decisionsRead = 0;  // through the service
     std::vector<ContextDecision> preparedDecisions;
     ApplyResult result = ApplyResult::done();
     std::shared_ptr<FakeMonitors> monitors = std::make_shared<FakeMonitors>();
