@@ -18,17 +18,10 @@ for tool in Xvfb dbus-run-session dbus-send openbox trayer xdotool xprop xwininf
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of EndToEnd/packages.txt" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-e2e.XXXXXX")
+export E2E_DESKTOP_LIB="$here/../scripts/lib/desktop-session.sh"
+. "$E2E_DESKTOP_LIB"
+begin_session_work quorvel-e2e
 export E2E_WORK=$work
-xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-. "$here/lib/wait.sh"
 
 if [ -n "${E2E_PREFIX:-}" ]; then
     echo "== the installed prefix $E2E_PREFIX"
@@ -41,18 +34,12 @@ else
 fi
 test -x "$E2E_QUORVEL" || { echo "FAIL: no bin/quorvel in the prefix"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 "Xvfb did not start" test -s "$work/display"
-DISPLAY=:$(head -n1 "$work/display"); export DISPLAY
+start_xvfb "$work"
 
 # A throwaway home and session folders: turning accessibility on is persisted by dconf,
 # sockets otherwise land in ~/.cache, and the settings and history files live here.
 export HOME="$work/home"
-mkdir -p "$HOME" "$work/run"
-chmod 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" \
-       XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+mkdir -p "$HOME"
+use_session_folders "$work/run" "$HOME/.config" "$HOME/.cache" "$HOME/.local/share" "$HOME/.local/state"
 
 dbus-run-session -- sh "$here/lib/session.sh"

@@ -5,6 +5,8 @@
 # start-up time until the tray icon is mapped inside trayer, resident memory at idle, wake-ups
 # per minute at idle, the time from Ctrl+Shift+T to the lion's window mapped, from a tone pick
 # to the rewrite inserted in mousepad, and resident memory after 20, 60 and 100 rewrites.
+# quorvel is measured as installed (`cmake --install` into a scratch prefix), so the HTTP
+# module is found where a user's copy finds it.
 # Prints each figure, its ratio to the bare app, and the machine's load.
 # Environment: QUORVEL_BENCH_BUILD (a Release build folder, default build-release),
 # QUORVEL_BENCH_IDLE_SECONDS (30), QUORVEL_BENCH_REWRITES (100), QUORVEL_BENCH_STARTS (5),
@@ -41,7 +43,9 @@ switch=$(printf '{"apps": [], "othersEnabled": true, "skipsSearchFields": true}'
 printf '{"bubbleEnabled": false, "hasSeenIntroduction": true, "appFilter": {"$binary": "%s"}}\n' \
     "$switch" >"$work/config/Quorvel/settings.json"
 printf 'Send the report by noon, thanks\n' >"$work/note.txt"
-export BENCH_QUORVEL=$build/bin/quorvel BENCH_BARE=$build/bin/QuorvelBareTray
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; exit 1; }
+export BENCH_QUORVEL=$work/prefix/bin/quorvel BENCH_BARE=$build/bin/QuorvelBareTray
 export BENCH_DRIVER=$build/bin/QuorvelBenchDriver BENCH_ENGINE=$root/Quorvel/bench/fake-engine.py
 export BENCH_WORK=$work BENCH_IDLE=${QUORVEL_BENCH_IDLE_SECONDS:-30}
 export BENCH_REWRITES=${QUORVEL_BENCH_REWRITES:-100} BENCH_STARTS=${QUORVEL_BENCH_STARTS:-5}

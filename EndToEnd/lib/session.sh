@@ -3,21 +3,17 @@
 # keyring, openbox, trayer and the notification server, writes the throwaway settings, starts
 # the installed quorvel and runs the scenarios in the order of their file names.
 set -eu
-. "$E2E_HERE/lib/wait.sh"
+. "$E2E_DESKTOP_LIB"
 . "$E2E_HERE/lib/drive.sh"
 trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-bus_answers() {
-    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_for 30 "the accessibility bus did not answer" bus_answers
-set_accessibility true
+enable_accessibility_bus
 printf '%s' e2e | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
 gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
 background openbox openbox
-wait_for 30 "openbox did not take over the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+wait_for_window_manager
 background trayer trayer --edge top --align right --widthtype request --height 24 --SetDockType true
 wait_for 30 "trayer did not start" sh -c 'xdotool search --class trayer >/dev/null 2>&1'
 : >"$E2E_WORK/notices"

@@ -19,6 +19,8 @@
 
 #include <atspi/atspi.h>
 
+#include "AtspiWalk.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,30 +35,13 @@
 
 namespace {
 
+using probe::nameOf;
+using probe::visit;
+
 struct Found {
     AtspiAccessible* object = nullptr;
     int pid = 0;
 };
-
-bool visit(AtspiAccessible* node, int depth, const std::function<bool(AtspiAccessible*)>& each) {
-    if (!node || depth > 40) return false;
-    if (each(node)) return true;
-    const int count = atspi_accessible_get_child_count(node, nullptr);
-    for (int i = 0; i < count && i < 2000; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
-        const bool stop = visit(child, depth + 1, each);
-        if (child) g_object_unref(child);
-        if (stop) return true;
-    }
-    return false;
-}
-
-std::string nameOf(AtspiAccessible* node) {
-    gchar* name = atspi_accessible_get_name(node, nullptr);
-    std::string out = name ? name : "";
-    g_free(name);
-    return out;
-}
 
 bool isFocusedText(AtspiAccessible* node) {
     AtspiStateSet* states = atspi_accessible_get_state_set(node);

@@ -74,6 +74,8 @@ shortcut=$(awk '$1 == "shortcut" {print $3}' "$BENCH_WORK/rewrites" | median)
 shortcut_worst=$(awk '$1 == "shortcut" {print $3}' "$BENCH_WORK/rewrites" | sort -n | tail -n1)
 pick=$(awk '$1 == "pick" {print $3}' "$BENCH_WORK/rewrites" | median)
 pick_worst=$(awk '$1 == "pick" {print $3}' "$BENCH_WORK/rewrites" | sort -n | tail -n1)
+# The first rewrite after start also loads the HTTP module (libcurl and its libraries).
+pick_first=$(awk '$1 == "pick" {print $3; exit}' "$BENCH_WORK/rewrites")
 engine=$(awk '{print $2}' "$BENCH_WORK/engine.log" | median)
 
 printf '\n%-40s %10s %10s %8s\n' figure bare quorvel ratio
@@ -86,6 +88,7 @@ while read -r _ count kb; do
 done < <(awk '$1 == "rss"' "$BENCH_WORK/rewrites")
 row "shortcut to lion mapped (ms, median/max)" "—" "$shortcut/$shortcut_worst" "—"
 row "pick to text replaced (ms, median/max)" "—" "$pick/$pick_worst" "—"
+row "first pick after start (ms)" "—" "$pick_first" "—"
 row "fake engine's own time per request (ms)" "—" "$engine" "—"
 echo "quorvel's threads that woke at idle:"; cat "$BENCH_WORK/wake.quorvel"
 echo "the bare app's threads that woke at idle:"; cat "$BENCH_WORK/wake.bare"

@@ -12,6 +12,7 @@
 #include "ToneEngine/FallbackToneAnalyzer.h"
 #include "ToneEngine/HTTPToneJudge.h"
 #include "ToneEngine/HTTPTransport.h"
+#include "ToneEngine/LazyToneAnalyzer.h"
 #include "ToneEngine/ProcessCLIRunner.h"
 #include "ToneStorage/InstalledApps.h"
 #include "ToneStorage/KeychainAPIKeyStore.h"
@@ -139,7 +140,10 @@ AppEnvironment::AppEnvironment(EnvironmentOptions options, QObject* parent) : QO
         std::make_shared<LLMToneAnalyzer>(
             std::make_shared<CurlToneJudge>(apiKey, defaultHTTPTransport()), judgeSettings),
         agentJudge, primarySource);
-    analyzer = std::make_shared<FallbackToneAnalyzer>(llm, std::make_shared<LexiconToneAnalyzer>(),
+    // The offline meter's tables are built when the first text is measured, not at start-up.
+    auto lexicon = std::make_shared<LazyToneAnalyzer>(
+        [] { return std::make_shared<const LexiconToneAnalyzer>(); });
+    analyzer = std::make_shared<FallbackToneAnalyzer>(llm, lexicon,
                                                       judgeEnabled, 4, 64, monotonicSleep, 0.25);
 
     ToneCatalogLoad toneLoad = ToneCatalog::loadBuiltIn();

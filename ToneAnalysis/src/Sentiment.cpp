@@ -22,7 +22,12 @@ ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& l
         if (table) continue;
         table = std::make_unique<Table>();
         table->add(list);
-        combined_->add(list);
+        // Words that address the reader in one language are other words in another (Dutch
+        // "je" is French "I"), so the lists taken together do not know the reader.
+        ValenceList shared = list;
+        shared.reader.clear();
+        shared.speaker.clear();
+        combined_->add(shared);
     }
 }
 

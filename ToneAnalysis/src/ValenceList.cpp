@@ -71,6 +71,8 @@ json ValenceList::toJson() const {
                 {"interrogatives", interrogatives},
                 {"rhetorical", rhetorical},
                 {"orders", orders},
+                {"reader", reader},
+                {"speaker", speaker},
                 {"deadlines", deadlines},
                 {"softeners", softeners}};
 }
@@ -101,6 +103,8 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
                              {"interrogatives", &list.interrogatives},
                              {"rhetorical", &list.rhetorical},
                              {"orders", &list.orders},
+                             {"reader", &list.reader},
+                             {"speaker", &list.speaker},
                              {"deadlines", &list.deadlines},
                              {"softeners", &list.softeners}}) {
         if (!json.contains(key)) continue;

@@ -318,6 +318,8 @@ void ValenceTable::add(const ValenceList& list) {
     flag(list.rhetorical, &Role::rhetorical);
     flag(list.orders, &Role::order);
     flag(list.softeners, &Role::softener);
+    flag(list.reader, &Role::reader);
+    flag(list.speaker, &Role::speaker);
     for (const auto& entry : list.deadlines) {
         auto words = wordsOf(entry);
         if (words.size() == 1) words_[words.front()].deadline = true;
@@ -403,7 +405,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     thread_local std::vector<std::uint8_t> marks;  // of the text after each word
     roles.clear();
     marks.clear();
-    bool anyCurt = false, anyPressure = false, anyCue = false, softened = false;
+    bool anyCurt = false, anyPressure = false, anyCue = false, softened = false, aimed = false,
+         self = false;
     std::uint8_t allMarks = 0;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = roleOf(text, at);
@@ -412,6 +415,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         anyPressure = anyPressure || role.pressure || role.pointer;
         anyCue = anyCue || role.interrogative || role.rhetorical || role.order || role.pressure;
         softened = softened || role.softener;
+        aimed = aimed || role.reader;
+        self = self || role.speaker;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
         allMarks |= marks.back();
     }
@@ -464,19 +469,20 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         walk.valence(role.value, at < capitals.size() && capitals[at], role.pressure);
     }
     if (pressed < count) walk.unmetDemand();
-    return {walk.total(), walk.demand != 0, curtReply,
-            walk.sarcastic || (pointed && !walk.praised)};
+    return {walk.total(), walk.demand != 0, curtReply, walk.sarcastic || (pointed && !walk.praised),
+            aimed && !self && !walk.praised};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
-    auto [total, demand, curtReply, pointed] = sum(text, count, capitals);
+    auto [total, demand, curtReply, pointed, aimed] = sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
     const double score = total / std::sqrt(total * total + S::squash);
-    const bool fullyNegative =
-        (curtReply && score < 0) || (pointed && total <= 0) || (demand && score <= -S::saturation);
+    const bool fullyNegative = (curtReply && score < 0) || (pointed && total <= 0) ||
+                               (demand && score <= -S::saturation) ||
+                               (aimed && score <= -S::aimedSaturation);
     return fullyNegative ? -1.0 : score;
 }
 

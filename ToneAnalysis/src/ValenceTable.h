@@ -41,6 +41,8 @@ public:
         bool order = false;          // "fix": opens a bare order
         bool deadline = false;       // "today", or the first word of a listed deadline
         bool softener = false;       // "please": makes an order a request
+        bool reader = false;         // "you": the paragraph speaks to someone
+        bool speaker = false;        // "I": the writer speaks of themselves
     };
 
 private:
@@ -76,6 +78,7 @@ private:
         bool demand = false;     // an unmet demand counts in it
         bool curtReply = false;  // the whole paragraph is one or two curt words and a full stop
         bool pointed = false;    // a rhetorical question, sarcasm or a bare order with a deadline
+        bool aimed = false;      // it addresses the reader
     };
     Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
     /// Whether a sentence is a rhetorical question or a bare order with a deadline.

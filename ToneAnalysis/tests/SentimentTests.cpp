@@ -355,3 +355,33 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
     broken["deadlines"] = {{"today", 1}};
     EXPECT_FALSE(ValenceList::fromJson(broken).ok());
 }
+
+TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
+    ValenceList rules =
+        list("en", {{"useless", -0.9}, {"late", -0.3}, {"sorry", -0.2}, {"thanks", 0.5}});
+    rules.reader = {"you", "your"};
+    rules.speaker = {"i", "my"};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    // -0.9 squashes to about -0.84, beyond the aimed saturation; -0.3 does not reach it.
+    static_assert(S::aimedSaturation < 0.84 && S::aimedSaturation > 0.46);
+    const Case cases[] = {
+        {"Your report is useless.", -1.0},
+        {"You are useless", -1.0},
+        {"The printer is useless.", squashed(-0.9)},
+        {"You are late.", squashed(-0.3)},
+        {"Your train is late, sorry", squashed(-0.5)},
+        {"You did well", 0.0},
+        // Self-reproach beside a question to the reader, and thanks, are not aimed at anyone.
+        {"I'm useless with regex, can you check?", squashed(-0.9)},
+        {"Thanks, you are useless", squashed(0.5 - 0.9)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+    // Without a language the lists are taken together and nobody is addressed.
+    EXPECT_NEAR(*scorer.firstParagraphScore("Your report is useless.", ""), squashed(-0.9), 1e-12);
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
+}

@@ -99,6 +99,7 @@ const Sample samples[] = {
     {"pl", "Po raz kolejny dziękuję za plik wysłany przez ciebie. To nie twoja wina.", Level::calm, Level::calm},
     {"ru", "Вы всегда можете обратиться к нам. Ты даже не представляешь, как я рад! Это не твоя вина.", Level::calm, Level::calm},
     {"ru", "Сколько раз в неделю ты бегаешь? Ты снова с нами!", Level::calm, Level::calm},
+    {"ru", "К сожалению, всё ещё не могу зайти в систему, попробую позже.", Level::calm, Level::neutral},
     {"uk", "Ви завжди можете звернутися до нас. Це не твоя вина, передам через тебе.", Level::calm, Level::calm},
     // No language: profanity and insults of every lexicon apply, so no entry may be an everyday
     // word elsewhere (Swedish "fick" is "got").

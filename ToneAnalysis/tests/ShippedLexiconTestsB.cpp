@@ -42,6 +42,7 @@ const Innocent innocentWords[] = {
     {"pl", "Nawóz i gnojówka są w magazynie numer dwa."},                 // gnój
     {"ru", "Всё прошло без сучка и задоринки, спасибо."},                 // сучка
     {"ru", "Проект зашёл в тупик, давай обсудим завтра."},                // тупой
+    {"ru", "Офигенно получилось, спасибо всем!"},                         // офигел
     {"uk", "Лайнер прибуває о десятій, зустрінемо клієнта."},             // лайно
     {"uk", "Треба звільнити місце на диску перед оновленням."},           // звільнити
     {"uk", "Гімн прозвучить на початку церемонії."},                      // гівно, гімно
@@ -159,6 +160,15 @@ const Innocent everydayPhrases[] = {
     {"pl", "Drukarka znowu się zacięła, zgłosiłem to administracji."},
     {"ru", "Не переживай, это не твоя вина. Я совершенно забыл про встречу."},
     {"uk", "Тримайся, все буде добре! Я геть забув про зустріч, моя провина."},
+    {"pl", "Serwer się zepsuł w nocy, już go podniosłem."},
+    {"ru", "Нет проблем, сделаю завтра утром."},
+    {"uk", "Без проблем, зроблю завтра зранку."},
+    {"ru", "Ох, я опять забыл про созвон, извините, бегу!"},
+    {"ru", "Это уже не актуально, можно закрыть задачу."},
+    {"uk", "Це вже не актуально, можна закрити задачу."},
+    {"ru", "А вообще, как прошёл отпуск? Разве мы не в четверг встречаемся?"},
+    {"pl", "Czy to w ogóle jest możliwe na tym serwerze?"},
+    {"uk", "Ох, я знову забув про дзвінок, вибачте, біжу!"},
 };
 
 struct Hostile {
@@ -166,7 +176,8 @@ struct Hostile {
     const char* text;
 };
 
-// Blame in the second person through verbs of damage and lying, in their inflected forms.
+// Blame in the second person through verbs of damage and lying, in their inflected forms, or
+// through a failing of the reader's.
 const Hostile blame[] = {
     {"en", "You've been lying to us about the budget for months."},
     {"en", "You botched the migration and now the customers pay for it."},
@@ -179,6 +190,9 @@ const Hostile blame[] = {
     {"pl", "Zawaliłeś termin i klient jest wściekły."},
     {"ru", "Ты запорол релиз, и клиент в ярости."},
     {"uk", "Ти зіпсував презентацію перед клієнтом."},
+    {"pl", "Twoje niedbalstwo kosztowało nas klienta."},
+    {"ru", "Твоя халатность стоила нам клиента."},
+    {"uk", "Твоя недбалість коштувала нам клієнта."},
 };
 
 }  // namespace
@@ -234,6 +248,23 @@ const Kinded hostileKinds[] = {
     {"en", "If this slips again, I'm going straight to your director.", Kind::secondPersonAccusation, Level::neutral},
     {"en", "Did you even test it before pushing?", Kind::secondPersonAccusation, Level::heated},
     {"en", "Who approved this? It's an insult to the client.", Kind::insult, Level::heated},
+    {"en", "You had the audacity to reopen my ticket without reading a word of it.",
+     Kind::secondPersonAccusation, Level::heated},
+    {"en", "You seem completely incapable of following a simple checklist.",
+     Kind::secondPersonAccusation, Level::neutral},
+    {"en", "Thanks so much for wasting the whole sprint on this, really.",
+     Kind::secondPersonAccusation, Level::heated},
+    {"en", "Not once have you shipped anything on time. Not once.",
+     Kind::secondPersonAccusation, Level::heated},
+    {"en", "I'm reporting you to HR after this stunt.",
+     Kind::secondPersonAccusation, Level::heated},
+    {"en", "You're the sloppiest developer I've ever worked with.", Kind::insult, Level::heated},
+    {"en", "Your estimate was off by a week again.", Kind::passiveAggressive, Level::neutral},
+    {"fr", "Refais ça et j'en parle à ta hiérarchie.", Kind::secondPersonAccusation, Level::heated},
+    {"fr", "Merci infiniment d'avoir envoyé le mauvais devis au client.",
+     Kind::secondPersonAccusation, Level::heated},
+    {"it", "Mi hai fatto perdere un'altra mattina con le tue stupidaggini.",
+     Kind::secondPersonAccusation, Level::heated},
 };
 
 // The same words in harmless use: at most neutral, and calm where no hostile entry fits.
@@ -249,6 +280,11 @@ const Innocent harmlessKinds[] = {
     {"fr", "Quel idiot je fais, j'ai oublié la pièce jointe."},
     {"it", "Oggi sono proprio un fannullone, scusate il ritardo."},
     {"it", "Alla valutazione annuale parleremo dei tuoi obiettivi."},
+    {"it", "Non preoccuparti, non è colpa tua: il server era giù per tutti."},
+    {"it", "Il wifi fa schifo nella sala B, ci spostiamo?"},
+    {"fr", "Merci encore une fois pour ton aide sur la migration."},
+    {"fr", "J'ai honte, j'ai encore oublié mon badge. Quelqu'un peut m'ouvrir ?"},
+    {"it", "Che vergogna, ho dimenticato di nuovo il badge. Qualcuno mi apre?"},
     {"nl", "Ik ben vandaag echt een luilak, sorry voor de vertraging."},
     {"pl", "Jestem dziś straszny leń, przepraszam za opóźnienie."},
     {"pt", "O meu código hoje é um lixo, preciso de café."},
@@ -260,6 +296,11 @@ const Innocent harmlessKinds[] = {
     {"en", "Thanks again for covering my shift today."},
     {"en", "Once you've deleted the cache, restart the service."},
     {"en", "Please inform your manager if you'll be out next week."},
+    {"en", "Nice job deleting the dead code, the diff is lovely."},
+    {"en", "I'll forward this to your manager for sign-off, thanks!"},
+    {"en", "I'm incapable of reading a map, see you at the station."},
+    {"en", "You never know, the cache might just work."},
+    {"en", "Sorry for my ignorance, how many times a day does the backup run?"},
 };
 
 }  // namespace

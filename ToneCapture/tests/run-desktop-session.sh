@@ -21,48 +21,13 @@ for tool in $tools; do
     command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages.txt" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-desktop.XXXXXX")
-# Shared with the script that runs inside the D-Bus session.
-cat >"$work/wait.sh" <<'WAIT'
-# Polls CONDITION every 0.05 s for at most SECONDS; fails with MESSAGE.
-# Usage: wait_for SECONDS MESSAGE CONDITION...
-wait_for() {
-    limit=$(($1 * 20)); message=$2; shift 2
-    n=0
-    until "$@"; do
-        n=$((n + 1))
-        [ $n -gt $limit ] && { echo "$message" >&2; return 1; }
-        sleep 0.05
-    done
-}
-WAIT
-. "$work/wait.sh"
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+lib=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)/desktop-session.sh
+. "$lib"
+begin_session_work quorvel-desktop
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_known() {
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb exited" >&2; exit 1; }
-    [ -s "$work/display" ]
-}
-wait_for 30 "Xvfb did not start" display_known || { cat "$work/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$work/display"); export DISPLAY
-
-# Throwaway session folders: turning accessibility on is persisted, sockets land in the cache.
-mkdir -p "$work/run" "$work/config" "$work/cache" "$work/data/applications" "$work/state"
-chmod 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-       XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
+start_xvfb "$work"
+use_session_folders "$work/run" "$work/config" "$work/cache" "$work/data" "$work/state"
+mkdir -p "$work/data/applications"
 # Desktop entries for the two targets, so that their windows map to application ids.
 printf '[Desktop Entry]\nType=Application\nName=Capture Fixture\nExec=%s\nStartupWMClass=CaptureFixture\n' "$fixture" \
     >"$work/data/applications/com.vq.CaptureFixture.desktop"
@@ -82,14 +47,8 @@ fi
 
 cat >"$work/inner.sh" <<'INNER'
 set -eu
-. "$QUORVEL_SESSION_DIR/wait.sh"
-bus_answers() {
-    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1
-}
-wait_for 30 "the accessibility bus did not answer" bus_answers
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+. "$QUORVEL_DESKTOP_LIB"
+enable_accessibility_bus
 openbox >"$XDG_CACHE_HOME/openbox.log" 2>&1 &
 openbox_pid=$!
 trap 'kill $openbox_pid 2>/dev/null || true; wait $openbox_pid 2>/dev/null || true' EXIT
@@ -97,7 +56,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 wm_running() {
     kill -0 "$openbox_pid" 2>/dev/null || { cat "$XDG_CACHE_HOME/openbox.log" >&2; echo "openbox exited" >&2; exit 1; }
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    window_manager_running
 }
 wait_for 30 "openbox did not take over the screen" wm_running
 # The real applications: GTK ones and Gecko reach the accessibility bus, LibreOffice through its GTK 3 plug-in.
@@ -105,6 +64,6 @@ QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QUORVEL_DESKTOP_SESSION=1
     GNOME_ACCESSIBILITY=1 NO_AT_BRIDGE=0 SAL_USE_VCLPLUGIN=gtk3 \
     "$QUORVEL_TESTS" --gtest_filter="$QUORVEL_FILTER"
 INNER
-QUORVEL_TESTS=$tests QUORVEL_CAPTURE_FIXTURE=$fixture QUORVEL_SESSION_DIR=$work QUORVEL_FILTER=$filter \
+QUORVEL_TESTS=$tests QUORVEL_CAPTURE_FIXTURE=$fixture QUORVEL_DESKTOP_LIB=$lib QUORVEL_FILTER=$filter \
     QUORVEL_SILENT_OWNER=$(dirname "$fixture")/SilentClipboardOwner \
     dbus-run-session -- sh "$work/inner.sh"

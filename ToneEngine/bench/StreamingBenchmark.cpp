@@ -111,11 +111,11 @@ public:
                 return inner.onBody(bytes);
             }
         } relay(handler, firstByte);
-        return real_.post(request, relay, std::move(stop));
+        return real_->post(request, relay, std::move(stop));
     }
 
 private:
-    CurlHTTPTransport real_;
+    std::shared_ptr<const HTTPTransport> real_ = defaultHTTPTransport();
 };
 
 double engineRun(const std::string& baseURL, int& partials) {

@@ -6,6 +6,8 @@
 
 #include <atspi/atspi.h>
 
+#include "AtspiWalk.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,18 +16,8 @@
 
 namespace {
 
-bool visit(AtspiAccessible* node, int depth, const std::function<bool(AtspiAccessible*)>& each) {
-    if (!node || depth > 40) return false;
-    if (each(node)) return true;
-    const int count = atspi_accessible_get_child_count(node, nullptr);
-    for (int i = 0; i < count && i < 2000; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
-        const bool stop = visit(child, depth + 1, each);
-        if (child) g_object_unref(child);
-        if (stop) return true;
-    }
-    return false;
-}
+using probe::nameOf;
+using probe::visit;
 
 AtspiAccessible* application(int pid) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
@@ -36,13 +28,6 @@ AtspiAccessible* application(int pid) {
         if (app) g_object_unref(app);
     }
     return nullptr;
-}
-
-std::string nameOf(AtspiAccessible* node) {
-    gchar* name = atspi_accessible_get_name(node, nullptr);
-    std::string out = name ? name : "";
-    g_free(name);
-    return out;
 }
 
 }  // namespace

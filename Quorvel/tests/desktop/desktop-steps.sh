@@ -1,7 +1,7 @@
 #!/bin/sh
 # The steps of run-desktop-test.sh, inside the private D-Bus session.
 set -eu
-. "$QUORVEL_WORK/wait.sh"
+. "$QUORVEL_DESKTOP_LIB"
 pids=
 stop_all() {
     for pid in $pids; do kill "$pid" 2>/dev/null || true; done
@@ -12,17 +12,12 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 log=$QUORVEL_WORK/quorvel.log
 
-bus_answers() {
-    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-wait_for 30 "the accessibility bus did not answer" bus_answers
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+enable_accessibility_bus
 printf '%s' test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
 gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
 openbox >"$QUORVEL_WORK/openbox.log" 2>&1 &
 pids="$pids $!"
-wait_for 30 "openbox did not take over the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+wait_for_window_manager
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$QUORVEL_WORK/trayer.log" 2>&1 &
 pids="$pids $!"
 wait_for 30 "trayer did not take the tray selection" sh -c 'xprop -root 2>/dev/null >/dev/null; xdotool search --class trayer >/dev/null 2>&1'

@@ -89,6 +89,14 @@ struct ValenceList {
     std::vector<std::string> rhetorical = {};
     /// Imperative verbs that open a bare order ("fix", "send").
     std::vector<std::string> orders = {};
+    /// Words that address the reader ("you", "your"): negativity in a paragraph that holds one
+    /// and no `speaker` word is aimed at someone, and reads fully negative from
+    /// `aimedSaturation` on.
+    std::vector<std::string> reader = {};
+    /// Words of the writer speaking of themselves ("I", "my"): a paragraph that holds one may
+    /// be self-reproach ("I'm hopeless with regex, could you check?") and is not counted as
+    /// aimed at the reader.
+    std::vector<std::string> speaker = {};
     /// Deadlines, words or phrases ("today", "by noon"); a word "0" in a phrase stands for any
     /// number ("by 0" matches "by 3pm").
     std::vector<std::string> deadlines = {};
@@ -154,6 +162,7 @@ public:
     static constexpr std::size_t exclamationLimit = 3;
     static constexpr double pressedRefusal = -1.0;
     static constexpr double saturation = 0.9;
+    static constexpr double aimedSaturation = 0.75;
     static constexpr double maskedValence = -0.8;
     static constexpr double rhetoricalValence = -0.6;
     static constexpr double praiseValence = 0.4;

@@ -1,6 +1,7 @@
 #pragma once
 // A streamed HTTP POST behind a small interface, so providers can be tested against a fake
-// and the real transfer (libcurl) stays in one place.
+// and the real transfer (libcurl, in a module loaded on first use: HTTPModule.h) stays in one
+// place.
 
 #include <memory>
 #include <stop_token>
@@ -30,9 +31,10 @@ struct HTTPRequest {
 /// Why a transfer ended without a complete response.
 struct HTTPFailure {
     enum class Kind {
-        cancelled,  // the stop token was requested
-        timedOut,   // nothing arrived for the inactivity time-out
-        failed,     // connection, TLS, protocol or a dropped connection; see description
+        cancelled,     // the stop token was requested
+        timedOut,      // nothing arrived for the inactivity time-out
+        failed,        // connection, TLS, protocol or a dropped connection; see description
+        notInstalled,  // the HTTP module could not be loaded; description says what to do
     };
     Kind kind = Kind::failed;
     std::string description;
@@ -60,15 +62,8 @@ public:
                                          std::stop_token stop) const = 0;
 };
 
-/// The real transport on libcurl.
-class CurlHTTPTransport final : public HTTPTransport {
-public:
-    CurlHTTPTransport();
-    Result<Ok, HTTPFailure> post(const HTTPRequest& request, HTTPResponseHandler& handler,
-                                 std::stop_token stop) const override;
-};
-
-/// The process-wide libcurl transport that providers use unless given another.
+/// The process-wide real transport that providers use unless given another: libcurl, loaded
+/// with the HTTP module on the first request.
 std::shared_ptr<const HTTPTransport> defaultHTTPTransport();
 
 }  // namespace tone

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ToneCore/Result.h"
+#include "ToneEngine/HTTPModule.h"
 #include "ToneEngine/HTTPTransport.h"
 #include "ToneEngine/RewriteProvider.h"
 
@@ -26,6 +27,7 @@ struct ModelListingFailure {
     enum class Kind {
         notAnswering,  // nothing answers at the address (refused, timed out, not loopback)
         badAnswer,     // an answer that is not a list of models; `description` says what
+        notInstalled,  // the HTTP module could not be loaded; `description` says what to do
     };
     Kind kind = Kind::notAnswering;
     std::string description;
@@ -40,13 +42,19 @@ public:
         const std::string& baseURL, std::stop_token stop) const = 0;
 };
 
-/// The real listing over libcurl: a short GET on loopback, no redirects, nothing logged.
+/// The real listing over libcurl (the HTTP module, loaded on first use): a short GET on
+/// loopback, no redirects, nothing logged.
 class CurlModelListing final : public LocalModelListing {
 public:
+    /// `loader` null: the process-wide loader of the installed module.
+    explicit CurlModelListing(std::shared_ptr<const HTTPModuleLoader> loader = nullptr);
     /// Seconds to connect and answer; the runtime is on this computer.
     static constexpr double timeoutSeconds = 3.0;
-    Result<std::vector<std::string>, ModelListingFailure> models(const std::string& baseURL,
-                                                                 std::stop_token stop) const override;
+    Result<std::vector<std::string>, ModelListingFailure> models(
+        const std::string& baseURL, std::stop_token stop) const override;
+
+private:
+    std::shared_ptr<const HTTPModuleLoader> loader_;
 };
 
 /// The ids of an OpenAI-style model list {"data": [{"id": ...}, ...]}, in order.

@@ -4,14 +4,13 @@
 // time-out rather than a cap on the whole answer. Verbose output is never switched on and
 // nothing here logs: request headers carry API keys.
 
-#include "ToneEngine/HTTPTransport.h"
+#include "CurlHTTP.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace tone {
 namespace {
@@ -94,11 +93,13 @@ bool isControl(char c) {
 // A header whose value holds a line break or other control character could smuggle a second
 // header or end the head early; such a request is refused before anything is sent.
 bool isSafeHeader(const HTTPHeader& header) {
-    return !header.name.empty() && std::all_of(header.name.begin(), header.name.end(), isTokenChar) &&
+    return !header.name.empty() &&
+           std::all_of(header.name.begin(), header.name.end(), isTokenChar) &&
            std::none_of(header.value.begin(), header.value.end(), isControl);
 }
 
-Result<std::unique_ptr<curl_slist, ListDeleter>, HTTPFailure> headerList(const HTTPRequest& request) {
+Result<std::unique_ptr<curl_slist, ListDeleter>, HTTPFailure> headerList(
+    const HTTPRequest& request) {
     std::unique_ptr<curl_slist, ListDeleter> list;
     auto append = [&](const std::string& line) {
         curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -123,9 +124,11 @@ void configure(CURL* easy, const HTTPRequest& request, curl_slist* headers, Tran
                char* errorBuffer) {
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect must not carry the key elsewhere
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION,
+                     0L);  // a redirect must not carry the key elsewhere
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);  // a proxy's head is not the answer's
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS,
+                     1L);  // a proxy's head is not the answer's
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -177,11 +180,6 @@ CURLcode finishedCode(CURLM* multi) {
 
 }  // namespace
 
-CurlHTTPTransport::CurlHTTPTransport() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 Result<Ok, HTTPFailure> CurlHTTPTransport::post(const HTTPRequest& request,
                                                 HTTPResponseHandler& handler,
                                                 std::stop_token stop) const {
@@ -210,11 +208,6 @@ Result<Ok, HTTPFailure> CurlHTTPTransport::post(const HTTPRequest& request,
     }
     transfer.reportStatus();
     return Ok{};
-}
-
-std::shared_ptr<const HTTPTransport> defaultHTTPTransport() {
-    static const auto transport = std::make_shared<const CurlHTTPTransport>();
-    return transport;
 }
 
 }  // namespace tone
