@@ -194,7 +194,9 @@ double exclamationBoost(std::string_view paragraph, double sum) {
     if (sum == 0) return 0;
     const auto marks = std::min<std::size_t>(
         std::size_t(std::count(paragraph.begin(), paragraph.end(), '!')), S::exclamationLimit);
-    return std::copysign(double(marks) * S::exclamationStep, sum);
+    // Emphasis at most doubles the sum: "!!!" after a faintly negative word in happy news
+    // ("Pizza today!!!") must not read as anger.
+    return std::copysign(std::min(double(marks) * S::exclamationStep, std::abs(sum)), sum);
 }
 
 // The running sum of one paragraph's valences, with negation, intensity and contrast.

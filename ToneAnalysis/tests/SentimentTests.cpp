@@ -127,6 +127,7 @@ TEST(ValenceSentimentScorer, AppliesIntensityContrastAndEmphasis) {
         {"bad!", -0.5 - S::exclamationStep},
         {"good!!!!!", 0.5 + double(S::exclamationLimit) * S::exclamationStep},
         {"plain!!", 0.0},  // no valence: nothing to emphasise
+        {"slightly bad!!!", -0.5},  // emphasis at most doubles a faint sum
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), squashed(c.sum), 1e-12) << c.text;
