@@ -260,6 +260,29 @@ stays_for() {
     done
 }
 lion_hidden() { lion_is none; }
+# True when the lion stays hidden for a whole second, longer than the selection monitor's
+# 0.3 s settle time and its read: no report of an earlier selection is still on its way.
+lion_hidden_a_second() {
+    n=0
+    while [ $n -lt 20 ]; do
+        lion_hidden || return 1
+        n=$((n + 1))
+        sleep 0.05
+    done
+}
+# Replaces the whole text of mousepad with TEXT, pasted (xdotool's typing can drop characters
+# on a loaded machine), and waits until the lion has settled hidden on the empty selection the
+# paste leaves. Only then does the next badge stand for the next selection: a badge left from
+# an earlier one (mousepad's undo selects what it restores) still holds that earlier text until
+# the monitor reports the new selection, and a click on it in that time opens the menu on it.
+paste_into_mousepad() {
+    own_clipboard "$1"
+    activate "$mousepad_window"
+    xdotool key --clearmodifiers ctrl+a ctrl+v
+    wait_text "pid:$mousepad_pid" "$1"
+    wait_for 15 "the lion did not hide once the paste left nothing selected" \
+        lion_hidden_a_second || fail "lion stays ($(lion_state))"
+}
 # How long something that must not happen is watched for.
 absence_seconds=2
 

@@ -1,11 +1,7 @@
 # The tone meter: the menu's gauge fills past the heated mark for a hostile sentence, pasted
 # into mousepad after the main road, and further than for the main road's curt sentence.
 hostile="You idiots broke the build again, this is absolutely pathetic and I am sick of it!!!"
-# Pasted in: xdotool's typing can drop characters on a loaded machine.
-own_clipboard "$hostile"
-activate "$mousepad_window"
-xdotool key --clearmodifiers ctrl+a ctrl+v
-wait_text "pid:$mousepad_pid" "$hostile"
+paste_into_mousepad "$hostile"
 xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
 open_menu_from_badge

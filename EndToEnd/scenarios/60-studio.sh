@@ -4,10 +4,7 @@
 # asks the agent again; Replace text closes it and writes the draft back into mousepad,
 # recorded in the history.
 original="Your release notes are late again."
-own_clipboard "$original"
-activate "$mousepad_window"
-xdotool key --clearmodifiers ctrl+a ctrl+v
-wait_text "pid:$mousepad_pid" "$original"
+paste_into_mousepad "$original"
 xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
 open_menu_from_badge

@@ -143,35 +143,48 @@ QCoro::Task<> AppDelegate::hotkeyPressed() {
     // Presses while one of our alerts is open would stack a second alert or menu over it.
     if (alertOpen_) co_return;
     std::weak_ptr<AppDelegate*> alive = self_;
-    const bool allowed = co_await hotkeyAllowed();
+    // One look at the focused field, with one access check, serves the whole press: the
+    // per-application check, the context decision and the lion's anchor.
+    auto field = std::make_shared<FocusedFieldOnce>(environment_->axTarget);
+    const auto reading = environment_->originProbe->through(field).currentReading();
+    const HotkeyCheck check = co_await hotkeyAllowed(reading);
     auto self = alive.lock();
-    if (!self || !allowed || !lionController_) co_return;
-    lionController_->summon();
+    if (!self || !check.allowed || !lionController_) co_return;
+    SummonReading summon;
+    // After an alert the focus moved away and back: the opening reads the field afresh.
+    if (check.readingCurrent) {
+        summon.selectionBounds = [field] { return SelectionBoundsProbe{field}.bounds(); };
+        AppEnvironment* env = environment_.get();
+        summon.contextDecision = [env, origin = reading.origin] {
+            return env->contextDecision(origin);
+        };
+    }
+    lionController_->summon(summon);
 }
 
-QCoro::Task<bool> AppDelegate::hotkeyAllowed() {
-    const auto reading = environment_->originProbe->currentReading();
+QCoro::Task<AppDelegate::HotkeyCheck> AppDelegate::hotkeyAllowed(
+    SelectionOriginProbe::Reading reading) {
     const auto& origin = reading.origin;
     const auto bundle =
         origin.bundleID ? std::optional<std::string_view>(*origin.bundleID) : std::nullopt;
     const FilterDecision decision =
         environment_->settings->appFilter().decision(bundle, origin.field, true);
-    if (decision == FilterDecision::allowed) co_return true;
-    if (decision != FilterDecision::blockedByApp || !origin.bundleID) co_return false;
+    if (decision == FilterDecision::allowed) co_return HotkeyCheck{true, true};
+    if (decision != FilterDecision::blockedByApp || !origin.bundleID) co_return HotkeyCheck{};
     const std::string name = reading.appName.value_or(*origin.bundleID);
-    if (!offerToReenable(*origin.bundleID, name)) co_return false;
+    if (!offerToReenable(*origin.bundleID, name)) co_return HotkeyCheck{};
     // The alert took the focus: give it back to the application the selection lives in before
     // the menu opens, so that the capture reads its text and not our own window.
     std::weak_ptr<AppDelegate*> alive = self_;
     const CaptureContext source{name, *origin.bundleID};
     auto workspace = environment_->workspace;
-    if (!workspace || !workspace->activateApplication(source)) co_return true;
+    if (!workspace || !workspace->activateApplication(source)) co_return HotkeyCheck{true, false};
     for (int attempt = 0; attempt < timings_.activationPollAttempts; ++attempt) {
         if (workspace->frontmostBundleIdentifier() == source.bundleIdentifier) break;
         co_await sleep_(timings_.activationPollInterval);
-        if (!alive.lock()) co_return false;
+        if (!alive.lock()) co_return HotkeyCheck{};
     }
-    co_return true;
+    co_return HotkeyCheck{true, false};
 }
 
 bool AppDelegate::offerToReenable(const std::string& bundleID, const std::string& appName) {

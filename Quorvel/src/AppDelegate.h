@@ -67,8 +67,14 @@ private Q_SLOTS:
     }
 
 private:
+    /// Whether the shortcut may open the menu, and whether the reading it was decided on still
+    /// describes the focused field (no alert came in between).
+    struct HotkeyCheck {
+        bool allowed = false;
+        bool readingCurrent = false;
+    };
     QCoro::Task<> hotkeyPressed();
-    QCoro::Task<bool> hotkeyAllowed();
+    QCoro::Task<HotkeyCheck> hotkeyAllowed(SelectionOriginProbe::Reading reading);
     bool offerToReenable(const std::string& bundleID, const std::string& appName);
     QCoro::Task<> pollForAccess();
     void handleDidBecomeActive();

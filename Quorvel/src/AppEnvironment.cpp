@@ -268,11 +268,15 @@ QCoro::Task<ToneVerdict> AppEnvironment::measure(std::string text) {
 }
 
 ContextDecision AppEnvironment::contextDecision() const {
+    return contextDecision(originProbe->currentOrigin());
+}
+
+ContextDecision AppEnvironment::contextDecision(const SelectionOrigin& origin) const {
     const bool hasKey =
         keyStates->state(CloudVendor::anthropic) == ProviderReadiness::KeyState::present;
     keyStates->refresh(CloudVendor::anthropic);
     return decideContext(
-        settings->contextEnabled(), settings->appFilter(), originProbe->currentOrigin(),
+        settings->contextEnabled(), settings->appFilter(), origin,
         ScreenRecordingAuthorization().status() == ScreenRecordingAuthorization::Status::granted,
         settings->contextModels(), settings->primarySource(), hasKey);
 }

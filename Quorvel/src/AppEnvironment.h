@@ -102,6 +102,8 @@ public:
     QCoro::Task<ToneVerdict> measure(std::string text);
     /// Whether a conversation may be read now for the focused selection.
     ContextDecision contextDecision() const;
+    /// The same for a selection whose origin was read already.
+    ContextDecision contextDecision(const SelectionOrigin& origin) const;
     /// Puts the text on the clipboard as its only plain-text content.
     static void copyToPasteboard(const std::string& text);
 

@@ -3,6 +3,7 @@
 // when the writer is talking about themselves), and inflected or padded forms that must
 // still be found.
 
+#include "ShippedSamples.h"
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +11,12 @@
 using namespace tone;
 using Kind = ToneSignal::Kind;
 using Level = ToneVerdict::Level;
+using shipped::describe;
+using shipped::has;
 
 namespace {
 
-std::string describe(const ToneVerdict& v) {
-    std::string out = std::string(rawValue(v.level)) + " [";
-    for (const auto& s : v.signals)
-        out += std::string(rawValue(s.kind)) + ":" + s.evidence.value_or("-") + " ";
-    return out + "]";
-}
-
-bool has(const ToneVerdict& v, Kind kind) {
-    for (const auto& s : v.signals)
-        if (s.kind == kind) return true;
-    return false;
-}
-
-struct Innocent {
-    const char* language;
-    const char* text;
-};
+using Innocent = shipped::Message;
 
 // Everyday words that begin like a listed swear word or insult.
 const Innocent innocentWords[] = {
@@ -207,11 +194,7 @@ const Hostile blame[] = {
 }  // namespace
 
 TEST(ShippedLexiconsB, EverydayPhrasesStayCalm) {
-    const LexiconToneAnalyzer analyzer;
-    for (const auto& sample : everydayPhrases) {
-        const auto verdict = analyzer.analyze(sample.text, sample.language);
-        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
-    }
+    shipped::expectLevel(everydayPhrases, Level::calm);
 }
 
 TEST(ShippedLexiconsB, SecondPersonBlameReadsHeated) {
@@ -325,9 +308,5 @@ TEST(ShippedLexiconsB, HostileKindsGiveTheirSignalAndLevel) {
 }
 
 TEST(ShippedLexiconsB, TheirHarmlessLookAlikesStayCalm) {
-    const LexiconToneAnalyzer analyzer;
-    for (const auto& sample : harmlessKinds) {
-        const auto verdict = analyzer.analyze(sample.text, sample.language);
-        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
-    }
+    shipped::expectLevel(harmlessKinds, Level::calm);
 }

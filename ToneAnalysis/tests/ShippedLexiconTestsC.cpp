@@ -2,6 +2,7 @@
 // listed form and a negative mood together), while the same words in a friendly reply, a
 // promise of the writer's own or a question of fact stay calm.
 
+#include "ShippedSamples.h"
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,7 @@ using Level = ToneVerdict::Level;
 
 namespace {
 
-std::string describe(const ToneVerdict& v) {
-    std::string out = std::string(rawValue(v.level)) + " [";
-    for (const auto& s : v.signals)
-        out += std::string(rawValue(s.kind)) + ":" + s.evidence.value_or("-") + " ";
-    return out + "]";
-}
-
-struct Sample {
-    const char* language;
-    const char* text;
-};
+using Sample = shipped::Message;
 
 // One message per kind and language: terse replies, repetition, waiting, blunt criticism,
 // "do what you want".
@@ -97,17 +88,9 @@ const Sample friendly[] = {
 }  // namespace
 
 TEST(ShippedLexiconsC, FrictionReadsNeutral) {
-    const LexiconToneAnalyzer analyzer;
-    for (const auto& sample : friction) {
-        const auto verdict = analyzer.analyze(sample.text, sample.language);
-        EXPECT_EQ(verdict.level, Level::neutral) << sample.text << " -> " << describe(verdict);
-    }
+    shipped::expectLevel(friction, Level::neutral);
 }
 
 TEST(ShippedLexiconsC, FriendlyUseStaysCalm) {
-    const LexiconToneAnalyzer analyzer;
-    for (const auto& sample : friendly) {
-        const auto verdict = analyzer.analyze(sample.text, sample.language);
-        EXPECT_EQ(verdict.level, Level::calm) << sample.text << " -> " << describe(verdict);
-    }
+    shipped::expectLevel(friendly, Level::calm);
 }

@@ -26,8 +26,35 @@ std::optional<QRectF> SelectionBoundsProbe::bounds() const {
     return r;
 }
 
+FocusedFieldOnce::FocusedFieldOnce(std::shared_ptr<AXReading> reader)
+    : reader_(std::move(reader)) {}
+
+Result<std::optional<AXElement>, CaptureError> FocusedFieldOnce::focusedElement() {
+    if (!focused_) focused_.emplace(reader_->focusedElement());
+    return *focused_;
+}
+
+Result<std::optional<std::string>, CaptureError> FocusedFieldOnce::selectedText(
+    const std::optional<AXElement>& element) {
+    return reader_->selectedText(element);
+}
+
+Result<std::optional<QRectF>, CaptureError> FocusedFieldOnce::selectionBounds(
+    const std::optional<AXElement>& element) {
+    return reader_->selectionBounds(element);
+}
+
+Result<std::optional<AXFieldSignature>, CaptureError> FocusedFieldOnce::fieldSignature(
+    const std::optional<AXElement>& element) {
+    return reader_->fieldSignature(element);
+}
+
 SelectionOriginProbe::SelectionOriginProbe(std::shared_ptr<AXReading> reader, FrontmostAppFunction frontmostApp)
     : reader_(std::move(reader)), frontmostApp_(std::move(frontmostApp)) {}
+
+SelectionOriginProbe SelectionOriginProbe::through(std::shared_ptr<AXReading> reader) const {
+    return SelectionOriginProbe(std::move(reader), frontmostApp_);
+}
 
 namespace {
 

@@ -64,6 +64,60 @@ TEST(SelectionOriginProbe, ClassifiesTheFocusedFieldAndLogsItsSignature) {
 
 namespace {
 
+/// Counts the focused-field lookups that reach the wrapped reader.
+struct CountingAX final : AXReading {
+    std::shared_ptr<FakeAX> inner = std::make_shared<FakeAX>();
+    int lookups = 0;
+    Result<std::optional<AXElement>, CaptureError> focusedElement() override {
+        ++lookups;
+        return inner->focusedElement();
+    }
+    Result<std::optional<std::string>, CaptureError> selectedText(
+        const std::optional<AXElement>& e) override {
+        return inner->selectedText(e);
+    }
+    Result<std::optional<QRectF>, CaptureError> selectionBounds(
+        const std::optional<AXElement>& e) override {
+        return inner->selectionBounds(e);
+    }
+    Result<std::optional<AXFieldSignature>, CaptureError> fieldSignature(
+        const std::optional<AXElement>& e) override {
+        return inner->fieldSignature(e);
+    }
+};
+
+}  // namespace
+
+TEST(FocusedFieldOnce, OneLookupServesTheOriginTheContextAndTheBounds) {
+    auto ax = std::make_shared<CountingAX>();
+    ax->inner->signature = AXFieldSignature{"AXTextArea", std::nullopt, std::nullopt};
+    ax->inner->bounds = QRectF(10, 20, 30, 14);
+    auto once = std::make_shared<FocusedFieldOnce>(ax);
+    SelectionOriginProbe origin(once, [] {
+        return std::optional<FrontmostApp>(FrontmostApp{"gedit", "Text Editor"});
+    });
+    const auto reading = origin.currentReading();
+    EXPECT_EQ(reading.origin, (SelectionOrigin{"gedit", FieldKind::ordinary}));
+    EXPECT_EQ(origin.currentOrigin(), reading.origin);
+    EXPECT_EQ(SelectionBoundsProbe{once}.bounds(), QRectF(10, 20, 30, 14));
+    EXPECT_EQ(ax->lookups, 1);
+
+    // A failed lookup is kept too: the action does not ask again.
+    ax->inner->readError = CaptureError::accessibilityDenied();
+    auto denied = std::make_shared<FocusedFieldOnce>(ax);
+    EXPECT_FALSE(denied->focusedElement().ok());
+    EXPECT_FALSE(SelectionBoundsProbe{denied}.bounds());
+    EXPECT_EQ(ax->lookups, 2);
+
+    // The next action looks again.
+    ax->inner->readError.reset();
+    EXPECT_EQ(SelectionBoundsProbe{std::make_shared<FocusedFieldOnce>(ax)}.bounds(),
+              QRectF(10, 20, 30, 14));
+    EXPECT_EQ(ax->lookups, 3);
+}
+
+namespace {
+
 struct FakeObserving final : SelectionObserving {
     std::optional<Application> front = Application{100, "org.gnome.gedit", "Text Editor"};
     int refusals = 0;  // observe() refuses this many times

@@ -119,7 +119,8 @@ void LionPanelController::render() {
             closingPanel_.clear();
         }
         // The anchor is taken once per appearance: every later state sits against it.
-        const auto bounds = services_.selectionBounds ? services_.selectionBounds() : std::nullopt;
+        const auto& selectionBounds = summonBounds_ ? summonBounds_ : services_.selectionBounds;
+        const auto bounds = selectionBounds ? selectionBounds() : std::nullopt;
         anchorBounds_ = bounds ? std::optional<Rect>(desktop.toYUp(*bounds)) : std::nullopt;
         anchorMouse_ = desktop.toYUp(services_.pointer());
     }
@@ -246,13 +247,19 @@ void LionPanelController::dismissPanel() {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void LionPanelController::summon() {
+void LionPanelController::summon(const SummonReading& reading) {
     TONE_ASSERT_MAIN_THREAD();
+    // Every render of this summon (also one a tone meter that answers at once causes) anchors
+    // on the shortcut's reading.
+    summonBounds_ = reading.selectionBounds;
     if (const auto opening = services_.model->openMenu()) {
-        if (opening->isFirstOpening) beginContextCapture();
+        if (opening->isFirstOpening)
+            beginContextCapture(reading.contextDecision ? reading.contextDecision
+                                                        : services_.contextDecision);
         runToneMeter(opening->text);
     }
     render();
+    summonBounds_ = nullptr;
 }
 
 void LionPanelController::handleClick(QPointF point) {
@@ -266,7 +273,7 @@ void LionPanelController::handleClick(QPointF point) {
         render();
         runRewrite(rewrite->row);
     } else if (const auto* measure = click->asMeasure()) {
-        beginContextCapture();
+        beginContextCapture(services_.contextDecision);
         runToneMeter(measure->text);
     } else if (const auto* resolve = click->asResolve()) {
         if (onResolve_) onResolve_(resolve->readiness);
@@ -275,10 +282,11 @@ void LionPanelController::handleClick(QPointF point) {
     }
 }
 
-void LionPanelController::beginContextCapture() {
-    if (!services_.contextDecision || !services_.prepareContext) return;
+void LionPanelController::beginContextCapture(
+    const std::function<ContextDecision()>& contextDecision) {
+    if (!contextDecision || !services_.prepareContext) return;
     // Nothing waits for the reading here; the coordinator keeps it for the rewrite.
-    services_.prepareContext(services_.contextDecision());
+    services_.prepareContext(contextDecision());
 }
 
 QCoro::Task<> LionPanelController::runToneMeter(std::string text) {

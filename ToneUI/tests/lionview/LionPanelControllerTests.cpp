@@ -54,6 +54,9 @@ struct Harness {
     int measured = 0;
     int contextPrepared = 0;
     int contextCancelled = 0;
+    int boundsRead = 0;     // through the service
+    int decisionsRead = 0;  // through the service
+    std::vector<ContextDecision> preparedDecisions;
     ApplyResult result = ApplyResult::done();
     std::shared_ptr<FakeMonitors> monitors = std::make_shared<FakeMonitors>();
     std::unique_ptr<LionModel> model;
@@ -68,17 +71,24 @@ struct Harness {
             rewritten.push_back(row);
             co_return result;
         };
-        services.prepareContext = [this](ContextDecision) -> QCoro::Task<> {
+        services.prepareContext = [this](ContextDecision decision) -> QCoro::Task<> {
             ++contextPrepared;
+            preparedDecisions.push_back(decision);
             co_return;
         };
         services.cancelContext = [this] { ++contextCancelled; };
-        services.contextDecision = [] { return ContextDecision::disabledBySetting; };
+        services.contextDecision = [this] {
+            ++decisionsRead;
+            return ContextDecision::disabledBySetting;
+        };
         services.measure = [this](std::string) -> QCoro::Task<ToneVerdict> {
             ++measured;
             co_return samples::verdict(0.5, ToneVerdict::Level::neutral);
         };
-        services.selectionBounds = [] { return std::optional<QRectF>(QRectF(400, 300, 100, 20)); };
+        services.selectionBounds = [this] {
+            ++boundsRead;
+            return std::optional<QRectF>(QRectF(400, 300, 100, 20));
+        };
         services.pointer = [] { return QPointF(900, 700); };
         services.desktop = [] {
             return DesktopCoordinates({{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800), 1.0}});
@@ -134,6 +144,37 @@ TEST(LionPanelController, BadgeAndMenuSitAboveTheSelectionsRightEdgeAndMonitorsF
     EXPECT_EQ(*h.monitors->presses, 0);
     EXPECT_EQ(h.contextCancelled, 1);
     EXPECT_TRUE(h.settled());
+}
+
+TEST(LionPanelController, ASummonUsesTheShortcutsReadingInsteadOfReadingAgain) {
+    Harness h;
+    h.model->update("You never answer my mails");  // no badge on screen yet
+    int readingBounds = 0;
+    int readingDecisions = 0;
+    SummonReading reading;
+    reading.selectionBounds = [&] {
+        ++readingBounds;
+        return std::optional<QRectF>(QRectF(600, 400, 100, 20));
+    };
+    reading.contextDecision = [&] {
+        ++readingDecisions;
+        return ContextDecision::blockedByApp;
+    };
+    h.controller->summon(reading);
+    ASSERT_NE(h.model->state().asMenu(), nullptr);
+    EXPECT_EQ(readingBounds, 1);
+    EXPECT_EQ(readingDecisions, 1);
+    EXPECT_EQ(h.boundsRead, 0);
+    EXPECT_EQ(h.decisionsRead, 0);
+    EXPECT_EQ(h.preparedDecisions, std::vector<ContextDecision>{ContextDecision::blockedByApp});
+    const auto frame = *h.controller->renderedFrame();
+    EXPECT_EQ(frame.right(), 700);  // against the reading's rectangle
+    EXPECT_EQ(frame.bottom(), 394);
+
+    // Later renders of the same appearance keep the anchor and read nothing.
+    h.controller->render();
+    EXPECT_EQ(h.boundsRead, 0);
+    EXPECT_EQ(readingBounds, 1);
 }
 
 TEST(LionPanelController, HoverHighlightsTheRowUnderThePointerAndClearsOverTheHeader) {

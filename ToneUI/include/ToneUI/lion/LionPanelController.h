@@ -68,6 +68,13 @@ ContextDecision decideContext(bool contextEnabled, const AppFilter& filter,
                               const SourceModels& contextModels, ModelSource primarySource,
                               bool hasKey);
 
+/// What the shortcut already read about the focused selection, used by the opening it causes
+/// instead of reading it again; an empty field falls back to the service of the same name.
+struct SummonReading {
+    std::function<std::optional<QRectF>()> selectionBounds;
+    std::function<ContextDecision()> contextDecision;
+};
+
 /// Bound to the main thread.
 class LionPanelController : public QObject {
     Q_OBJECT
@@ -81,7 +88,7 @@ public:
     /// Makes the window show the model's current state.
     void render();
     /// The global shortcut: opens the menu.
-    void summon();
+    void summon(const SummonReading& reading = {});
     /// Hides the lion after the receipt's display time if that receipt is still shown.
     QCoro::Task<> dismissReceipt(ReceiptState receipt);
 
@@ -108,7 +115,7 @@ Q_SIGNALS:
     void panelShown();
 
 private:
-    void beginContextCapture();
+    void beginContextCapture(const std::function<ContextDecision()>& contextDecision);
     QCoro::Task<> runToneMeter(std::string text);
     QCoro::Task<> runRewrite(LionMenuRow row);
     void setHighlightedRowIndex(std::optional<int> index);
@@ -133,6 +140,8 @@ private:
 
     QPointer<LionHostWindow> panel_;
     std::optional<Rect> anchorBounds_;  // y-up
+    // While a summon runs: the shortcut's own reading of the selection's rectangle.
+    std::function<std::optional<QRectF>()> summonBounds_;
     Point anchorMouse_;                 // y-up
     LionState renderedState_;
     std::optional<QRectF> renderedFrame_;
