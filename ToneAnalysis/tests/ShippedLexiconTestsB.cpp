@@ -156,6 +156,15 @@ const Innocent everydayPhrases[] = {
     {"ru", "А вообще, как прошёл отпуск? Разве мы не в четверг встречаемся?"},
     {"pl", "Czy to w ogóle jest możliwe na tym serwerze?"},
     {"uk", "Ох, я знову забув про дзвінок, вибачте, біжу!"},
+    {"ru", "Я безнадёжен в Excel, поможешь с формулой?"},
+    {"uk", "Я безнадійний в Excel, допоможеш із формулою?"},
+    {"pl", "Przekażę twojemu szefowi gratulacje od klienta, świetna robota!"},
+    {"ru", "Передам твоему руководителю благодарность от клиента, отличная работа!"},
+    {"uk", "Передам твоєму керівнику подяку від клієнта, чудова робота!"},
+    {"pl", "Chociaż raz w życiu chciałbym wygrać w lotto :)"},
+    {"ru", "Хоть раз в жизни хочу выиграть в лотерею :)"},
+    {"uk", "Хоч раз у житті хочу виграти в лотерею :)"},
+    {"pl", "Jestem z siebie dumny, wreszcie zdałem certyfikat :)"},
 };
 
 struct Hostile {
