@@ -57,8 +57,10 @@ void TermIndex::addEntry(const std::string& written, ToneSignal::Kind kind, bool
         maskable_.emplace_back(codePoints(tokens.front()), index);
     if (stem && tokens.size() == 1)
         stems_.insert(tokens.front(), index);
-    else if (tokens.size() >= 3 || (tokens.size() == 2 && !stem))
-        byFirst_[tokens[0]].bySecond[tokens[1]].push_back(index);
+    else if (tokens.size() >= 4 || (tokens.size() == 3 && !stem))
+        byFirst_[tokens[0]].bySecond[tokens[1]].byThird[tokens[2]].push_back(index);
+    else if (tokens.size() == 3 || (tokens.size() == 2 && !stem))
+        byFirst_[tokens[0]].bySecond[tokens[1]].entries.push_back(index);
     else
         byFirst_[tokens[0]].entries.push_back(index);
     entries_.push_back(std::move(entry));
@@ -84,9 +86,15 @@ void TermIndex::eachCandidate(const TokenList& text, std::size_t at, Visit visit
             if (matchesAt(entries_[index], text, at)) visit(index);
         const auto& bySecond = it->second.bySecond;
         if (at + 1 < text.size())
-            if (const auto next = bySecond.find(text.word(at + 1)); next != bySecond.end())
-                for (std::uint32_t index : next->second)
+            if (const auto next = bySecond.find(text.word(at + 1)); next != bySecond.end()) {
+                for (std::uint32_t index : next->second.entries)
                     if (matchesAt(entries_[index], text, at)) visit(index);
+                const auto& byThird = next->second.byThird;
+                if (at + 2 < text.size())
+                    if (const auto third = byThird.find(text.word(at + 2)); third != byThird.end())
+                        for (std::uint32_t index : third->second)
+                            if (matchesAt(entries_[index], text, at)) visit(index);
+            }
     }
     stems_.eachPrefix(word, [&](std::size_t length, const std::vector<std::uint32_t>& values) {
         if (text.boundaryAt(at, length))

@@ -62,10 +62,16 @@ private:
         std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>>;
     // Words, and stems of several words, by their first word; those whose second word is
     // whole as well by their second word within that, so that a common first word ("you",
-    // "du") does not try every entry that begins with it.
+    // "du") does not try every entry that begins with it; and those whose third word is whole
+    // too by their third word, since generated families share two words ("du bist …",
+    // "the most …").
+    struct SecondWord {
+        std::vector<std::uint32_t> entries;
+        Bucket byThird;
+    };
     struct FirstWord {
         std::vector<std::uint32_t> entries;
-        Bucket bySecond;
+        std::unordered_map<std::string, SecondWord, Hash, std::equal_to<>> bySecond;
     };
     std::unordered_map<std::string, FirstWord, Hash, std::equal_to<>> byFirst_;
     // Stems of one word.

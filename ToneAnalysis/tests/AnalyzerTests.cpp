@@ -110,6 +110,34 @@ TEST_F(AnalyzerTest, TermMatchingRules) {
     }
 }
 
+// Generated families share their first words ("you are a …"); each entry is still found.
+TEST_F(AnalyzerTest, EntriesSharingTheirFirstWordsAreEachFound) {
+    json en = lexiconJson("en");
+    en["insults"] = terms({"you are a fool", "you are a total clown", "you are the worst"},
+                          {"you are a clo", "you aren"});
+    folder.writeJson("en.json", en);
+    struct Case {
+        const char* text;
+        std::optional<std::string> evidence;
+    };
+    const Case cases[] = {
+        {"Honestly, you are a fool.", "you are a fool"},
+        {"you are a total clown", "you are a total clown"},
+        {"You are a clown.", "you are a clo"},  // a stem of four words
+        {"You are the worst", "you are the worst"},
+        {"you arent", "you aren"},  // a stem of two words
+        {"You are a", std::nullopt},
+        {"You are the best", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto verdict = analyzer().analyze(c.text, "en");
+        std::optional<std::string> found;
+        for (const auto& s : verdict.signals)
+            if (s.kind == Kind::insult) found = s.evidence;
+        EXPECT_EQ(found, c.evidence) << c.text;
+    }
+}
+
 TEST_F(AnalyzerTest, ProfanityWithAsterisksForSomeLettersCounts) {
     struct Case {
         const char* text;
