@@ -21,13 +21,10 @@ ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& l
         auto& table = byLanguage_[list.language];
         if (table) continue;
         table = std::make_unique<Table>();
-        table->add(list);
+        table->add(list, analysis::ValenceTable::Addressing::known);
         // Words that address the reader in one language are other words in another (Dutch
         // "je" is French "I"), so the lists taken together do not know the reader.
-        ValenceList shared = list;
-        shared.reader.clear();
-        shared.speaker.clear();
-        combined_->add(shared);
+        combined_->add(list, analysis::ValenceTable::Addressing::ignored);
     }
 }
 

@@ -284,7 +284,7 @@ struct Walk {
 
 }  // namespace
 
-void ValenceTable::add(const ValenceList& list) {
+void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     const auto give = [&](const std::string& entry, Role::Kind kind, double value) {
         if (auto word = singleWord(entry)) {
             Role& role = words_[*word];
@@ -320,8 +320,10 @@ void ValenceTable::add(const ValenceList& list) {
     flag(list.rhetorical, &Role::rhetorical);
     flag(list.orders, &Role::order);
     flag(list.softeners, &Role::softener);
-    flag(list.reader, &Role::reader);
-    flag(list.speaker, &Role::speaker);
+    if (addressing == Addressing::known) {
+        flag(list.reader, &Role::reader);
+        flag(list.speaker, &Role::speaker);
+    }
     for (const auto& entry : list.deadlines) {
         auto words = wordsOf(entry);
         if (words.size() == 1) words_[words.front()].deadline = true;

@@ -16,8 +16,10 @@ namespace tone::analysis {
 
 class ValenceTable {
 public:
+    /// Whether a list's `reader` and `speaker` words count.
+    enum class Addressing { known, ignored };
     /// Adds a list; a word that an earlier list gave a role keeps that role.
-    void add(const ValenceList& list);
+    void add(const ValenceList& list, Addressing addressing);
 
     /// The score, -1...1, of the first `count` words of `text`, whose original spelling is
     /// `paragraph`.
