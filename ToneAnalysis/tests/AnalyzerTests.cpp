@@ -56,6 +56,12 @@ protected:
             std::make_shared<FixedSentiment>(sentiment));
     }
 
+    static std::optional<std::string> insultEvidence(const ToneVerdict& verdict) {
+        std::optional<std::string> found;
+        for (const auto& s : verdict.signals)
+            if (s.kind == Kind::insult) found = s.evidence;
+        return found;
+    }
     static std::vector<Kind> kinds(const ToneVerdict& verdict) {
         std::vector<Kind> out;
         for (const auto& signal : verdict.signals) out.push_back(signal.kind);
@@ -102,11 +108,7 @@ TEST_F(AnalyzerTest, TermMatchingRules) {
         {"idiotic", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto verdict = analyzer().analyze(c.text, "en");
-        std::optional<std::string> found;
-        for (const auto& s : verdict.signals)
-            if (s.kind == Kind::insult) found = s.evidence;
-        EXPECT_EQ(found, c.evidence) << c.text;
+        EXPECT_EQ(insultEvidence(analyzer().analyze(c.text, "en")), c.evidence) << c.text;
     }
 }
 
@@ -130,11 +132,7 @@ TEST_F(AnalyzerTest, EntriesSharingTheirFirstWordsAreEachFound) {
         {"You are the best", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto verdict = analyzer().analyze(c.text, "en");
-        std::optional<std::string> found;
-        for (const auto& s : verdict.signals)
-            if (s.kind == Kind::insult) found = s.evidence;
-        EXPECT_EQ(found, c.evidence) << c.text;
+        EXPECT_EQ(insultEvidence(analyzer().analyze(c.text, "en")), c.evidence) << c.text;
     }
 }
 
