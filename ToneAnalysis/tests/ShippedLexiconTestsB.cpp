@@ -80,6 +80,7 @@ const Pair pairs[] = {
     {"es", "Soy un desastre con las hojas de cálculo, ¿me ayudas?", "Eres un desastre con las hojas de cálculo."},
     {"it", "Sono proprio incapace con Excel, mi aiuti?", "Sei un incapace, non sai nemmeno usare Excel."},
     {"nl", "Mijn code van gisteren was echt waardeloos, goed dat je het zag.", "Je bent waardeloos, je code klopt nooit."},
+    {"de", "Ich bin echt zu blöd für Excel, kannst du mir helfen?", "Du bist echt zu blöd für Excel."},
 };
 
 }  // namespace
@@ -189,6 +190,9 @@ const Hostile blame[] = {
     {"pt", "Você estragou a apresentação inteira."},
     {"it", "Hai rovinato la presentazione davanti al cliente."},
     {"nl", "Je verknalt elke demo en de klant is boos."},
+    {"de", "Du hast es schon wieder verbockt, und der Kunde ist sauer."},
+    {"nl", "Je hebt nog nooit één keer op tijd geleverd."},
+    {"nl", "Het kan je echt allemaal niks schelen, hè?"},
     {"pl", "Zawaliłeś termin i klient jest wściekły."},
     {"ru", "Ты запорол релиз, и клиент в ярости."},
     {"uk", "Ти зіпсував презентацію перед клієнтом."},
@@ -284,6 +288,9 @@ const Innocent harmlessKinds[] = {
     {"fr", "J'ai honte, j'ai encore oublié mon badge. Quelqu'un peut m'ouvrir ?"},
     {"it", "Che vergogna, ho dimenticato di nuovo il badge. Qualcuno mi apre?"},
     {"nl", "Ik ben vandaag echt een luilak, sorry voor de vertraging."},
+    {"nl", "De release staat live! SUPER bedankt iedereen!!"},
+    {"nl", "Pff, de trein had alweer vertraging, ik ben er zo."},
+    {"de", "Die Bahn ist mal wieder zu spät, ich komme zehn Minuten später."},
     {"pl", "Jestem dziś straszny leń, przepraszam za opóźnienie."},
     {"pt", "O meu código hoje é um lixo, preciso de café."},
     {"ru", "Я сегодня настоящий лентяй, извините за задержку."},
