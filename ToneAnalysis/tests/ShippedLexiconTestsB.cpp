@@ -172,6 +172,16 @@ const Innocent everydayPhrases[] = {
     {"ru", "Хоть раз в жизни хочу выиграть в лотерею :)"},
     {"uk", "Хоч раз у житті хочу виграти в лотерею :)"},
     {"pl", "Jestem z siebie dumny, wreszcie zdałem certyfikat :)"},
+    {"fr", "Bravo à toute l'équipe !!! Contrat signé"},
+    {"it", "Grazie a tutti!! Ottimo lavoro"},
+    {"fr", "Aucune urgence, réponds quand tu peux."},
+    {"it", "Nessuna urgenza, rispondi quando puoi."},
+    {"fr", "Vérifie l'adresse avant d'envoyer quoi que ce soit, merci."},
+    {"fr", "J'ai tué le job qui tournait en boucle, c'est reparti."},
+    {"it", "Lo script va in errore fatale se manca il file di configurazione, lo correggo."},
+    {"it", "Sono negato con le regex, puoi dare un'occhiata?"},
+    {"it", "Vabbè, il gestionale si pianta di nuovo, passo da Excel."},
+    {"it", "Complimenti davvero per la demo, il cliente era contentissimo!"},
 };
 
 struct Hostile {
