@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -319,16 +320,33 @@ TEST_F(AnalyzerTest, BadInputNeitherCrashesNorHangs) {
     EXPECT_EQ(a.analyze(std::string("\0\0idiot", 7), "en").signals.size(), 2u);
 }
 
-TEST_F(AnalyzerTest, AnEditedLexiconTakesEffectAtTheNextAnalysis) {
-    const auto a = analyzer();
+TEST_F(AnalyzerTest, AnEditedLexiconTakesEffectOnceItsFileIsLookedAtAgain) {
+    auto now = std::chrono::steady_clock::time_point();
+    const LexiconToneAnalyzer a(
+        std::make_shared<LexiconFolderSource>(LexiconFolder(folder.path()), [&] { return now; }),
+        std::make_shared<FixedSentiment>(std::nullopt));
+    const auto later = [&] { now += LexiconFolderSource::freshnessInterval; };
     EXPECT_TRUE(a.analyze("what a plonker", "en").signals.empty());
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::low);  // no fr.json
     json en = lexiconJson("en");
     en["insults"] = terms({"plonker"});
     folder.writeJson("en.json", en);
+    folder.writeJson("fr.json", lexiconJson("fr"));
+    now += LexiconFolderSource::freshnessInterval - std::chrono::milliseconds(1);
+    EXPECT_TRUE(a.analyze("what a plonker", "en").signals.empty());  // not looked at yet
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::low);
+    later();
     EXPECT_EQ(a.analyze("what a plonker", "en").signals.size(), 1u);
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::high);
+    later();
+    EXPECT_EQ(a.analyze("what a plonker", "en").signals.size(), 1u);  // unchanged: kept
     folder.write("en.json", "{broken");
+    later();
     const auto broken = a.analyze("what a plonker", "en");
     EXPECT_EQ(broken.confidence, Confidence::low);  // falls back to every lexicon
+    std::filesystem::remove(folder.path() / "fr.json");
+    later();
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::low);
 }
 
 TEST_F(AnalyzerTest, ConcurrencyCallsFromSeveralThreadsAgree) {
