@@ -75,7 +75,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text,
 }
 
 ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view language) const {
-    const std::string trimmed = tone::text::trimmed(text);  // also replaces invalid UTF-8
+    const std::string trimmed = analysis::trimmed(text);  // also replaces invalid UTF-8
     if (trimmed.empty()) return ToneVerdict::empty();
     const analysis::TokenList words = analysis::tokenize(trimmed);
     const auto own = language.empty() ? nullptr : lexicons_->own(language);

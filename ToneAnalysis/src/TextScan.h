@@ -25,9 +25,10 @@ struct Grapheme {
 enum CharacterFlag : std::uint8_t {
     /// Never joins a neighbour into one cluster (grapheme break Other, Control, CR or LF).
     standsAlone = 1,
-    letter = 2,    // Alphabetic
-    number = 4,    // any Numeric_Type
+    letter = 2,  // Alphabetic
+    number = 4,  // any Numeric_Type
     uppercase = 8,
+    nfcInert = 16,  // in NFC, and never composes with a neighbour (quick check yes, class 0)
 };
 /// Code points below this have their flags in a table: Latin, Greek, Cyrillic, Armenian,
 /// Hebrew and Arabic, the scripts most text is written in.
@@ -40,9 +41,13 @@ inline std::uint8_t characterFlags(char32_t c) {
     return c < characterFlagTableSize ? characterFlagTable[c] : lookUpCharacterFlags(c);
 }
 
-inline bool isLetter(char32_t first) { return characterFlags(first) & letter; }
+inline bool isLetter(char32_t first) {
+    return characterFlags(first) & letter;
+}
 /// A letter or a number by the Unicode properties of the cluster's first code point.
-inline bool isWordCharacter(char32_t first) { return characterFlags(first) & (letter | number); }
+inline bool isWordCharacter(char32_t first) {
+    return characterFlags(first) & (letter | number);
+}
 
 /// True when no code point of the text joins its neighbours (apart from CR LF), so every code
 /// point is a cluster of its own: the common case for Latin, Cyrillic and similar scripts.
@@ -69,9 +74,20 @@ void eachGrapheme(std::string_view utf8, Visit&& visit) {
     }
 }
 
+/// Upper-case test of a cluster of several code points: it has case and upper-casing leaves it
+/// unchanged.
+bool isUppercaseCluster(std::string_view cluster);
+
 /// Upper-case test of one cluster: a single-code-point letter whose code point is upper case,
 /// or a longer cluster that has case and that upper-casing leaves unchanged.
-bool isUppercaseGrapheme(std::string_view cluster, char32_t first);
+inline bool isUppercaseGrapheme(std::string_view cluster, char32_t first) {
+    if (std::size_t(U8_LENGTH(first)) == cluster.size()) return characterFlags(first) & uppercase;
+    return isUppercaseCluster(cluster);
+}
+
+/// The text without the white space around it, as `tone::text::trimmed` gives it (invalid
+/// UTF-8 replaced), cut straight from valid UTF-8.
+std::string trimmed(std::string_view utf8);
 
 /// Full Unicode lower-casing (root locale), straight on UTF-8.
 std::string lowercased(std::string_view utf8);
