@@ -135,6 +135,36 @@ bool isUppercaseCluster(std::string_view cluster) {
     return upper == text && lower != text;
 }
 
+LetterCount countLetters(std::string_view utf8) {
+    // Most texts have one code point per cluster: counted straight from the code points,
+    // until one that joins a neighbour sends the count to the cluster walk.
+    LetterCount count;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = s[i];
+        if (c < 0x80)
+            ++i;
+        else
+            U8_NEXT(s, i, length, c);
+        const std::uint8_t flags = c < 0 ? 0 : characterFlags(char32_t(c));
+        if (c >= 0 && !(flags & standsAlone)) {
+            count = {};
+            eachGrapheme(utf8, [&](const Grapheme& g) {
+                if (!isLetter(g.first)) return;
+                ++count.letters;
+                if (isUppercaseGrapheme(utf8.substr(g.begin, g.end - g.begin), g.first))
+                    ++count.upper;
+            });
+            return count;
+        }
+        if (!(flags & letter)) continue;
+        ++count.letters;
+        if (flags & uppercase) ++count.upper;
+    }
+    return count;
+}
+
 std::string trimmed(std::string_view utf8) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = std::int32_t(utf8.size());

@@ -85,6 +85,13 @@ inline bool isUppercaseGrapheme(std::string_view cluster, char32_t first) {
     return isUppercaseCluster(cluster);
 }
 
+/// Letter clusters, and those of them in upper case.
+struct LetterCount {
+    std::size_t letters = 0;
+    std::size_t upper = 0;
+};
+LetterCount countLetters(std::string_view utf8);
+
 /// The text without the white space around it, as `tone::text::trimmed` gives it (invalid
 /// UTF-8 replaced), cut straight from valid UTF-8.
 std::string trimmed(std::string_view utf8);

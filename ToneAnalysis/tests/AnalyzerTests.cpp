@@ -227,6 +227,7 @@ TEST_F(AnalyzerTest, ShoutingNeedsEightLettersSeventyPercentUpperCase) {
         {"STOP DOING THIS now", true},
         {"\u0421\u0422\u041E\u041F \u042D\u0422\u041E \u0422\u0423\u0422", true},  // СТОП ЭТО ТУТ
         {"E\u0301E\u0301E\u0301E\u0301E\u0301E\u0301E\u0301E\u0301", true},  // decomposed capitals
+        {"ABCD E\u0301", false},  // five letters, a joining mark late in the text
         {"\u4F60\u597D\u4F60\u597D\u4F60\u597D\u4F60\u597D", false},  // letters without case
     };
     for (const auto& c : cases)
