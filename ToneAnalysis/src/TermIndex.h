@@ -52,7 +52,9 @@ private:
     void addEntry(const std::string& written, ToneSignal::Kind kind, bool stem);
     /// The first one-word profanity entry that a masked word of the text spells, if any.
     std::optional<std::uint32_t> firstMaskedProfanity(const TokenList& text) const;
-    bool matchesAt(const Entry& entry, const TokenList& text, std::size_t at) const;
+    /// Whether the entry matches at word `at`, whose first `known` words the index matched.
+    bool matchesAt(const Entry& entry, const TokenList& text, std::size_t at,
+                   std::size_t known) const;
     template <class Visit>
     void eachCandidate(const TokenList& text, std::size_t at, Visit visit) const;
 

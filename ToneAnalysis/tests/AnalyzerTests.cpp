@@ -116,8 +116,9 @@ TEST_F(AnalyzerTest, TermMatchingRules) {
 // Generated families share their first words ("you are a …"); each entry is still found.
 TEST_F(AnalyzerTest, EntriesSharingTheirFirstWordsAreEachFound) {
     json en = lexiconJson("en");
-    en["insults"] = terms({"you are a fool", "you are a total clown", "you are the worst"},
-                          {"you are a clo", "you aren"});
+    en["insults"] = terms({"you are a fool", "you are a total clown", "you are the worst",
+                           "you are dumb"},
+                          {"you are a clo", "you aren", "you are stupi"});
     folder.writeJson("en.json", en);
     struct Case {
         const char* text;
@@ -131,6 +132,10 @@ TEST_F(AnalyzerTest, EntriesSharingTheirFirstWordsAreEachFound) {
         {"you arent", "you aren"},  // a stem of two words
         {"You are a", std::nullopt},
         {"You are the best", std::nullopt},
+        {"you are dumb!", "you are dumb"},  // three words, all matched by the index
+        {"you are dumber", std::nullopt},
+        {"you are stupidly slow", "you are stupi"},  // a stem of three words
+        {"you are stup", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(insultEvidence(analyzer().analyze(c.text, "en")), c.evidence) << c.text;
