@@ -22,7 +22,7 @@ PhraseIndex::Match PhraseIndex::longestAt(std::uint32_t group, const TokenList& 
                                           std::size_t at, std::size_t count) const {
     if (at + 1 >= count) return {};
     const Group& byNext = groups_[group];
-    const auto it = byNext.find(text.word(at + 1));
+    const auto it = byNext.find(text.key(at + 1));
     if (it == byNext.end()) return {};
     for (const Phrase& phrase : it->second) {
         if (at + phrase.rest.size() >= count) continue;

@@ -41,14 +41,8 @@ private:
         std::vector<std::string> rest;
         Value value;
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
     // By second word; each list longest first.
-    using Group = std::unordered_map<std::string, std::vector<Phrase>, Hash, std::equal_to<>>;
+    using Group = std::unordered_map<std::string, std::vector<Phrase>, WordHash, std::equal_to<>>;
     std::vector<Group> groups_;
 };
 

@@ -83,17 +83,17 @@ bool TermIndex::matchesAt(const Entry& entry, const TokenList& text, std::size_t
 template <class Visit>
 void TermIndex::eachCandidate(const TokenList& text, std::size_t at, Visit visit) const {
     const std::string_view word = text.word(at);
-    if (const auto it = byFirst_.find(word); it != byFirst_.end()) {
+    if (const auto it = byFirst_.find(text.key(at)); it != byFirst_.end()) {
         for (std::uint32_t index : it->second.entries)
             if (matchesAt(entries_[index], text, at, 1)) visit(index);
         const auto& bySecond = it->second.bySecond;
         if (at + 1 < text.size())
-            if (const auto next = bySecond.find(text.word(at + 1)); next != bySecond.end()) {
+            if (const auto next = bySecond.find(text.key(at + 1)); next != bySecond.end()) {
                 for (std::uint32_t index : next->second.entries)
                     if (matchesAt(entries_[index], text, at, 2)) visit(index);
                 const auto& byThird = next->second.byThird;
                 if (at + 2 < text.size())
-                    if (const auto third = byThird.find(text.word(at + 2)); third != byThird.end())
+                    if (const auto third = byThird.find(text.key(at + 2)); third != byThird.end())
                         for (std::uint32_t index : third->second)
                             if (matchesAt(entries_[index], text, at, 3)) visit(index);
             }

@@ -294,6 +294,8 @@ TokenList tokenize(std::string_view utf8) {
         }
     });
     if (wordBegin != std::string::npos) list.spans.push_back({wordBegin, text.size() - wordBegin});
+    list.hashes.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) list.hashes.push_back(WordHash{}(list.word(i)));
     return list;
 }
 

@@ -102,20 +102,38 @@ std::string lowercased(std::string_view utf8);
 /// NFC form of valid UTF-8 text (canonically equivalent spellings become identical bytes).
 std::string nfc(std::string_view utf8);
 
+/// A word with its hash, so that several tables look it up without hashing it again.
+struct HashedWord {
+    std::string_view text;
+    std::size_t hash = 0;
+};
+inline bool operator==(std::string_view a, const HashedWord& b) {
+    return a == b.text;
+}
+
+/// The hash of the word tables, which look up plain strings and hashed words alike.
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(const HashedWord& w) const { return w.hash; }
+};
+
 /// The words of a text: maximal runs of clusters that are letters or numbers.
 struct TokenList {
     struct Span {
         std::size_t begin;
         std::size_t size;
     };
-    std::string text;                // the scanned text (lower-cased NFC)
-    std::vector<Span> spans;         // the words, as byte ranges of `text`
-    std::vector<bool> clusterStart;  // per byte of `text`, and its end: a cluster begins here
+    std::string text;                 // the scanned text (lower-cased NFC)
+    std::vector<Span> spans;          // the words, as byte ranges of `text`
+    std::vector<bool> clusterStart;   // per byte of `text`, and its end: a cluster begins here
+    std::vector<std::size_t> hashes;  // per word, by `WordHash`
 
     std::size_t size() const { return spans.size(); }
     std::string_view word(std::size_t i) const {
         return std::string_view(text).substr(spans[i].begin, spans[i].size);
     }
+    HashedWord key(std::size_t i) const { return {word(i), hashes[i]}; }
     /// True when `length` bytes into word `i` is a cluster boundary of that word.
     bool boundaryAt(std::size_t i, std::size_t length) const {
         return length <= spans[i].size && clusterStart[spans[i].begin + length];

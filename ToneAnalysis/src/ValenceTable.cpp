@@ -376,7 +376,7 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
         role.value = S::maskedValence;
         return role;
     }();
-    if (const auto it = words_.find(text.word(at)); it != words_.end()) return it->second;
+    if (const auto it = words_.find(text.key(at)); it != words_.end()) return it->second;
     const Role* stem = stemRole(text, at);
     if (stem) return *stem;
     return beginsMaskedWord(text, at) ? masked : noRole;

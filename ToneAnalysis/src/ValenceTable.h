@@ -49,13 +49,6 @@ public:
     };
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-
     /// The role of word `at`: its own entry, else its longest listed beginning's.
     const Role& roleOf(const TokenList& text, std::size_t at) const;
     /// The stem role of word `at`, if a listed beginning matches it.
@@ -88,7 +81,7 @@ private:
     bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
                     const Role& role) const;
 
-    std::unordered_map<std::string, Role, Hash, std::equal_to<>> words_;
+    std::unordered_map<std::string, Role, WordHash, std::equal_to<>> words_;
     std::vector<Role> stemRoles_;
     PrefixTrie stems_;
     PhraseIndex phrases_;  // a group per first word
