@@ -277,11 +277,10 @@ std::string nfc(std::string_view utf8) {
     return U_FAILURE(status) ? std::string(utf8) : out;
 }
 
-TokenList tokenize(std::string_view utf8) {
-    TokenList list;
-    list.text = nfc(lowercased(utf8));
-    list.clusterStart.assign(list.text.size() + 1, false);
-    list.clusterStart[list.text.size()] = true;
+namespace {
+
+// Splits `list.text` into words, walking clusters; `list.clusterStart` holds only its end.
+void splitClusters(TokenList& list) {
     std::size_t wordBegin = std::string::npos;
     const std::string_view text(list.text);
     eachGrapheme(text, [&](const Grapheme& g) {
@@ -294,6 +293,51 @@ TokenList tokenize(std::string_view utf8) {
         }
     });
     if (wordBegin != std::string::npos) list.spans.push_back({wordBegin, text.size() - wordBegin});
+}
+
+// The same, one cluster per code point (CR LF one cluster as well); false, with `list` as it
+// was, when a code point joins a neighbour.
+bool splitCodePoints(TokenList& list) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(list.text.data());
+    const auto length = std::int32_t(list.text.size());
+    std::int32_t wordBegin = -1;
+    for (std::int32_t i = 0; i < length;) {
+        const std::int32_t start = i;
+        UChar32 c = s[i];
+        if (c < 0x80)
+            ++i;
+        else
+            U8_NEXT(s, i, length, c);
+        const std::uint8_t flags = c < 0 ? characterFlags(U'\uFFFD') : characterFlags(char32_t(c));
+        if (!(flags & standsAlone)) {
+            list.spans.clear();
+            list.clusterStart.assign(list.text.size() + 1, false);
+            list.clusterStart.back() = true;
+            return false;
+        }
+        if (c == '\r' && i < length && s[i] == '\n') ++i;
+        list.clusterStart[std::size_t(start)] = true;
+        const bool inWord = flags & (letter | number);
+        if (inWord && wordBegin < 0) wordBegin = start;
+        if (!inWord && wordBegin >= 0) {
+            list.spans.push_back({std::size_t(wordBegin), std::size_t(start - wordBegin)});
+            wordBegin = -1;
+        }
+    }
+    if (wordBegin >= 0)
+        list.spans.push_back({std::size_t(wordBegin), std::size_t(length - wordBegin)});
+    return true;
+}
+
+}  // namespace
+
+TokenList tokenize(std::string_view utf8) {
+    TokenList list;
+    list.text = lowercased(utf8);
+    if (!isPlainlyNfc(list.text)) list.text = nfc(list.text);
+    list.clusterStart.assign(list.text.size() + 1, false);
+    list.clusterStart.back() = true;
+    if (!splitCodePoints(list)) splitClusters(list);
     list.hashes.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) list.hashes.push_back(WordHash{}(list.word(i)));
     return list;

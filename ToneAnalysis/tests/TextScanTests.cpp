@@ -70,3 +70,32 @@ TEST(TextScan, TrimmedAgreesWithTheSharedTrim) {
          })
         EXPECT_EQ(trimmed(text), tone::text::trimmed(text)) << text;
 }
+
+TEST(TextScan, SplitsWordsAtClusterBoundaries) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"Hello, World!", {"hello", "world"}},
+        {"a\r\nb\n\nc", {"a", "b", "c"}},
+        {"x1 2y -- 3", {"x1", "2y", "3"}},
+        {"ДОБРИЙ-день", {"добрий", "день"}},
+        {"E\u0301te\u0301 ok", {"\u00E9t\u00E9", "ok"}},                    // composed by NFC
+        {"abc def aq\u0301b", {"abc", "def", "aq\u0301b"}},                 // a joining mark, late
+        {"\u00BFQue\u0301?\U0001F44D\U0001F3FD fin", {"qu\u00E9", "fin"}},  // an emoji cluster
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        const TokenList list = tokenize(c.text);
+        std::vector<std::string> words;
+        for (std::size_t i = 0; i < list.size(); ++i) words.emplace_back(list.word(i));
+        EXPECT_EQ(words, c.words) << c.text;
+    }
+    const TokenList joined = tokenize("abc aq\u0301b");  // q and the accent are one cluster
+    const std::pair<std::size_t, bool> boundaries[] = {{1, true}, {2, false}, {4, true}, {5, true}};
+    for (const auto& [length, boundary] : boundaries)
+        EXPECT_EQ(joined.boundaryAt(1, length), boundary) << length;
+    const TokenList crlf = tokenize("a\r\nb");
+    EXPECT_FALSE(crlf.clusterStart[2]);  // CR LF is one cluster
+}
