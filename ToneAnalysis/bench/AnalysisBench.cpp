@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!arg.starts_with(passesFlag)) continue;
-        const std::string spec(arg.substr(passesFlag.size()));
-        const auto colon = spec.find(':');
-        const std::string part = spec.substr(0, colon);
+        const std::string request(arg.substr(passesFlag.size()));
+        const auto colon = request.find(':');
+        const std::string part = request.substr(0, colon);
         if (colon == std::string::npos || (part != "short" && part != "long")) {
             std::fprintf(stderr, "usage: %s --passes=<short|long>:N\n", argv[0]);
             return 2;
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         const tone::LexiconToneAnalyzer analyzer;
         for (const auto& m : corpus(part.c_str()))  // loads every language's lists first
             benchmark::DoNotOptimize(analyzer.analyze(m.text, m.language));
-        analysePasses(analyzer, corpus(part.c_str()), std::atol(spec.c_str() + colon + 1));
+        analysePasses(analyzer, corpus(part.c_str()), std::atol(request.c_str() + colon + 1));
         return 0;
     }
     benchmark::Initialize(&argc, argv);
