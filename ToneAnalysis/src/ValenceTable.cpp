@@ -125,19 +125,27 @@ std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*
 // but no valence word ("... This one wasn't.", not "This is not your fault.") reads the same.
 std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles,
                         const std::vector<std::uint8_t>& marks) {
-    std::size_t pressure = count, negator = count, begin = 0;
+    // The pressure word and the negator pair up only within one clause: "we don't mind,
+    // send more" holds no unmet demand.
+    std::size_t pressure = count, negator = count, paired = count, firstNegator = count, begin = 0;
     bool conditional = false, valence = false;
     for (std::size_t at = 0; at < count; ++at) {
         valence = valence || roles[at]->kind == Role::valence;
         if (roles[at]->pressure && pressure == count) pressure = at;
         if (roles[at]->kind == Role::negator && negator == count) negator = at;
+        if (roles[at]->kind == Role::negator && firstNegator == count) firstNegator = at;
         conditional = conditional || roles[at]->conditional;
+        if (at + 1 == count || (marks[at] & endsClause)) {
+            if (pressure < count && negator < count && paired == count)
+                paired = std::max(pressure, negator);
+            pressure = negator = count;
+        }
         if (at + 1 < count && !(marks[at] & endsSentence)) continue;
         const bool pointed = begin > 0 && roles[begin]->pointer && at + 1 - begin <= 4 && !valence;
-        if ((pressure < count || pointed) && negator < count && !conditional &&
+        if ((paired < count || (pointed && firstNegator < count)) && !conditional &&
             !(marks[at] & lively))
-            return pressure < count ? std::max(pressure, negator) : negator;
-        pressure = negator = count;
+            return paired < count ? paired : firstNegator;
+        paired = firstNegator = count;
         conditional = valence = false;
         begin = at + 1;
     }

@@ -224,12 +224,14 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Ok.", -1.0},
         {"Ok, noted.", -1.0},
         {"Requests need a ticket. This one wasn't.", -1.0},  // a pointed exception
-        // not caught: a question, a contrast after it, one of the two alone, a lively reply
+        // not caught: a question, a contrast after it, one of the two alone or each in its own
+        // clause, a lively reply
         {"Is it still not sent?", squashed(S::refusalValence)},
         {"Not here yet, but thanks!", squashed(S::refusalValence * S::beforeContrast +
                                                0.5 * S::afterContrast + S::exclamationStep)},
         {"If it is still not sent, tell me.", squashed(S::refusalValence)},
         {"It is still open.", 0.0},
+        {"I do not mind, it is still open.", squashed(S::refusalValence)},  // other clauses
         {"It is not sent.", squashed(S::refusalValence)},
         {"Still not sent.\nThanks", -1.0},
         {"Thanks\nStill not sent.", squashed(0.5)},
