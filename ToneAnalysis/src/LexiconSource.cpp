@@ -26,14 +26,21 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& file) {
     return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
+// The lexicon in `file`, compiled; null when it does not load.
+std::shared_ptr<const analysis::TermIndex> compiledFile(const std::filesystem::path& file) {
+    const auto lexicon = LexiconFolder::readFile(file);
+    return lexicon ? compileLexicon(lexicon.value()) : nullptr;
+}
+
 }  // namespace
 
 struct LexiconFolderSource::Cached {
-    FileStamp stamp;
-    std::shared_ptr<const analysis::TermIndex> index;  // null: the file did not decode
+    std::optional<FileStamp> stamp;                    // none: there was no file
+    std::shared_ptr<const analysis::TermIndex> index;  // null: no file, or it did not decode
 };
 
-LexiconFolderSource::LexiconFolderSource(LexiconFolder folder) : folder_(std::move(folder)) {}
+LexiconFolderSource::LexiconFolderSource(LexiconFolder folder, Clock clock)
+    : folder_(std::move(folder)), clock_(std::move(clock)) {}
 LexiconFolderSource::~LexiconFolderSource() = default;
 
 std::shared_ptr<const LexiconFolderSource> LexiconFolderSource::bundled() {
@@ -44,21 +51,24 @@ std::shared_ptr<const LexiconFolderSource> LexiconFolderSource::bundled() {
 
 std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::own(
     std::string_view language) const {
+    const auto now = clock_();
+    std::shared_ptr<const Cached> known;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = cache_.find(language); it != cache_.end()) {
+            if (now - it->second.at < freshnessInterval) return it->second.cached->index;
+            known = it->second.cached;
+        }
+    }
     const auto file = folder_.fileFor(language);
     if (!file) return nullptr;
     const auto stamp = stampOf(file.value());
-    if (!stamp) return nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = cache_.find(language);
-        if (it != cache_.end() && it->second->stamp == *stamp) return it->second->index;
-    }
-    auto lexicon = LexiconFolder::readFile(file.value());
-    auto entry = std::make_shared<const Cached>(
-        Cached{*stamp, lexicon ? compileLexicon(lexicon.value()) : nullptr});
+    if (!known || known->stamp != stamp)
+        known = std::make_shared<const Cached>(
+            Cached{stamp, stamp ? compiledFile(file.value()) : nullptr});
     std::lock_guard lock(mutex_);
-    cache_[std::string(language)] = entry;
-    return entry->index;
+    cache_[std::string(language)] = Checked{known, now};
+    return known->index;
 }
 
 std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::fallback() const {

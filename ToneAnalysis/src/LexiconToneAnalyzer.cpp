@@ -75,7 +75,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text,
 }
 
 ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view language) const {
-    const std::string trimmed = tone::text::trimmed(text);  // also replaces invalid UTF-8
+    const std::string trimmed = analysis::trimmed(text);  // also replaces invalid UTF-8
     if (trimmed.empty()) return ToneVerdict::empty();
     const analysis::TokenList words = analysis::tokenize(trimmed);
     const auto own = language.empty() ? nullptr : lexicons_->own(language);
@@ -93,12 +93,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
 }
 
 std::optional<ToneSignal> LexiconToneAnalyzer::shoutingSignal(std::string_view text) {
-    std::size_t letters = 0, upper = 0;
-    analysis::eachGrapheme(text, [&](const analysis::Grapheme& g) {
-        if (!analysis::isLetter(g.first)) return;
-        ++letters;
-        if (analysis::isUppercaseGrapheme(text.substr(g.begin, g.end - g.begin), g.first)) ++upper;
-    });
+    const auto [letters, upper] = analysis::countLetters(text);
     if (letters < shoutingMinimumLetters) return std::nullopt;
     if (double(upper) / double(letters) < shoutingShare) return std::nullopt;
     return ToneSignal{Kind::shouting, Weights::shouting, std::nullopt};

@@ -66,10 +66,12 @@ void TermIndex::addEntry(const std::string& written, ToneSignal::Kind kind, bool
     entries_.push_back(std::move(entry));
 }
 
-bool TermIndex::matchesAt(const Entry& entry, const TokenList& text, std::size_t at) const {
+bool TermIndex::matchesAt(const Entry& entry, const TokenList& text, std::size_t at,
+                          std::size_t known) const {
     const std::size_t count = entry.tokens.size();
+    if (known >= count) return true;  // a whole entry of words that the index matched
     if (at + count > text.size()) return false;
-    for (std::size_t k = 0; k + 1 < count; ++k)
+    for (std::size_t k = known; k + 1 < count; ++k)
         if (text.word(at + k) != entry.tokens[k]) return false;
     const std::string_view last = text.word(at + count - 1);
     const std::string& want = entry.tokens.back();
@@ -81,19 +83,19 @@ bool TermIndex::matchesAt(const Entry& entry, const TokenList& text, std::size_t
 template <class Visit>
 void TermIndex::eachCandidate(const TokenList& text, std::size_t at, Visit visit) const {
     const std::string_view word = text.word(at);
-    if (const auto it = byFirst_.find(word); it != byFirst_.end()) {
+    if (const auto it = byFirst_.find(text.key(at)); it != byFirst_.end()) {
         for (std::uint32_t index : it->second.entries)
-            if (matchesAt(entries_[index], text, at)) visit(index);
+            if (matchesAt(entries_[index], text, at, 1)) visit(index);
         const auto& bySecond = it->second.bySecond;
         if (at + 1 < text.size())
-            if (const auto next = bySecond.find(text.word(at + 1)); next != bySecond.end()) {
+            if (const auto next = bySecond.find(text.key(at + 1)); next != bySecond.end()) {
                 for (std::uint32_t index : next->second.entries)
-                    if (matchesAt(entries_[index], text, at)) visit(index);
+                    if (matchesAt(entries_[index], text, at, 2)) visit(index);
                 const auto& byThird = next->second.byThird;
                 if (at + 2 < text.size())
-                    if (const auto third = byThird.find(text.word(at + 2)); third != byThird.end())
+                    if (const auto third = byThird.find(text.key(at + 2)); third != byThird.end())
                         for (std::uint32_t index : third->second)
-                            if (matchesAt(entries_[index], text, at)) visit(index);
+                            if (matchesAt(entries_[index], text, at, 3)) visit(index);
             }
     }
     stems_.eachPrefix(word, [&](std::size_t length, const std::vector<std::uint32_t>& values) {

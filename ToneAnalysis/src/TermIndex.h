@@ -42,24 +42,20 @@ private:
         ToneSignal::Kind kind;
         bool stem;
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
 
     void addEntry(const std::string& written, ToneSignal::Kind kind, bool stem);
     /// The first one-word profanity entry that a masked word of the text spells, if any.
     std::optional<std::uint32_t> firstMaskedProfanity(const TokenList& text) const;
-    bool matchesAt(const Entry& entry, const TokenList& text, std::size_t at) const;
+    /// Whether the entry matches at word `at`, whose first `known` words the index matched.
+    bool matchesAt(const Entry& entry, const TokenList& text, std::size_t at,
+                   std::size_t known) const;
     template <class Visit>
     void eachCandidate(const TokenList& text, std::size_t at, Visit visit) const;
 
     std::vector<Entry> entries_;
     std::vector<ToneSignal::Kind> kindOrder_;
     using Bucket =
-        std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>>;
+        std::unordered_map<std::string, std::vector<std::uint32_t>, WordHash, std::equal_to<>>;
     // Words, and stems of several words, by their first word; those whose second word is
     // whole as well by their second word within that, so that a common first word ("you",
     // "du") does not try every entry that begins with it; and those whose third word is whole
@@ -71,9 +67,9 @@ private:
     };
     struct FirstWord {
         std::vector<std::uint32_t> entries;
-        std::unordered_map<std::string, SecondWord, Hash, std::equal_to<>> bySecond;
+        std::unordered_map<std::string, SecondWord, WordHash, std::equal_to<>> bySecond;
     };
-    std::unordered_map<std::string, FirstWord, Hash, std::equal_to<>> byFirst_;
+    std::unordered_map<std::string, FirstWord, WordHash, std::equal_to<>> byFirst_;
     // Stems of one word.
     PrefixTrie stems_;
     // One-word profanity entries as code points, with their entry index, for masked words.

@@ -1,13 +1,16 @@
 #include "TextScan.h"
 
+#include "ToneCore/Text.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -29,6 +32,8 @@ std::uint8_t flagsFromIcu(UChar32 c) {
     if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) flags |= letter;
     if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE) flags |= number;
     if (u_hasBinaryProperty(c, UCHAR_UPPERCASE)) flags |= uppercase;
+    if (u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) == UNORM_YES && u_getCombiningClass(c) == 0)
+        flags |= nfcInert;
     return flags;
 }
 
@@ -82,7 +87,9 @@ const std::array<std::uint8_t, characterFlagTableSize> characterFlagTable = [] {
     return flags;
 }();
 
-std::uint8_t lookUpCharacterFlags(char32_t c) { return flagsFromIcu(UChar32(c)); }
+std::uint8_t lookUpCharacterFlags(char32_t c) {
+    return flagsFromIcu(UChar32(c));
+}
 
 bool codePointsStandAlone(std::string_view utf8) {
     const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
@@ -119,8 +126,7 @@ std::vector<Grapheme> breakIteratorGraphemes(std::string_view utf8) {
     return out;
 }
 
-bool isUppercaseGrapheme(std::string_view cluster, char32_t first) {
-    if (std::size_t(U8_LENGTH(first)) == cluster.size()) return characterFlags(first) & uppercase;
+bool isUppercaseCluster(std::string_view cluster) {
     icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(cluster.data(), int32_t(cluster.size())));
     icu::UnicodeString upper = text, lower = text;
@@ -129,7 +135,94 @@ bool isUppercaseGrapheme(std::string_view cluster, char32_t first) {
     return upper == text && lower != text;
 }
 
+LetterCount countLetters(std::string_view utf8) {
+    // Most texts have one code point per cluster: counted straight from the code points,
+    // until one that joins a neighbour sends the count to the cluster walk.
+    LetterCount count;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = s[i];
+        if (c < 0x80)
+            ++i;
+        else
+            U8_NEXT(s, i, length, c);
+        const std::uint8_t flags = c < 0 ? 0 : characterFlags(char32_t(c));
+        if (c >= 0 && !(flags & standsAlone)) {
+            count = {};
+            eachGrapheme(utf8, [&](const Grapheme& g) {
+                if (!isLetter(g.first)) return;
+                ++count.letters;
+                if (isUppercaseGrapheme(utf8.substr(g.begin, g.end - g.begin), g.first))
+                    ++count.upper;
+            });
+            return count;
+        }
+        if (!(flags & letter)) continue;
+        ++count.letters;
+        if (flags & uppercase) ++count.upper;
+    }
+    return count;
+}
+
+std::string trimmed(std::string_view utf8) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    for (std::int32_t i = 0; i < length;) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return tone::text::trimmed(utf8);  // replaces what is not UTF-8
+    }
+    std::int32_t begin = 0, end = length;
+    for (std::int32_t i = 0; i < length; begin = i) {
+        UChar32 c;
+        U8_NEXT_UNSAFE(s, i, c);
+        if (!u_isUWhiteSpace(c)) break;
+    }
+    for (std::int32_t i = end; i > begin; end = i) {
+        UChar32 c;
+        U8_PREV_UNSAFE(s, i, c);
+        if (!u_isUWhiteSpace(c)) break;
+    }
+    return std::string(utf8.substr(std::size_t(begin), std::size_t(end - begin)));
+}
+
+namespace {
+
+// Root lower-casing one code point at a time, as ICU does it for every code point but two:
+// U+0130 (to "i" and a combining dot) and U+03A3 (to a final or a medial sigma, by context).
+// False when the text holds either, or is not valid UTF-8.
+bool lowercasedByCodePoint(std::string_view utf8, std::string& out) {
+    // A lower-case code point takes at most half as many bytes again as its capital (U+023A,
+    // two bytes, becomes U+2C65, three).
+    out.resize(utf8.size() + utf8.size() / 2 + U8_MAX_LENGTH);
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    std::int32_t size = 0;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    for (std::int32_t i = 0; i < length;) {
+        if (s[i] < 0x80) {
+            o[size++] = s[i] >= 'A' && s[i] <= 'Z' ? std::uint8_t(s[i] + ('a' - 'A')) : s[i];
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0 || c == 0x130 || c == 0x3A3) return false;
+        U8_APPEND_UNSAFE(o, size, u_tolower(c));
+    }
+    out.resize(std::size_t(size));
+    return true;
+}
+
+}  // namespace
+
 std::string lowercased(std::string_view utf8) {
+    if (std::string out; lowercasedByCodePoint(utf8, out)) return out;
     const UCaseMap* map = rootCaseMap();
     if (!map || utf8.empty()) return std::string(utf8);
     std::string out(utf8.size() + 16, '\0');
@@ -147,13 +240,36 @@ std::string lowercased(std::string_view utf8) {
     return std::string(utf8);
 }
 
+namespace {
+
+// True when every code point is in NFC and combines with nothing (most text below U+0800):
+// ICU's quick check answers the same, more slowly.
+bool isPlainlyNfc(std::string_view utf8) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    for (std::int32_t i = 0; i < length;) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0 || char32_t(c) >= characterFlagTableSize ||
+            !(characterFlagTable[std::size_t(c)] & nfcInert))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string nfc(std::string_view utf8) {
+    if (isPlainlyNfc(utf8)) return std::string(utf8);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return std::string(utf8);
     const icu::StringPiece piece(utf8.data(), int32_t(utf8.size()));
-    if (normalizer->isNormalizedUTF8(piece, status) && U_SUCCESS(status))
-        return std::string(utf8);
+    if (normalizer->isNormalizedUTF8(piece, status) && U_SUCCESS(status)) return std::string(utf8);
     status = U_ZERO_ERROR;
     std::string out;
     icu::StringByteSink<std::string> sink(&out);
@@ -161,11 +277,10 @@ std::string nfc(std::string_view utf8) {
     return U_FAILURE(status) ? std::string(utf8) : out;
 }
 
-TokenList tokenize(std::string_view utf8) {
-    TokenList list;
-    list.text = nfc(lowercased(utf8));
-    list.clusterStart.assign(list.text.size() + 1, false);
-    list.clusterStart[list.text.size()] = true;
+namespace {
+
+// Splits `list.text` into words, walking clusters; `list.clusterStart` holds only its end.
+void splitClusters(TokenList& list) {
     std::size_t wordBegin = std::string::npos;
     const std::string_view text(list.text);
     eachGrapheme(text, [&](const Grapheme& g) {
@@ -178,6 +293,53 @@ TokenList tokenize(std::string_view utf8) {
         }
     });
     if (wordBegin != std::string::npos) list.spans.push_back({wordBegin, text.size() - wordBegin});
+}
+
+// The same, one cluster per code point (CR LF one cluster as well); false, with `list` as it
+// was, when a code point joins a neighbour.
+bool splitCodePoints(TokenList& list) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(list.text.data());
+    const auto length = std::int32_t(list.text.size());
+    std::int32_t wordBegin = -1;
+    for (std::int32_t i = 0; i < length;) {
+        const std::int32_t start = i;
+        UChar32 c = s[i];
+        if (c < 0x80)
+            ++i;
+        else
+            U8_NEXT(s, i, length, c);
+        const std::uint8_t flags = c < 0 ? characterFlags(U'\uFFFD') : characterFlags(char32_t(c));
+        if (!(flags & standsAlone)) {
+            list.spans.clear();
+            list.clusterStart.assign(list.text.size() + 1, false);
+            list.clusterStart.back() = true;
+            return false;
+        }
+        if (c == '\r' && i < length && s[i] == '\n') ++i;
+        list.clusterStart[std::size_t(start)] = true;
+        const bool inWord = flags & (letter | number);
+        if (inWord && wordBegin < 0) wordBegin = start;
+        if (!inWord && wordBegin >= 0) {
+            list.spans.push_back({std::size_t(wordBegin), std::size_t(start - wordBegin)});
+            wordBegin = -1;
+        }
+    }
+    if (wordBegin >= 0)
+        list.spans.push_back({std::size_t(wordBegin), std::size_t(length - wordBegin)});
+    return true;
+}
+
+}  // namespace
+
+TokenList tokenize(std::string_view utf8) {
+    TokenList list;
+    list.text = lowercased(utf8);
+    if (!isPlainlyNfc(list.text)) list.text = nfc(list.text);
+    list.clusterStart.assign(list.text.size() + 1, false);
+    list.clusterStart.back() = true;
+    if (!splitCodePoints(list)) splitClusters(list);
+    list.hashes.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) list.hashes.push_back(WordHash{}(list.word(i)));
     return list;
 }
 

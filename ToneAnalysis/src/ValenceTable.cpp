@@ -339,16 +339,9 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
         }
         if (words.size() < 2) return;
         Role& role = words_[words.front()];
-        if (role.phrases < 0) {
-            role.phrases = std::int32_t(phrases_.size());
-            phrases_.emplace_back();
-        }
-        auto& group = phrases_[std::size_t(role.phrases)];
-        group.push_back(
-            {std::vector<std::string>(words.begin() + 1, words.end()), value, directive});
-        std::stable_sort(group.begin(), group.end(), [](const Phrase& a, const Phrase& b) {
-            return a.rest.size() > b.rest.size();
-        });
+        if (role.phrases < 0) role.phrases = std::int32_t(phrases_.newGroup());
+        phrases_.add(std::uint32_t(role.phrases),
+                     std::vector<std::string>(words.begin() + 1, words.end()), {value, directive});
     };
     for (const auto& [entry, value] : list.phrases) addPhrase(entry, value, false);
     for (const auto& [entry, value] : list.directives) addPhrase(entry, value, true);
@@ -383,7 +376,7 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
         role.value = S::maskedValence;
         return role;
     }();
-    if (const auto it = words_.find(text.word(at)); it != words_.end()) return it->second;
+    if (const auto it = words_.find(text.key(at)); it != words_.end()) return it->second;
     const Role* stem = stemRole(text, at);
     if (stem) return *stem;
     return beginsMaskedWord(text, at) ? masked : noRole;
@@ -392,14 +385,8 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
 ValenceTable::PhraseMatch ValenceTable::phraseAt(const TokenList& text, std::size_t at,
                                                  std::size_t count, const Role& role) const {
     if (role.phrases < 0) return {};
-    for (const Phrase& phrase : phrases_[std::size_t(role.phrases)]) {
-        if (at + phrase.rest.size() >= count) continue;
-        bool match = true;
-        for (std::size_t i = 0; match && i < phrase.rest.size(); ++i)
-            match = text.word(at + 1 + i) == phrase.rest[i];
-        if (match) return {phrase.rest.size() + 1, phrase.value, phrase.directive};
-    }
-    return {};
+    const auto match = phrases_.longestAt(std::uint32_t(role.phrases), text, at, count);
+    return {match.words, match.value.value, match.value.directive};
 }
 
 ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,

@@ -2,6 +2,7 @@
 // One language's valence lists (or all of them together), compiled for scoring a paragraph
 // by the rules that ValenceSentimentScorer documents.
 
+#include "PhraseIndex.h"
 #include "PrefixTrie.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Sentiment.h"
@@ -31,7 +32,7 @@ public:
         Kind kind = none;
         bool curt = false;          // counts `curtValue` in a sentence of curt words only
         bool fromStem = false;      // the valence comes from a listed beginning of the word
-        std::int32_t phrases = -1;  // the phrases it begins, an index into `phrases_`
+        std::int32_t phrases = -1;  // the phrases it begins, a group of `phrases_`
         double value = 0;           // the valence, or the intensity of an intensifier
         double curtValue = 0;
         bool pressure = false;       // a word of time pressure ("still", "yet", "again")
@@ -48,18 +49,6 @@ public:
     };
 
 private:
-    struct Phrase {
-        std::vector<std::string> rest;  // the words after the first
-        double value = 0;
-        bool directive = false;  // counts only in a paragraph that is not lively
-    };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-
     /// The role of word `at`: its own entry, else its longest listed beginning's.
     const Role& roleOf(const TokenList& text, std::size_t at) const;
     /// The stem role of word `at`, if a listed beginning matches it.
@@ -92,10 +81,10 @@ private:
     bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
                     const Role& role) const;
 
-    std::unordered_map<std::string, Role, Hash, std::equal_to<>> words_;
+    std::unordered_map<std::string, Role, WordHash, std::equal_to<>> words_;
     std::vector<Role> stemRoles_;
     PrefixTrie stems_;
-    std::vector<std::vector<Phrase>> phrases_;  // by first word, longest first
+    PhraseIndex phrases_;  // a group per first word
     std::vector<std::vector<std::string>> deadlinePhrases_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -115,8 +116,9 @@ TEST_F(AnalyzerTest, TermMatchingRules) {
 // Generated families share their first words ("you are a …"); each entry is still found.
 TEST_F(AnalyzerTest, EntriesSharingTheirFirstWordsAreEachFound) {
     json en = lexiconJson("en");
-    en["insults"] = terms({"you are a fool", "you are a total clown", "you are the worst"},
-                          {"you are a clo", "you aren"});
+    en["insults"] = terms({"you are a fool", "you are a total clown", "you are the worst",
+                           "you are dumb"},
+                          {"you are a clo", "you aren", "you are stupi"});
     folder.writeJson("en.json", en);
     struct Case {
         const char* text;
@@ -130,6 +132,10 @@ TEST_F(AnalyzerTest, EntriesSharingTheirFirstWordsAreEachFound) {
         {"you arent", "you aren"},  // a stem of two words
         {"You are a", std::nullopt},
         {"You are the best", std::nullopt},
+        {"you are dumb!", "you are dumb"},  // three words, all matched by the index
+        {"you are dumber", std::nullopt},
+        {"you are stupidly slow", "you are stupi"},  // a stem of three words
+        {"you are stup", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(insultEvidence(analyzer().analyze(c.text, "en")), c.evidence) << c.text;
@@ -226,6 +232,7 @@ TEST_F(AnalyzerTest, ShoutingNeedsEightLettersSeventyPercentUpperCase) {
         {"STOP DOING THIS now", true},
         {"\u0421\u0422\u041E\u041F \u042D\u0422\u041E \u0422\u0423\u0422", true},  // СТОП ЭТО ТУТ
         {"E\u0301E\u0301E\u0301E\u0301E\u0301E\u0301E\u0301E\u0301", true},  // decomposed capitals
+        {"ABCD E\u0301", false},  // five letters, a joining mark late in the text
         {"\u4F60\u597D\u4F60\u597D\u4F60\u597D\u4F60\u597D", false},  // letters without case
     };
     for (const auto& c : cases)
@@ -319,16 +326,33 @@ TEST_F(AnalyzerTest, BadInputNeitherCrashesNorHangs) {
     EXPECT_EQ(a.analyze(std::string("\0\0idiot", 7), "en").signals.size(), 2u);
 }
 
-TEST_F(AnalyzerTest, AnEditedLexiconTakesEffectAtTheNextAnalysis) {
-    const auto a = analyzer();
+TEST_F(AnalyzerTest, AnEditedLexiconTakesEffectOnceItsFileIsLookedAtAgain) {
+    auto now = std::chrono::steady_clock::time_point();
+    const LexiconToneAnalyzer a(
+        std::make_shared<LexiconFolderSource>(LexiconFolder(folder.path()), [&] { return now; }),
+        std::make_shared<FixedSentiment>(std::nullopt));
+    const auto later = [&] { now += LexiconFolderSource::freshnessInterval; };
     EXPECT_TRUE(a.analyze("what a plonker", "en").signals.empty());
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::low);  // no fr.json
     json en = lexiconJson("en");
     en["insults"] = terms({"plonker"});
     folder.writeJson("en.json", en);
+    folder.writeJson("fr.json", lexiconJson("fr"));
+    now += LexiconFolderSource::freshnessInterval - std::chrono::milliseconds(1);
+    EXPECT_TRUE(a.analyze("what a plonker", "en").signals.empty());  // not looked at yet
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::low);
+    later();
     EXPECT_EQ(a.analyze("what a plonker", "en").signals.size(), 1u);
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::high);
+    later();
+    EXPECT_EQ(a.analyze("what a plonker", "en").signals.size(), 1u);  // unchanged: kept
     folder.write("en.json", "{broken");
+    later();
     const auto broken = a.analyze("what a plonker", "en");
     EXPECT_EQ(broken.confidence, Confidence::low);  // falls back to every lexicon
+    std::filesystem::remove(folder.path() / "fr.json");
+    later();
+    EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::low);
 }
 
 TEST_F(AnalyzerTest, ConcurrencyCallsFromSeveralThreadsAgree) {

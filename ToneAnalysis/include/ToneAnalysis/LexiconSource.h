@@ -1,11 +1,13 @@
 #pragma once
 // Where the analyzer gets its lexicons, compiled for matching. The folder source re-reads a
 // language's file whenever the file changed on disk (size, time or inode), so an edited
-// lexicon takes effect at the next analysis, and otherwise reuses the compiled form: reading,
+// lexicon takes effect within a second, and otherwise reuses the compiled form: reading,
 // decoding and compiling a lexicon takes far longer than analysing a message.
 
 #include "ToneAnalysis/Lexicon.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,7 +33,13 @@ public:
 
 class LexiconFolderSource final : public LexiconSource {
 public:
-    explicit LexiconFolderSource(LexiconFolder folder);
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    /// How long a language's file is trusted before its size, time and inode are looked at
+    /// again: looking costs a system call, about a tenth of a short message's analysis.
+    static constexpr std::chrono::milliseconds freshnessInterval{1000};
+
+    explicit LexiconFolderSource(
+        LexiconFolder folder, Clock clock = [] { return std::chrono::steady_clock::now(); });
     ~LexiconFolderSource() override;
 
     /// The source over the analysis bundle's lexicons, shared by the whole process.
@@ -43,9 +51,14 @@ public:
 
 private:
     struct Cached;
+    struct Checked {
+        std::shared_ptr<const Cached> cached;
+        std::chrono::steady_clock::time_point at;  // when its file was last looked at
+    };
     LexiconFolder folder_;
+    Clock clock_;
     mutable std::mutex mutex_;
-    mutable std::map<std::string, std::shared_ptr<const Cached>, std::less<>> cache_;
+    mutable std::map<std::string, Checked, std::less<>> cache_;
     mutable std::once_flag fallbackOnce_;
     mutable std::shared_ptr<const analysis::TermIndex> fallback_;
 };

@@ -1,0 +1,63 @@
+#include "PhraseIndex.h"
+#include "TextScan.h"
+
+#include <gtest/gtest.h>
+
+using namespace tone::analysis;
+
+namespace {
+
+std::vector<std::string> words(std::string_view text) {
+    const TokenList list = tokenize(text);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.word(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(PhraseIndex, FindsTheLongestPhraseThatTheWordBegins) {
+    // Phrases of "you", as the valence lists hold them: sharing their second and third words,
+    // added shortest first, and two of one length.
+    PhraseIndex index;
+    const auto you = index.newGroup();
+    const auto other = index.newGroup();
+    index.add(you, words("can"), {-0.1, false});
+    index.add(you, words("can not be serious"), {-0.9, false});
+    index.add(you, words("can not"), {-0.4, true});
+    index.add(you, words("never listen"), {-0.6, false});
+    index.add(you, words("never learn"), {-0.7, false});
+    index.add(you, words("never listen"), {-0.2, false});  // a second of one length: tried later
+    index.add(other, words("can"), {0.5, false});
+    struct Case {
+        const char* text;
+        std::size_t count;  // words that count; 0: all
+        std::size_t words;  // the match's words, 0: none
+        double value;
+    };
+    const Case cases[] = {
+        {"you can not be serious", 0, 5, -0.9},
+        {"You CAN'T... you can not be serious!", 0, 2, -0.1},  // "can t" is not "can not"
+        {"you can not be serious", 4, 3, -0.4},                // the longest within the count
+        {"you can not be", 0, 3, -0.4},                        // a longer one runs past the end
+        {"you can", 0, 2, -0.1},
+        {"you never listen", 0, 3, -0.6},  // the first added of one length
+        {"you never learn", 0, 3, -0.7},
+        {"you never", 0, 0, 0},  // second word, no third
+        {"you neverlisten", 0, 0, 0},
+        {"you cannot", 0, 0, 0},  // a word that begins with "can"
+        {"you ca", 0, 0, 0},      // a word that "can" begins
+        {"you", 0, 0, 0},
+        {"you will", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const TokenList text = tokenize(c.text);
+        const auto match = index.longestAt(you, text, 0, c.count ? c.count : text.size());
+        EXPECT_EQ(match.words, c.words) << c.text;
+        EXPECT_EQ(match.value.value, c.value) << c.text;
+    }
+    const TokenList text = tokenize("you can not");
+    EXPECT_TRUE(index.longestAt(you, text, 0, 3).value.directive);
+    EXPECT_EQ(index.longestAt(other, text, 0, 3).value.value, 0.5);  // groups stay apart
+    EXPECT_EQ(index.longestAt(you, text, 1, 3).words, 0u);           // "can not" is not "you …"
+}

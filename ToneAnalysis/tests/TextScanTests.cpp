@@ -1,0 +1,101 @@
+#include "TextScan.h"
+#include "ToneCore/Text.h"
+
+#include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
+
+#include <string>
+
+using namespace tone::analysis;
+
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string out;
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t size = 0;
+    U8_APPEND_UNSAFE(bytes, size, c);
+    return out.append(bytes, std::size_t(size));
+}
+
+bool isScalar(char32_t c) {
+    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+}
+
+std::string icuNfc(const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    icu::Normalizer2::getNFCInstance(status)->normalizeUTF8(
+        0, icu::StringPiece(text.data(), std::int32_t(text.size())), sink, nullptr, status);
+    return out;
+}
+
+}  // namespace
+
+// Lower-casing and NFC take shortcuts for most text; both must give what ICU gives.
+TEST(TextScan, LowerCasingAndNfcAgreeWithIcuForEveryCodePoint) {
+    for (char32_t c = 0; c < 0x20000; ++c) {
+        if (!isScalar(c)) continue;
+        const std::string alone = "A" + utf8(c) + "b";
+        ASSERT_EQ(lowercased(alone), tone::text::lowercased(alone)) << std::hex << std::uint32_t(c);
+        for (const std::string& text : {alone, utf8(c) + "\u0301", "e" + utf8(c)})
+            ASSERT_EQ(nfc(text), icuNfc(text)) << std::hex << std::uint32_t(c);
+    }
+    for (const char* text : {
+             "ΟΔΟΣ ΣΑΣ. Σ",    // final and medial sigma
+             "İSTANBUL, İyi",  // a capital I with a dot becomes two code points
+             "ȺȾ grows Ⱥ",     // lower case takes more bytes
+             "Ǆ ǅ ǈ",          // title case letters
+             "Ünïcödé ÀÉÎÕÜ ДОБРИЙ День",
+             "e\u0301 \u1E9B\u0323 \u0436\u0306 ",  // combining marks: NFC composes
+         }) {
+        EXPECT_EQ(lowercased(text), tone::text::lowercased(text)) << text;
+        EXPECT_EQ(nfc(text), icuNfc(text)) << text;
+    }
+    EXPECT_EQ(lowercased("AB\xFF\xC3"), "ab\xFF\xC3");  // not UTF-8: ICU's answer, bytes kept
+}
+
+TEST(TextScan, TrimmedAgreesWithTheSharedTrim) {
+    for (const char* text : {
+             "",
+             "   ",
+             "plain",
+             "  two words \t",
+             "\n\r\nline\r\n",
+             "\u3000\u00A0wide\u2003\u2028",  // white space beyond ASCII
+             "\u0085x\u200B",                 // a zero-width space is not white space
+             "\xFF x \xC3",                   // not UTF-8: replaced
+             " \xE2\x80 cut short",
+         })
+        EXPECT_EQ(trimmed(text), tone::text::trimmed(text)) << text;
+}
+
+TEST(TextScan, SplitsWordsAtClusterBoundaries) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"Hello, World!", {"hello", "world"}},
+        {"a\r\nb\n\nc", {"a", "b", "c"}},
+        {"x1 2y -- 3", {"x1", "2y", "3"}},
+        {"ДОБРИЙ-день", {"добрий", "день"}},
+        {"E\u0301te\u0301 ok", {"\u00E9t\u00E9", "ok"}},                    // composed by NFC
+        {"abc def aq\u0301b", {"abc", "def", "aq\u0301b"}},                 // a joining mark, late
+        {"\u00BFQue\u0301?\U0001F44D\U0001F3FD fin", {"qu\u00E9", "fin"}},  // an emoji cluster
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        const TokenList list = tokenize(c.text);
+        std::vector<std::string> words;
+        for (std::size_t i = 0; i < list.size(); ++i) words.emplace_back(list.word(i));
+        EXPECT_EQ(words, c.words) << c.text;
+    }
+    const TokenList joined = tokenize("abc aq\u0301b");  // q and the accent are one cluster
+    const std::pair<std::size_t, bool> boundaries[] = {{1, true}, {2, false}, {4, true}, {5, true}};
+    for (const auto& [length, boundary] : boundaries)
+        EXPECT_EQ(joined.boundaryAt(1, length), boundary) << length;
+    const TokenList crlf = tokenize("a\r\nb");
+    EXPECT_FALSE(crlf.clusterStart[2]);  // CR LF is one cluster
+}
