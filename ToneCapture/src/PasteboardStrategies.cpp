@@ -105,7 +105,7 @@ QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, C
     // it appeared is no paste.
     const long requestsBefore = board->textRequestCount();
     const bool fetched = co_await waitForPasteRequest(requestsBefore);
-    co_await sleep(settleDelay);
+    co_await waitUntilFetchesStop();
     snapshot.restore(*board);
     if (!fetched || !co_await pasteConfirmed(text, selection)) {
         co_return std::optional<ReplacementRecord>{};
@@ -124,6 +124,20 @@ QCoro::Task<bool> PasteReplaceStrategy::waitForPasteRequest(long requestsBefore)
         waited += interval;
     }
     co_return true;
+}
+
+// Chromium fetches a paste once per text form it knows, tens of milliseconds apart, and
+// inserts what the last fetch brought: restoring the clipboard between them pastes nothing.
+QCoro::Task<> PasteReplaceStrategy::waitUntilFetchesStop() {
+    long seen = board->textRequestCount();
+    double waited = 0;
+    while (true) {
+        co_await sleep(settleDelay);
+        waited += settleDelay;
+        const long now = board->textRequestCount();
+        if (now == seen || waited >= pasteRequestTimeout) co_return;
+        seen = now;
+    }
 }
 
 bool PasteReplaceStrategy::stillFrontmost(const std::optional<CaptureContext>& source) const {

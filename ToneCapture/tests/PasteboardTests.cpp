@@ -154,6 +154,40 @@ TEST(PasteReplaceStrategy, APasteTheTargetNeverFetchedIsNoSuccess) {
     EXPECT_EQ(rig.board->items, userClipboard);
 }
 
+// Chromium fetches a paste once per text form, tens of milliseconds apart: every fetch must
+// still find the rewrite, and the clipboard comes back once the fetches have stopped.
+TEST(PasteReplaceStrategy, TheClipboardComesBackOnlyAfterTheFetchesStop) {
+    PasteRig rig;
+    rig.board->items = userClipboard;
+    auto paste = rig.strategy();
+    int lateFetches = 2;
+    std::vector<std::string> fetched;
+    paste.sleep = [&rig, &lateFetches, &fetched](double seconds) -> QCoro::Task<> {
+        rig.sleep.slept->push_back(seconds);
+        if (rig.board->requests > 0 && lateFetches > 0) {
+            --lateFetches;
+            ++rig.board->requests;
+            fetched.push_back(rig.board->items.front().front().second.toStdString());
+        }
+        co_return;
+    };
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    ASSERT_TRUE(answer.ok() && answer.value());
+    EXPECT_EQ(fetched, (std::vector<std::string>{"rewritten", "rewritten"}));
+    EXPECT_EQ(*rig.sleep.slept, (std::vector<double>{0.12, 0.12, 0.12, 0.12}));  // front, then settling
+    EXPECT_EQ(rig.board->items, userClipboard);
+
+    PasteRig endless;  // a target that never stops fetching is cut off
+    auto busy = endless.strategy();
+    busy.sleep = [&endless](double seconds) -> QCoro::Task<> {
+        endless.sleep.slept->push_back(seconds);
+        if (endless.board->requests > 0) ++endless.board->requests;
+        co_return;
+    };
+    ASSERT_TRUE(run(busy.replace("rewritten", selectionFrom(mail))).ok());
+    EXPECT_LE(endless.sleep.slept->size(), 1u + std::size_t(busy.pasteRequestTimeout / busy.settleDelay) + 1u);
+}
+
 TEST(PasteReplaceStrategy, AFailedPasteKeystrokeRestoresTheClipboardAtOnce) {
     PasteRig rig;
     rig.board->items = userClipboard;

@@ -55,7 +55,8 @@ struct PasteReplaceStrategy final : TextReplacing {
     int activationPollAttempts = 15;
     AsyncSleep sleep;
     /// X11 pastes fetch the clipboard asynchronously: the old clipboard comes back only after
-    /// the target asked for the text, checked this often, for at most `pasteRequestTimeout`.
+    /// the target asked for the text, checked this often, for at most `pasteRequestTimeout`,
+    /// and then asked nothing more for `settleDelay` (again for at most `pasteRequestTimeout`).
     double pasteRequestPollInterval = 0.01;
     double pasteRequestTimeout = 1.0;
     /// Asked right before the paste: a selection that `changed` since the capture is left
@@ -79,6 +80,7 @@ struct PasteReplaceStrategy final : TextReplacing {
 
 private:
     QCoro::Task<bool> waitForPasteRequest(long requestsBefore);
+    QCoro::Task<> waitUntilFetchesStop();
     bool stillFrontmost(const std::optional<CaptureContext>& source) const;
     QCoro::Task<bool> pasteConfirmed(const std::string& text, const CapturedSelection& selection);
 };

@@ -7,6 +7,7 @@
 #include "ToneUI/studio/StudioPresentation.h"
 
 #include <QComboBox>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <unicode/uloc.h>
 #include <unicode/unistr.h>
@@ -108,6 +111,12 @@ QWidget* StudioView::Private::buildChoiceRow() {
     // Only a pick by the user counts; showing the model's tone never calls the model.
     QObject::connect(parts.tonePicker, &QComboBox::activated, view,
                      [this](int index) { pickTone(index); });
+    // Never narrower than its longest tone: Qt measures the emoji in the font's metrics, a
+    // little narrower than the emoji font draws it, and the squeezed row cut "Professional".
+    const QFontMetrics metrics = parts.tonePicker->fontMetrics();
+    parts.tonePicker->setMinimumWidth(parts.tonePicker->sizeHint().width() +
+                                      metrics.horizontalAdvance(QStringLiteral("MM")));
+    parts.tonePicker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     toneBox->addWidget(parts.tonePicker);
     row->addWidget(labelled(StudioCopy::toneLabel, toneBox, rowWidget), 1, Qt::AlignCenter);
 
