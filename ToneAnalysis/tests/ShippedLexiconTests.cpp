@@ -96,6 +96,11 @@ const Sample samples[] = {
     {"it", "È la terza volta che lo chiedo. Fallo e basta.", Level::neutral, Level::heated},
     {"nl", "Ik help je altijd graag en ik vergeet je nooit. Het is niet jouw schuld.", Level::calm, Level::calm},
     {"nl", "Voor de derde keer: stuur het rapport.", Level::neutral, Level::heated},
+    // Asking the reader to go to their superior is calm; threatening to go there is not.
+    {"de", "Frag bei deinem Vorgesetzten nach, ob du am Freitag freihast.", Level::calm, Level::calm},
+    {"de", "Wenn das bis Montag nicht da ist, gehe ich zu deinem Chef.", Level::heated, Level::heated},
+    {"nl", "Kun je dit doorsturen naar je manager? Dank je!", Level::calm, Level::calm},
+    {"nl", "Als het er maandag niet is, stap ik naar je directeur.", Level::heated, Level::heated},
     {"pl", "Po raz kolejny dziękuję za plik wysłany przez ciebie. To nie twoja wina.", Level::calm, Level::calm},
     {"ru", "Вы всегда можете обратиться к нам. Ты даже не представляешь, как я рад! Это не твоя вина.", Level::calm, Level::calm},
     {"ru", "Сколько раз в неделю ты бегаешь? Ты снова с нами!", Level::calm, Level::calm},
