@@ -165,7 +165,12 @@ LetterCount countLetters(std::string_view utf8) {
     return count;
 }
 
-std::string trimmed(std::string_view utf8) {
+namespace {
+
+// Whether `keep` holds for every code point above ASCII; a byte sequence that is not UTF-8
+// reaches it as a negative code point. ASCII, most of any text, is skipped byte by byte.
+template <class Keep>
+bool everyNonAsciiCodePoint(std::string_view utf8, Keep keep) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = std::int32_t(utf8.size());
     for (std::int32_t i = 0; i < length;) {
@@ -175,8 +180,18 @@ std::string trimmed(std::string_view utf8) {
         }
         UChar32 c;
         U8_NEXT(s, i, length, c);
-        if (c < 0) return tone::text::trimmed(utf8);  // replaces what is not UTF-8
+        if (!keep(c)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::string trimmed(std::string_view utf8) {
+    if (!everyNonAsciiCodePoint(utf8, [](UChar32 c) { return c >= 0; }))
+        return tone::text::trimmed(utf8);  // replaces what is not UTF-8
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
     std::int32_t begin = 0, end = length;
     for (std::int32_t i = 0; i < length; begin = i) {
         UChar32 c;
@@ -245,20 +260,10 @@ namespace {
 // True when every code point is in NFC and combines with nothing (most text below U+0800):
 // ICU's quick check answers the same, more slowly.
 bool isPlainlyNfc(std::string_view utf8) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const auto length = std::int32_t(utf8.size());
-    for (std::int32_t i = 0; i < length;) {
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0 || char32_t(c) >= characterFlagTableSize ||
-            !(characterFlagTable[std::size_t(c)] & nfcInert))
-            return false;
-    }
-    return true;
+    return everyNonAsciiCodePoint(utf8, [](UChar32 c) {
+        return c >= 0 && char32_t(c) < characterFlagTableSize &&
+               (characterFlagTable[std::size_t(c)] & nfcInert);
+    });
 }
 
 }  // namespace
