@@ -429,6 +429,13 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     const bool curtReply = !curt.empty() && count <= 2 && curt[0] && curt[count - 1] &&
                            (marks[count - 1] & endsSentence) &&
                            !(marks[count - 1] & GapMark::lively);
+    // A reply that opens with a curt sentence of one or two words ("No. The budget is spent.")
+    // refuses before it explains.
+    std::size_t opening = 0;
+    while (opening < count && opening < 2 && !(marks[opening] & endsSentence)) ++opening;
+    const bool curtOpening = !curt.empty() && opening < 2 && opening + 1 < count && curt[0] &&
+                             curt[opening] && !(marks[opening] & GapMark::lively) && !softened &&
+                             !(allMarks & GapMark::friendly);
     std::size_t pressed = anyPressure ? pressedWord(count, roles, marks) : count;
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
@@ -468,20 +475,25 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         walk.valence(role.value, at < capitals.size() && capitals[at], role.pressure);
     }
     if (pressed < count) walk.unmetDemand();
-    return {walk.total(), walk.demand != 0, curtReply, walk.sarcastic || (pointed && !walk.praised),
-            aimed && !self && !walk.praised};
+    return {walk.total(),
+            walk.demand != 0,
+            curtReply,
+            walk.sarcastic || (pointed && !walk.praised),
+            aimed && !self && !walk.praised,
+            curtOpening && !walk.praised};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
-    auto [total, demand, curtReply, pointed, aimed] = sum(text, count, capitals);
+    auto [total, demand, curtReply, pointed, aimed, curtOpening] = sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
     const double score = total / std::sqrt(total * total + S::squash);
     const bool fullyNegative = (curtReply && score < 0) || (pointed && total <= 0) ||
                                (demand && score <= -S::saturation) ||
-                               (aimed && score <= -S::aimedSaturation);
+                               (aimed && score <= -S::aimedSaturation) ||
+                               (curtOpening && score <= -S::curtOpeningSaturation);
     return fullyNegative ? -1.0 : score;
 }
 

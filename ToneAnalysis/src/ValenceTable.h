@@ -66,10 +66,11 @@ private:
                          const Role& role) const;
     struct Sum {
         double total = 0;
-        bool demand = false;     // an unmet demand counts in it
-        bool curtReply = false;  // the whole paragraph is one or two curt words and a full stop
-        bool pointed = false;    // a rhetorical question, sarcasm or a bare order with a deadline
-        bool aimed = false;      // it addresses the reader
+        bool demand = false;       // an unmet demand counts in it
+        bool curtReply = false;    // the whole paragraph is one or two curt words and a full stop
+        bool pointed = false;      // a rhetorical question, sarcasm or a bare order with a deadline
+        bool aimed = false;        // it addresses the reader
+        bool curtOpening = false;  // it opens with a curt sentence and holds no praise
     };
     Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
     /// Whether a sentence is a rhetorical question or a bare order with a deadline.

@@ -147,7 +147,7 @@ TEST(ValenceSentimentScorer, CountsCurtSentencesAndPhrases) {
         {"fine", -0.5},
         {"Fine, noted.", fullyNegative},
         {"Noted. Today.", fullyNegative},
-        {"Noted. Today. Fine.", -1.2},
+        {"Noted. Today. Fine.", fullyNegative},  // opens curt, and cold enough
         {"That's fine.", 0.2},                // not alone in its sentence
         {"Fine, thanks.", 0.7},               // a word that is not curt
         {"Fine!", 0.2 + S::exclamationStep},  // lively
@@ -155,7 +155,7 @@ TEST(ValenceSentimentScorer, CountsCurtSentencesAndPhrases) {
         {"Fine :)", 0.2},                     // a smiley
         {"Fine \xF0\x9F\x91\x8D", 0.2},       // an emoji
         {"Noted. That's fine.", -0.4 + 0.2},
-        {"Fine\xE2\x80\xA6 noted", -0.9},  // an ellipsis ends a sentence
+        {"Fine\xE2\x80\xA6 noted", fullyNegative},  // an ellipsis ends a sentence
         {"As I said, bad.", -0.4 - 0.5},
         {"as I already said", -0.6},  // the longest phrase
         {"as I", 0.0},                // a phrase cut short
@@ -223,6 +223,7 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Not here yet, late.", -1.0},
         {"Ok.", -1.0},
         {"Ok, noted.", -1.0},
+        {"Noted. It was late.", -1.0},  // a curt opening before a complaint
         {"Requests need a ticket. This one wasn't.", -1.0},  // a pointed exception
         // not caught: a question, a contrast after it, one of the two alone or each in its own
         // clause, a lively reply
@@ -238,7 +239,9 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Ok!", 0.0},
         {"Ok", squashed(-0.3)},
         {"Ok, thanks.", squashed(0.5)},
-        {"Ok. Noted. Ok.", squashed(-1.1)},
+        {"Noted. Thanks.", 0.0},
+        {"Ok! It was late.", squashed(-0.5 - S::exclamationStep)},
+        {"Ok. Noted. Ok.", -1.0},
         {"This one wasn't.", squashed(S::refusalValence)},                // the first sentence
         {"Thanks. This isn't late.", squashed(0.5 + S::refusalValence)},  // reassurance
         {"Requests need a ticket. This one was not filed by you.", squashed(S::refusalValence)},

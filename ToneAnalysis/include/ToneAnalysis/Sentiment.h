@@ -126,12 +126,15 @@ struct ValenceList {
 /// - a sentence made only of curt words and ended by a full stop, an ellipsis or the end of
 ///   the paragraph (not "!" or "?", which read lively) counts their curt valences instead;
 /// - a listed phrase counts its valence in place of its words (the longest one that matches);
-/// - a sentence that holds a pressure word and a negator, no conditional, and does not end in
-///   "?", "!" or an emoji reads as an unmet demand and adds `pressedRefusal`, once per
-///   paragraph, unless a contrast word follows it ("not here yet, but no worries");
+/// - a clause that holds a pressure word and a negator, in a sentence without a conditional
+///   that does not end in "?", "!" or an emoji, reads as an unmet demand and adds
+///   `pressedRefusal`, once per paragraph, unless a contrast word follows it ("not here yet,
+///   but no worries");
 /// - a paragraph that holds such an unmet demand and scores `saturation` or below, or that is
-///   a reply of one or two curt words closed by a full stop ("Ok." "Noted."), reads fully
-///   negative (-1), as the platform's scorer rates plainly negative paragraphs.
+///   a reply of one or two curt words closed by a full stop ("Ok." "Noted."), or that opens
+///   with such a curt sentence, has no softener, smiley, emoji or praise and scores
+///   `curtOpeningSaturation` or below ("No. The budget is spent."), reads fully negative (-1),
+///   as the platform's scorer rates plainly negative paragraphs.
 /// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive or,
 ///   for a question or an order, the paragraph holds praise (`praiseValence` or more) that no
 ///   negator turns around ("Already done? That was fast, thanks!"):
@@ -163,6 +166,7 @@ public:
     static constexpr double pressedRefusal = -1.0;
     static constexpr double saturation = 0.9;
     static constexpr double aimedSaturation = 0.75;
+    static constexpr double curtOpeningSaturation = 0.5;
     static constexpr double maskedValence = -0.8;
     static constexpr double rhetoricalValence = -0.6;
     static constexpr double praiseValence = 0.4;
