@@ -290,6 +290,33 @@ struct Walk {
     }
 };
 
+// A laughing or smiling face: the writer jokes ("the printer hates me \xF0\x9F\x98\x82").
+bool holdsSmile(std::string_view paragraph) {
+    static constexpr std::string_view smiles[] = {":)",
+                                                  ":-)",
+                                                  ";)",
+                                                  ":D",
+                                                  "xD",
+                                                  "\xF0\x9F\x98\x80",
+                                                  "\xF0\x9F\x98\x81",
+                                                  "\xF0\x9F\x98\x82",
+                                                  "\xF0\x9F\xA4\xA3",
+                                                  "\xF0\x9F\x98\x83",
+                                                  "\xF0\x9F\x98\x84",
+                                                  "\xF0\x9F\x98\x85",
+                                                  "\xF0\x9F\x98\x86",
+                                                  "\xF0\x9F\x98\x89",
+                                                  "\xF0\x9F\x98\x8A",
+                                                  "\xF0\x9F\x99\x82",
+                                                  "\xF0\x9F\x99\x83",
+                                                  "\xF0\x9F\x98\x9C",
+                                                  "\xF0\x9F\x99\x88",
+                                                  "\xF0\x9F\xA5\xB2"};
+    for (std::string_view smile : smiles)
+        if (paragraph.find(smile) != std::string_view::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 void ValenceTable::add(const ValenceList& list, Addressing addressing) {
@@ -489,6 +516,7 @@ double ValenceTable::score(const TokenList& text, std::size_t count,
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
     auto [total, demand, curtReply, pointed, aimed, curtOpening] = sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
+    if (total < 0 && holdsSmile(paragraph)) total *= S::smileDamping;
     const double score = total / std::sqrt(total * total + S::squash);
     const bool fullyNegative = (curtReply && score < 0) || (pointed && total <= 0) ||
                                (demand && score <= -S::saturation) ||

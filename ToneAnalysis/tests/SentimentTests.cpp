@@ -224,6 +224,8 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Ok.", -1.0},
         {"Ok, noted.", -1.0},
         {"Noted. It was late.", -1.0},  // a curt opening before a complaint
+        {"It was late \xF0\x9F\x98\x82", squashed(-0.5 * S::smileDamping)},  // a joke
+        {"Thanks :)", squashed(0.5)},
         {"Requests need a ticket. This one wasn't.", -1.0},  // a pointed exception
         // not caught: a question, a contrast after it, one of the two alone or each in its own
         // clause, a lively reply
@@ -335,7 +337,7 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
         // not pointed
         {"Why is this broken? Thanks, great work otherwise!",
          squashed(-0.6 + 0.5 + 0.7 + S::exclamationStep)},      // a positive paragraph
-        {"Why is this broken :) ?", squashed(-0.6)},            // a smiley
+        {"Why is this broken :) ?", squashed(-0.6 * S::smileDamping)},  // a smiley
         {"Why is this broken? Thanks.", squashed(-0.6 + 0.5)},  // praise: a friendly question
         {"Fix it today, thanks.", squashed(0.5)},
         {"Who is free today?", 0.0},                          // no negative word

@@ -123,6 +123,8 @@ struct ValenceList {
 ///   `beforeContrast` times;
 /// - every "!" of the paragraph, up to `exclamationLimit`, adds `exclamationStep` to the
 ///   sum's magnitude;
+/// - a negative sum counts `smileDamping` times in a paragraph with a laughing or smiling face
+///   (":)", "xD", a laughing or smiling emoji): the writer jokes ("the printer hates me 😂");
 /// - a sentence made only of curt words and ended by a full stop, an ellipsis or the end of
 ///   the paragraph (not "!" or "?", which read lively) counts their curt valences instead;
 /// - a listed phrase counts its valence in place of its words (the longest one that matches);
@@ -167,6 +169,7 @@ public:
     static constexpr double saturation = 0.9;
     static constexpr double aimedSaturation = 0.75;
     static constexpr double curtOpeningSaturation = 0.5;
+    static constexpr double smileDamping = 0.25;
     static constexpr double maskedValence = -0.8;
     static constexpr double rhetoricalValence = -0.6;
     static constexpr double praiseValence = 0.4;
