@@ -119,9 +119,9 @@ std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*
     return out;
 }
 
-// In the first sentence that holds both a pressure word and a negator, no conditional and
-// does not end lively ("still not sent."), the word that completes the pair; `count` when
-// none does. A short sentence after the first that opens with a pointer and holds a negator
+// In the first sentence that holds a clause with both a pressure word and a negator, no
+// conditional and does not end lively ("still not sent."), the word that completes the pair;
+// `count` when none does. A short sentence after the first that opens with a pointer and holds a negator
 // but no valence word ("... This one wasn't.", not "This is not your fault.") reads the same.
 std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles,
                         const std::vector<std::uint8_t>& marks) {

@@ -16,6 +16,11 @@ Element::Element(AtspiAccessible* object, pid_t pid, std::string toolkit, std::s
     : object_(static_cast<AtspiAccessible*>(g_object_ref(object))), pid_(pid), toolkit_(std::move(toolkit)),
       toolkitVersion_(std::move(toolkitVersion)), unit_(unitForToolkit(toolkit_)) {}
 
+bool hasState(AtspiAccessible* object, AtspiStateType state) {
+    Owned<AtspiStateSet> set(atspi_accessible_get_state_set(object));
+    return set && atspi_state_set_contains(set.get(), state);
+}
+
 bool Element::isGtk4() const { return toolkit_ == "GTK" && toolkitVersion_.rfind("4.", 0) == 0; }
 
 Element::~Element() { g_object_unref(object_); }

@@ -67,6 +67,9 @@ private:
     mutable TextOffsetUnit unit_;
 };
 
+/// Whether the object's state set holds `state`.
+bool hasState(AtspiAccessible* object, AtspiStateType state);
+
 /// Qt's own bridge counts UTF-16 units; ATK-based toolkits (GTK, Gecko, Chromium) count
 /// code points.
 TextOffsetUnit unitForToolkit(const std::string& toolkitName);

@@ -18,6 +18,7 @@
 namespace tone {
 
 using atspi::ErrorHolder;
+using atspi::hasState;
 using atspi::Owned;
 using atspi::OwnedString;
 
@@ -47,11 +48,6 @@ Answer<bool> writeFailure(const ErrorHolder& error) {
         return Failure{captureAccessibilityDenied()};
     }
     return false;
-}
-
-bool hasState(AtspiAccessible* object, AtspiStateType state) {
-    Owned<AtspiStateSet> set(atspi_accessible_get_state_set(object));
-    return set && atspi_state_set_contains(set.get(), state);
 }
 
 bool hasTextInterface(AtspiAccessible* object) { return Owned<AtspiText>(atspi_accessible_get_text_iface(object)) != nullptr; }

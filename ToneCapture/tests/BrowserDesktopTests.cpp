@@ -7,6 +7,7 @@
 #include "ToneCapture/SystemAXTarget.h"
 #include "ToneCapture/UndoCoordinator.h"
 
+#include "AtspiSupport.h"
 #include "DesktopWaits.h"
 #include "Fakes.h"
 #include "SelectionOffsets.h"
@@ -146,14 +147,6 @@ std::string fieldText(AtspiAccessible* field) {
     return joined;
 }
 
-bool isFocused(AtspiAccessible* object) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    if (!states) return false;
-    const bool focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-    g_object_unref(states);
-    return focused;
-}
-
 void grabFocus(AtspiAccessible* object) {
     AtspiComponent* component = atspi_accessible_get_component_iface(object);
     if (!component) return;
@@ -218,11 +211,11 @@ protected:
         // Chromium moves focus asynchronously: a field focused before the button's focus has
         // arrived keeps its old content, and the button then takes the focus (and the paste).
         grabFocus(neutral);
-        waitUntil([&] { return isFocused(neutral); }, 5000);
+        waitUntil([&] { return atspi::hasState(neutral, ATSPI_STATE_FOCUSED); }, 5000);
         g_object_unref(neutral);
         grabFocus(field);
         fields.push_back(field);
-        waitUntil([&] { return isFocused(field); }, 5000);
+        waitUntil([&] { return atspi::hasState(field, ATSPI_STATE_FOCUSED); }, 5000);
         if (hasSelection) waitUntil([&] { return readSelection().has_value(); }, 5000);
         else pump(300);
         return field;
