@@ -74,7 +74,8 @@ json ValenceList::toJson() const {
                 {"reader", reader},
                 {"speaker", speaker},
                 {"deadlines", deadlines},
-                {"softeners", softeners}};
+                {"softeners", softeners},
+                {"authorities", authorities}};
 }
 
 Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
@@ -106,7 +107,8 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
                              {"reader", &list.reader},
                              {"speaker", &list.speaker},
                              {"deadlines", &list.deadlines},
-                             {"softeners", &list.softeners}}) {
+                             {"softeners", &list.softeners},
+                             {"authorities", &list.authorities}}) {
         if (!json.contains(key)) continue;
         auto read = wordList(json, key);
         if (!read) return Failure{read.error()};

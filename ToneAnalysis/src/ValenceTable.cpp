@@ -355,6 +355,7 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     flag(list.rhetorical, &Role::rhetorical);
     flag(list.orders, &Role::order);
     flag(list.softeners, &Role::softener);
+    flag(list.authorities, &Role::authority);
     if (addressing == Addressing::known) {
         flag(list.reader, &Role::reader);
         flag(list.speaker, &Role::speaker);
@@ -507,21 +508,24 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             curtReply,
             walk.sarcastic || (pointed && !walk.praised),
             aimed && !self && !walk.praised,
-            curtOpening && !walk.praised};
+            curtOpening && !walk.praised,
+            escalation(count, roles, marks, allMarks) && !walk.praised};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
-    auto [total, demand, curtReply, pointed, aimed, curtOpening] = sum(text, count, capitals);
+    auto [total, demand, curtReply, pointed, aimed, curtOpening, escalation] =
+        sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
     if (total < 0 && holdsSmile(paragraph)) total *= S::smileDamping;
     const double score = total / std::sqrt(total * total + S::squash);
     const bool fullyNegative = (curtReply && score < 0) || (pointed && total <= 0) ||
                                (demand && score <= -S::saturation) ||
                                (aimed && score <= -S::aimedSaturation) ||
-                               (curtOpening && score <= -S::curtOpeningSaturation);
+                               (curtOpening && score <= -S::curtOpeningSaturation) ||
+                               (escalation && total <= 0);
     return fullyNegative ? -1.0 : score;
 }
 
@@ -556,6 +560,23 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
             return true;
         begin = at + 1;
         negative = pressure = rhetorical = deadline = conditional = false;
+    }
+    return false;
+}
+
+bool ValenceTable::escalation(std::size_t count, const std::vector<const Role*>& roles,
+                              const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) {
+    if (allMarks & GapMark::friendly) return false;
+    // Naming a manager or HR is everyday logistics ("send the form to HR", "ask your manager
+    // if you can take Friday off"); it threatens when the same sentence says what was not done
+    // ("if this isn't paid by Friday, I'll speak to your director"). A question asks the way.
+    bool authority = false, negator = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        authority = authority || roles[at]->authority;
+        negator = negator || roles[at]->kind == Role::negator;
+        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
+        if (authority && negator && !(marks[at] & question)) return true;
+        authority = negator = false;
     }
     return false;
 }

@@ -46,6 +46,7 @@ public:
         bool softener = false;       // "please": makes an order a request
         bool reader = false;         // "you": the paragraph speaks to someone
         bool speaker = false;        // "I": the writer speaks of themselves
+        bool authority = false;      // "manager": someone a complaint is taken to
     };
 
 private:
@@ -71,6 +72,7 @@ private:
         bool pointed = false;      // a rhetorical question, sarcasm or a bare order with a deadline
         bool aimed = false;        // it addresses the reader
         bool curtOpening = false;  // it opens with a curt sentence and holds no praise
+        bool escalation = false;   // it threatens to take the matter to someone
     };
     Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
     /// Whether a sentence is a rhetorical question or a bare order with a deadline.
@@ -78,6 +80,9 @@ private:
                          const std::vector<const Role*>& roles,
                          const std::vector<std::uint8_t>& marks, bool friendly,
                          bool softened) const;
+    /// Whether a sentence threatens to take the matter to someone in authority.
+    static bool escalation(std::size_t count, const std::vector<const Role*>& roles,
+                           const std::vector<std::uint8_t>& marks, std::uint8_t allMarks);
     /// Whether a listed deadline (a word, or a phrase that word `at` begins) stands at `at`.
     bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
                     const Role& role) const;

@@ -364,6 +364,32 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
     EXPECT_FALSE(ValenceList::fromJson(broken).ok());
 }
 
+TEST(ValenceSentimentScorer, AnAuthorityBesideANegatorThreatens) {
+    ValenceList rules = list("en", {{"thanks", 0.5}, {"late", -0.3}}, {}, {"not"});
+    rules.conditionals = {"if"};
+    rules.reader = {"you", "your"};
+    rules.authorities = {"manager", "hr"};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    const Case cases[] = {
+        {"If it is not paid by Friday, I'll call your manager.", -1.0},
+        {"Not a word from you by noon, and HR hears of it", -1.0},
+        // logistics, a question, thanks, a smiley, or the negator in another sentence
+        {"The forms went to HR.", 0.0},
+        {"Ask your manager if you can leave early.", 0.0},
+        {"Can't you ask your manager?", 0.0},
+        {"Send it to your manager, not to me, thanks.", squashed(0.5 + S::refusalValence)},
+        {"If it is not signed, ask HR :)", squashed(S::refusalValence * S::smileDamping)},
+        {"HR has the forms. Not late at all.", squashed(S::refusalValence)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
+}
+
 TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
     ValenceList rules =
         list("en", {{"useless", -0.9}, {"late", -0.3}, {"sorry", -0.2}, {"thanks", 0.5}});

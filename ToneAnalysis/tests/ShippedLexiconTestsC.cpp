@@ -89,7 +89,44 @@ const Sample friendly[] = {
     {"ru", "Перестань переживать, всё уже исправлено."},
 };
 
+// HR, a manager or management named in everyday logistics.
+const Sample logistics[] = {
+    {"en", "Please send the form to your boss for a signature, thanks."},
+    {"en", "The disciplinary policy was updated, see the wiki."},
+    {"de", "Die Personalabteilung hat die neuen Verträge geschickt, danke!"},
+    {"de", "Die Verträge liegen bei der Personalabteilung, Frau Meier meldet sich."},
+    {"es", "Envía el justificante a RRHH cuando puedas, gracias."},
+    {"nl", "De nieuwe contracten liggen bij HR, ze nemen contact op."},
+    {"nl", "Stuur je ziekmelding naar HR, dan komt het goed."},
+    {"pl", "Dokumenty są już w kadrach, wniosek zanieś do HR."},
+    {"pt", "Leva o atestado ao RH quando puder, obrigado."},
+    {"ru", "Больничный лист сдай, пожалуйста, в отдел кадров до пятницы."},
+    {"ru", "Спасибо, передам начальству, они будут рады."},
+    {"uk", "Довідку занеси у відділ кадрів, будь ласка."},
+    {"uk", "Звіт вже пішов до керівництва, дякую всім!"},
+    // Calling oneself names.
+    {"pl", "Jestem idiotką, zaparkowałam na miejscu prezesa. Już przestawiam."},
+    {"pt", "Que burrice a minha, mandei a nota pro e-mail errado. Já reenviei."},
+};
+
+// Taking the matter higher when a condition is not met, or at the reader.
+const Sample escalation[] = {
+    {"en", "If this isn't fixed by Monday, I'll take it to your director."},
+    {"de", "Wenn bis Freitag nichts kommt, rufe ich bei Ihrem Geschäftsführer an."},
+    {"fr", "Si ce n'est pas livré lundi, je m'adresse à votre direction."},
+    {"pt", "Se o material não chegar até segunda, falo com o seu diretor."},
+    {"uk", "Якщо товар не приїде до понеділка, я говоритиму з вашим керівництвом."},
+};
+
 }  // namespace
+
+TEST(ShippedLexiconsC, TalkOfManagersStaysCalmUntilItThreatens) {
+    shipped::expectLevel(logistics, Level::calm);
+    for (const auto& message : escalation) {
+        const auto verdict = LexiconToneAnalyzer().analyze(message.text, message.language);
+        EXPECT_NE(verdict.level, Level::calm) << message.text;
+    }
+}
 
 TEST(ShippedLexiconsC, FrictionReadsNeutral) {
     shipped::expectLevel(friction, Level::neutral);

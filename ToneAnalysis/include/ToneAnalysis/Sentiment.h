@@ -102,6 +102,9 @@ struct ValenceList {
     std::vector<std::string> deadlines = {};
     /// Words that make an order a request ("please", "thanks").
     std::vector<std::string> softeners = {};
+    /// Those a complaint is taken to ("manager", "HR", "lawyer"), in every form the language
+    /// inflects them to.
+    std::vector<std::string> authorities = {};
 
     bool operator==(const ValenceList&) const = default;
 
@@ -137,6 +140,10 @@ struct ValenceList {
 ///   with such a curt sentence, has no softener, smiley, emoji or praise and scores
 ///   `curtOpeningSaturation` or below ("No. The budget is spent."), reads fully negative (-1),
 ///   as the platform's scorer rates plainly negative paragraphs.
+/// - a paragraph whose sum is not positive, without praise, smiley or emoji, reads fully
+///   negative when one of its sentences, not a question, names an authority and holds a
+///   negator ("If this isn't paid by Friday, I'll speak to your director."): it threatens to
+///   take the matter higher;
 /// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive or,
 ///   for a question or an order, the paragraph holds praise (`praiseValence` or more) that no
 ///   negator turns around ("Already done? That was fast, thanks!"):
