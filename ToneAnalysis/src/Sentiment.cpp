@@ -15,6 +15,32 @@ using json = nlohmann::json;
 // One language's lists (or all of them together), compiled for lookup.
 struct ValenceSentimentScorer::Table : analysis::ValenceTable {};
 
+namespace {
+
+// The list of one "<code>.json" file; none when it is not there, too large or does not decode.
+std::optional<ValenceList> readList(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        std::filesystem::file_size(path, ec) > LexiconFolder::maximumFileSize || ec)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)),
+                            std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) return std::nullopt;
+    auto list = ValenceList::fromJson(json::parse(bytes, nullptr, false));
+    if (!list) return std::nullopt;
+    return std::move(list).value();
+}
+
+// The table of all lists together. Words that address the reader in one language are other
+// words in another (Dutch "je" is French "I"), so the lists taken together do not know the
+// reader.
+void addCombined(analysis::ValenceTable& combined, const ValenceList& list) {
+    combined.add(list, analysis::ValenceTable::Addressing::ignored);
+}
+
+}  // namespace
+
 ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& lists)
     : combined_(std::make_unique<Table>()) {
     for (const auto& list : lists) {
@@ -22,11 +48,12 @@ ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& l
         if (table) continue;
         table = std::make_unique<Table>();
         table->add(list, analysis::ValenceTable::Addressing::known);
-        // Words that address the reader in one language are other words in another (Dutch
-        // "je" is French "I"), so the lists taken together do not know the reader.
-        combined_->add(list, analysis::ValenceTable::Addressing::ignored);
+        addCombined(*combined_, list);
     }
 }
+
+ValenceSentimentScorer::ValenceSentimentScorer(std::filesystem::path folder)
+    : folder_(std::move(folder)) {}
 
 ValenceSentimentScorer::~ValenceSentimentScorer() = default;
 
@@ -34,18 +61,9 @@ std::vector<ValenceList> ValenceSentimentScorer::readFolder(const std::filesyste
     std::vector<ValenceList> out;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const auto& path = it->path();
-        if (path.extension() != ".json" || !it->is_regular_file(ec) ||
-            it->file_size(ec) > LexiconFolder::maximumFileSize)
-            continue;
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) continue;
-        const json parsed = json::parse(bytes, nullptr, false);
-        if (auto list = ValenceList::fromJson(parsed)) out.push_back(std::move(list).value());
-    }
+         it.increment(ec))
+        if (it->path().extension() == ".json")
+            if (auto list = readList(it->path())) out.push_back(std::move(*list));
     std::sort(out.begin(), out.end(),
               [](const ValenceList& a, const ValenceList& b) { return a.language < b.language; });
     return out;
@@ -53,14 +71,35 @@ std::vector<ValenceList> ValenceSentimentScorer::readFolder(const std::filesyste
 
 std::shared_ptr<const ValenceSentimentScorer> ValenceSentimentScorer::bundled() {
     static const auto scorer = std::make_shared<const ValenceSentimentScorer>(
-        readFolder(analysisBundle() / "Resources" / "Sentiment"));
+        analysisBundle() / "Resources" / "Sentiment");
     return scorer;
 }
 
 const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
     std::string_view languageHint) const {
-    const auto it = byLanguage_.find(languageHint);
-    return it != byLanguage_.end() ? *it->second : *combined_;
+    // Tables are only ever added, never replaced, so a reference stays valid once unlocked.
+    const std::lock_guard lock(mutex_);
+    auto it = byLanguage_.find(languageHint);
+    if (it == byLanguage_.end() && folder_) {
+        std::unique_ptr<Table> table;
+        // Only a plain code names a file: a hint never reaches outside the folder.
+        const bool plain = !languageHint.empty() && languageHint.front() != '.' &&
+                           languageHint.find_first_of(std::string_view("/\\\0", 3)) ==
+                               std::string_view::npos;
+        if (plain)
+            if (auto list = readList(*folder_ / (std::string(languageHint) + ".json"));
+                list && list->language == languageHint) {
+                table = std::make_unique<Table>();
+                table->add(*list, analysis::ValenceTable::Addressing::known);
+            }
+        it = byLanguage_.emplace(std::string(languageHint), std::move(table)).first;
+    }
+    if (it != byLanguage_.end() && it->second) return *it->second;
+    if (!combined_) {
+        combined_ = std::make_unique<Table>();
+        for (const auto& list : readFolder(*folder_)) addCombined(*combined_, list);
+    }
+    return *combined_;
 }
 
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(

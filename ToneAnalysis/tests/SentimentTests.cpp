@@ -197,6 +197,24 @@ TEST(ValenceSentimentScorer, ReadsAFolderSkippingBrokenFiles) {
     EXPECT_EQ(lists[1].language, "en");
 }
 
+TEST(ValenceSentimentScorer, ReadsEachListOfAFolderWhenItsLanguageIsFirstScored) {
+    tone::testing::TestFolder folder;
+    folder.writeJson("en.json", list("en", {{"good", 0.5}}).toJson());
+    folder.writeJson("de.json", list("de", {{"gut", 0.5}}).toJson());
+    const ValenceSentimentScorer scorer(folder.path());
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("good", "en"), squashed(0.5));
+    // German is read when it is first asked for, not when the scorer was made.
+    folder.writeJson("de.json", list("de", {{"gut", 0.8}}).toJson());
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("gut", "de"), squashed(0.8));
+    folder.writeJson("de.json", list("de", {{"gut", -0.8}}).toJson());
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("gut", "de"), squashed(0.8));  // kept
+    // A language without a list, or a hint that is no plain code, uses all lists together,
+    // read when first needed.
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("gut", "fr"), squashed(-0.8));
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("good", "../en"), squashed(0.5));
+    EXPECT_DOUBLE_EQ(*scorer.firstParagraphScore("good", ""), squashed(0.5));
+}
+
 TEST(Sentiment, FirstParagraphEndsAtAnyLineBreak) {
     EXPECT_EQ(firstParagraph("one two"), "one two");
     EXPECT_EQ(firstParagraph("one\ntwo"), "one");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,12 +194,16 @@ public:
 
     /// Uses the given lists; lists of the same language after the first are ignored.
     explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);
+    /// Uses the lists of a folder of "<code>.json" files, each read when a text of its
+    /// language is first scored, and all of them together only when a text's language has
+    /// none: a user who writes in one language holds one language's tables.
+    explicit ValenceSentimentScorer(std::filesystem::path folder);
     ~ValenceSentimentScorer() override;
 
     /// Every list of a folder of "<code>.json" files; files that do not decode are skipped.
     static std::vector<ValenceList> readFolder(const std::filesystem::path& folder);
 
-    /// The scorer over the analysis bundle's lists, built once per process.
+    /// The scorer over the analysis bundle's lists, made once per process.
     static std::shared_ptr<const ValenceSentimentScorer> bundled();
 
     /// Uses the list of `languageHint` when there is one, otherwise all lists together (the
@@ -214,8 +219,11 @@ private:
     struct Table;
     const Table& tableFor(std::string_view languageHint) const;
 
-    std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
-    std::unique_ptr<Table> combined_;
+    std::optional<std::filesystem::path> folder_;  // read on demand when set
+    mutable std::mutex mutex_;                      // guards the tables read on demand
+    /// A language's table; none for a language whose list the folder does not hold.
+    mutable std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
+    mutable std::unique_ptr<Table> combined_;
 };
 
 /// The text up to its first line break (LF, CR, VT, FF, NEL, LS or PS).
