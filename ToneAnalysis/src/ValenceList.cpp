@@ -75,7 +75,8 @@ json ValenceList::toJson() const {
                 {"speaker", speaker},
                 {"deadlines", deadlines},
                 {"softeners", softeners},
-                {"authorities", authorities}};
+                {"authorities", authorities},
+                {"things", things}};
 }
 
 Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
@@ -108,7 +109,8 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
                              {"speaker", &list.speaker},
                              {"deadlines", &list.deadlines},
                              {"softeners", &list.softeners},
-                             {"authorities", &list.authorities}}) {
+                             {"authorities", &list.authorities},
+                             {"things", &list.things}}) {
         if (!json.contains(key)) continue;
         auto read = wordList(json, key);
         if (!read) return Failure{read.error()};

@@ -356,6 +356,7 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     flag(list.orders, &Role::order);
     flag(list.softeners, &Role::softener);
     flag(list.authorities, &Role::authority);
+    flag(list.things, &Role::thing);
     if (addressing == Addressing::known) {
         flag(list.reader, &Role::reader);
         flag(list.speaker, &Role::speaker);
@@ -433,7 +434,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     roles.clear();
     marks.clear();
     bool anyCurt = false, anyPressure = false, anyCue = false, softened = false, aimed = false,
-         self = false;
+         self = false, thing = false;
     std::uint8_t allMarks = 0;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = roleOf(text, at);
@@ -444,6 +445,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         softened = softened || role.softener;
         aimed = aimed || role.reader;
         self = self || role.speaker;
+        thing = thing || role.thing;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
         allMarks |= marks.back();
     }
@@ -509,17 +511,20 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.sarcastic || (pointed && !walk.praised),
             aimed && !self && !walk.praised,
             curtOpening && !walk.praised,
-            escalation(count, roles, marks, allMarks) && !walk.praised};
+            escalation(count, roles, marks, allMarks) && !walk.praised,
+            thing && !aimed};
 }
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
-    auto [total, demand, curtReply, pointed, aimed, curtOpening, escalation] =
+    auto [total, demand, curtReply, pointed, aimed, curtOpening, escalation, machine] =
         sum(text, count, capitals);
     total += exclamationBoost(paragraph, total);
     if (total < 0 && holdsSmile(paragraph)) total *= S::smileDamping;
+    // "This printer hates me, jammed again" vents about a machine, and nobody is addressed.
+    if (total < 0 && machine) total *= S::machineDamping;
     const double score = total / std::sqrt(total * total + S::squash);
     const bool fullyNegative = (curtReply && score < 0) || (pointed && total <= 0) ||
                                (demand && score <= -S::saturation) ||

@@ -47,6 +47,7 @@ public:
         bool reader = false;         // "you": the paragraph speaks to someone
         bool speaker = false;        // "I": the writer speaks of themselves
         bool authority = false;      // "manager": someone a complaint is taken to
+        bool thing = false;          // "printer": a machine the writer may vent about
     };
 
 private:
@@ -73,6 +74,7 @@ private:
         bool aimed = false;        // it addresses the reader
         bool curtOpening = false;  // it opens with a curt sentence and holds no praise
         bool escalation = false;   // it threatens to take the matter to someone
+        bool machine = false;      // it speaks of a machine and not to the reader
     };
     Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
     /// Whether a sentence is a rhetorical question or a bare order with a deadline.

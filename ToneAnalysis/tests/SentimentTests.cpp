@@ -390,6 +390,26 @@ TEST(ValenceSentimentScorer, AnAuthorityBesideANegatorThreatens) {
     EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
 }
 
+TEST(ValenceSentimentScorer, VentingAboutAMachineWeighsLess) {
+    ValenceList rules = list("en", {{"jammed", -0.6}, {"hate", -0.7}}, {}, {"not"});
+    rules.reader = {"you", "your"};
+    rules.things = {"printer", "scanner"};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    const Case cases[] = {
+        {"The printer jammed again, I hate it.", squashed((-0.6 - 0.7) * S::machineDamping)},
+        {"I hate mornings.", squashed(-0.7)},
+        // at the reader, the machine does not soften it
+        {"You jammed the scanner.", squashed(-0.6)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
+}
+
 TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
     ValenceList rules =
         list("en", {{"useless", -0.9}, {"late", -0.3}, {"sorry", -0.2}, {"thanks", 0.5}});

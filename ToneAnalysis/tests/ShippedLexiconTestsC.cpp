@@ -89,7 +89,8 @@ const Sample friendly[] = {
     {"ru", "Перестань переживать, всё уже исправлено."},
 };
 
-// HR, a manager or management named in everyday logistics.
+// HR, a manager or management named in everyday logistics, calling oneself names, venting about
+// a machine.
 const Sample logistics[] = {
     {"en", "Please send the form to your boss for a signature, thanks."},
     {"en", "The disciplinary policy was updated, see the wiki."},
@@ -104,9 +105,12 @@ const Sample logistics[] = {
     {"ru", "Спасибо, передам начальству, они будут рады."},
     {"uk", "Довідку занеси у відділ кадрів, будь ласка."},
     {"uk", "Звіт вже пішов до керівництва, дякую всім!"},
-    // Calling oneself names.
     {"pl", "Jestem idiotką, zaparkowałam na miejscu prezesa. Już przestawiam."},
     {"pt", "Que burrice a minha, mandei a nota pro e-mail errado. Já reenviei."},
+    {"de", "Dieses Terminal macht mich wahnsinnig, es nimmt wieder keine Karte an."},
+    {"nl", "De pinautomaat doet het weer niet, ik bel de storingsdienst wel."},
+    {"pl", "Ten laptop doprowadza mnie do szału, trzeci raz dziś się zawiesił."},
+    {"uk", "Цей дурнуватий сканер знову не бачить штрихкод."},
 };
 
 // Taking the matter higher when a condition is not met, or at the reader.
@@ -120,8 +124,11 @@ const Sample escalation[] = {
 
 }  // namespace
 
-TEST(ShippedLexiconsC, TalkOfManagersStaysCalmUntilItThreatens) {
+TEST(ShippedLexiconsC, ManagersMachinesAndSelfReproachStayCalm) {
     shipped::expectLevel(logistics, Level::calm);
+}
+
+TEST(ShippedLexiconsC, TakingItHigherReadsAtLeastNeutral) {
     for (const auto& message : escalation) {
         const auto verdict = LexiconToneAnalyzer().analyze(message.text, message.language);
         EXPECT_NE(verdict.level, Level::calm) << message.text;

@@ -68,15 +68,20 @@ shortcut_opens_lion() {
     wait_for 20 "the lion's menu did not open on the shortcut" lion_window_shown
     xdotool key Escape
 }
-mkfifo "$QUORVEL_WORK/fixture.in"
-"$QUORVEL_FIXTURE" <"$QUORVEL_WORK/fixture.in" >"$QUORVEL_WORK/fixture.out" 2>&1 &
-pids="$pids $!"
-exec 7>"$QUORVEL_WORK/fixture.in"
-wait_for 30 "the fixture did not show" sh -c "xdotool search --onlyvisible --name 'Capture fixture' >/dev/null 2>&1"
-fixture_window=$(xdotool search --onlyvisible --name 'Capture fixture' | head -n1)
-xdotool windowactivate --sync "$fixture_window"
-echo "set line Send the report by noon, thanks" >&7
-echo "select line 0 15" >&7
+# Starts the fixture application with its command pipe on descriptor 7, focuses it and selects
+# the start of a line. $1 names the pipe.
+start_fixture() {
+    mkfifo "$QUORVEL_WORK/$1.in"
+    "$QUORVEL_FIXTURE" <"$QUORVEL_WORK/$1.in" >>"$QUORVEL_WORK/fixture.out" 2>&1 &
+    pids="$pids $!"
+    exec 7>"$QUORVEL_WORK/$1.in"
+    wait_for 30 "the fixture ($1) did not show" sh -c "xdotool search --onlyvisible --name 'Capture fixture' >/dev/null 2>&1"
+    fixture_window=$(xdotool search --onlyvisible --name 'Capture fixture' | head -n1)
+    xdotool windowactivate --sync "$fixture_window"
+    echo "set line Send the report by noon, thanks" >&7
+    echo "select line 0 15" >&7
+}
+start_fixture fixture
 shortcut_opens_lion
 exec 7>&-
 
@@ -156,15 +161,7 @@ first_run_shown() {
 }
 wait_for 60 "the first-run window did not show its access step" first_run_shown
 # Not started yet: the shortcut is not grabbed, so over the fixture it opens nothing.
-mkfifo "$QUORVEL_WORK/fixture2.in"
-"$QUORVEL_FIXTURE" <"$QUORVEL_WORK/fixture2.in" >>"$QUORVEL_WORK/fixture.out" 2>&1 &
-pids="$pids $!"
-exec 7>"$QUORVEL_WORK/fixture2.in"
-wait_for 30 "the fixture did not show again" sh -c "xdotool search --onlyvisible --name 'Capture fixture' >/dev/null 2>&1"
-fixture_window=$(xdotool search --onlyvisible --name 'Capture fixture' | head -n1)
-xdotool windowactivate --sync "$fixture_window"
-echo "set line Send the report by noon, thanks" >&7
-echo "select line 0 15" >&7
+start_fixture fixture2
 xdotool key --clearmodifiers ctrl+shift+t
 no_answer_seconds=1  # how long a shortcut that is not grabbed must stay without an answer
 sleep "$no_answer_seconds"

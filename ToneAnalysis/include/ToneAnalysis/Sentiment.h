@@ -105,6 +105,8 @@ struct ValenceList {
     /// Those a complaint is taken to ("manager", "HR", "lawyer"), in every form the language
     /// inflects them to.
     std::vector<std::string> authorities = {};
+    /// Machines people vent about ("printer", "elevator", "router"), in every inflected form.
+    std::vector<std::string> things = {};
 
     bool operator==(const ValenceList&) const = default;
 
@@ -128,6 +130,9 @@ struct ValenceList {
 ///   sum's magnitude;
 /// - a negative sum counts `smileDamping` times in a paragraph with a laughing or smiling face
 ///   (":)", "xD", a laughing or smiling emoji): the writer jokes ("the printer hates me 😂");
+/// - a negative sum counts `machineDamping` times in a paragraph that names a machine (a
+///   `things` word) and holds no reader word: the writer vents about the printer, not at
+///   someone ("this scanner jammed again, third time today");
 /// - a sentence made only of curt words and ended by a full stop, an ellipsis or the end of
 ///   the paragraph (not "!" or "?", which read lively) counts their curt valences instead;
 /// - a listed phrase counts its valence in place of its words (the longest one that matches);
@@ -177,6 +182,7 @@ public:
     static constexpr double aimedSaturation = 0.75;
     static constexpr double curtOpeningSaturation = 0.5;
     static constexpr double smileDamping = 0.25;
+    static constexpr double machineDamping = 0.25;
     static constexpr double maskedValence = -0.8;
     static constexpr double rhetoricalValence = -0.6;
     static constexpr double praiseValence = 0.4;
