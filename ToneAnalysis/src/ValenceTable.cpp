@@ -572,16 +572,19 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
 bool ValenceTable::escalation(std::size_t count, const std::vector<const Role*>& roles,
                               const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) {
     if (allMarks & GapMark::friendly) return false;
-    // Naming a manager or HR is everyday logistics ("send the form to HR", "ask your manager
-    // if you can take Friday off"); it threatens when the same sentence says what was not done
-    // ("if this isn't paid by Friday, I'll speak to your director"). A question asks the way.
-    bool authority = false, negator = false;
+    // Naming a manager or HR is everyday logistics ("send the form to HR", "the lawyer hasn't
+    // replied"); it threatens when the same sentence says what was not done and sets a
+    // condition or speaks to the reader ("if this isn't paid by Friday, I'll speak to your
+    // director"). A question asks the way.
+    bool authority = false, negator = false, aimed = false;
     for (std::size_t at = 0; at < count; ++at) {
-        authority = authority || roles[at]->authority;
-        negator = negator || roles[at]->kind == Role::negator;
+        const Role& role = *roles[at];
+        authority = authority || role.authority;
+        negator = negator || role.kind == Role::negator;
+        aimed = aimed || role.conditional || role.reader;
         if (at + 1 < count && !(marks[at] & endsSentence)) continue;
-        if (authority && negator && !(marks[at] & question)) return true;
-        authority = negator = false;
+        if (authority && negator && aimed && !(marks[at] & question)) return true;
+        authority = negator = aimed = false;
     }
     return false;
 }

@@ -382,7 +382,7 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
     EXPECT_FALSE(ValenceList::fromJson(broken).ok());
 }
 
-TEST(ValenceSentimentScorer, AnAuthorityBesideANegatorThreatens) {
+TEST(ValenceSentimentScorer, AnAuthorityBesideARefusedConditionThreatens) {
     ValenceList rules = list("en", {{"thanks", 0.5}, {"late", -0.3}}, {}, {"not"});
     rules.conditionals = {"if"};
     rules.reader = {"you", "your"};
@@ -402,6 +402,7 @@ TEST(ValenceSentimentScorer, AnAuthorityBesideANegatorThreatens) {
         {"Send it to your manager, not to me, thanks.", squashed(0.5 + S::refusalValence)},
         {"If it is not signed, ask HR :)", squashed(S::refusalValence * S::smileDamping)},
         {"HR has the forms. Not late at all.", squashed(S::refusalValence)},
+        {"HR did not reply.", squashed(S::refusalValence)},  // nothing asked of anyone
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;

@@ -94,6 +94,8 @@ const Sample friendly[] = {
 const Sample logistics[] = {
     {"en", "Please send the form to your boss for a signature, thanks."},
     {"en", "The disciplinary policy was updated, see the wiki."},
+    {"en", "The lawyer didn't reply yet."},
+    {"ru", "Отдел кадров не прислал справку."},
     {"de", "Die Personalabteilung hat die neuen Verträge geschickt, danke!"},
     {"de", "Die Verträge liegen bei der Personalabteilung, Frau Meier meldet sich."},
     {"es", "Envía el justificante a RRHH cuando puedas, gracias."},

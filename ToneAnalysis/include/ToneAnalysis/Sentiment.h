@@ -148,8 +148,8 @@ struct ValenceList {
 ///   as the platform's scorer rates plainly negative paragraphs.
 /// - a paragraph whose sum is not positive, without praise, smiley or emoji, reads fully
 ///   negative when one of its sentences, not a question, names an authority and holds a
-///   negator ("If this isn't paid by Friday, I'll speak to your director."): it threatens to
-///   take the matter higher;
+///   negator and a conditional or a reader word ("If this isn't paid by Friday, I'll speak to
+///   your director."): it threatens to take the matter higher;
 /// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive or,
 ///   for a question or an order, the paragraph holds praise (`praiseValence` or more) that no
 ///   negator turns around ("Already done? That was fast, thanks!"):
