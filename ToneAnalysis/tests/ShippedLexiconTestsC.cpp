@@ -95,6 +95,7 @@ const Sample logistics[] = {
     {"en", "Please send the form to your boss for a signature, thanks."},
     {"en", "The disciplinary policy was updated, see the wiki."},
     {"en", "The lawyer didn't reply yet."},
+    {"fr", "Tu veux que j'en parle à ton chef pour ta formation ?"},
     {"ru", "Отдел кадров не прислал справку."},
     {"de", "Die Personalabteilung hat die neuen Verträge geschickt, danke!"},
     {"de", "Die Verträge liegen bei der Personalabteilung, Frau Meier meldet sich."},
