@@ -44,6 +44,9 @@ const std::vector<Message>& corpus(const char* part) {
 void analyze(benchmark::State& state, const char* part, bool withLanguage) {
     const tone::LexiconToneAnalyzer analyzer;
     const auto& messages = corpus(part);
+    // Each language's lists are read when its first text comes; reading them once here keeps
+    // those one-time loads out of the per-message figure.
+    for (const auto& m : messages) analyzer.analyze(m.text, withLanguage ? m.language : "");
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& m = messages[i++ % messages.size()];
