@@ -96,6 +96,8 @@ const Sample logistics[] = {
     {"en", "The disciplinary policy was updated, see the wiki."},
     {"en", "The lawyer didn't reply yet."},
     {"fr", "Tu veux que j'en parle à ton chef pour ta formation ?"},
+    {"pt", "Quem aprovou isso foi a Marta, pode falar com ela."},
+    {"pt", "Essa impressora tá de sacanagem comigo, engoliu a folha."},
     {"ru", "Отдел кадров не прислал справку."},
     {"de", "Die Personalabteilung hat die neuen Verträge geschickt, danke!"},
     {"de", "Die Verträge liegen bei der Personalabteilung, Frau Meier meldet sich."},
