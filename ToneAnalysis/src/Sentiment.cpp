@@ -83,12 +83,8 @@ const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
     if (it == byLanguage_.end() && folder_) {
         std::unique_ptr<Table> table;
         // Only a plain code names a file: a hint never reaches outside the folder.
-        const bool plain = !languageHint.empty() && languageHint.front() != '.' &&
-                           languageHint.find_first_of(std::string_view("/\\\0", 3)) ==
-                               std::string_view::npos;
-        if (plain)
-            if (auto list = readList(*folder_ / (std::string(languageHint) + ".json"));
-                list && list->language == languageHint) {
+        if (const auto file = LexiconFolder(*folder_).fileFor(languageHint))
+            if (auto list = readList(file.value()); list && list->language == languageHint) {
                 table = std::make_unique<Table>();
                 table->add(*list, analysis::ValenceTable::Addressing::known);
             }

@@ -152,6 +152,27 @@ std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles
     return count;
 }
 
+// Whether a sentence threatens to take the matter to someone in authority.
+bool escalation(std::size_t count, const std::vector<const Role*>& roles,
+                const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) {
+    if (allMarks & GapMark::friendly) return false;
+    // Naming a manager or HR is everyday logistics ("send the form to HR", "the lawyer hasn't
+    // replied"); it threatens when the same sentence says what was not done and sets a
+    // condition or speaks to the reader ("if this isn't paid by Friday, I'll speak to your
+    // director"). A question asks the way.
+    bool authority = false, negator = false, aimed = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        const Role& role = *roles[at];
+        authority = authority || role.authority;
+        negator = negator || role.kind == Role::negator;
+        aimed = aimed || role.conditional || role.reader;
+        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
+        if (authority && negator && aimed && !(marks[at] & question)) return true;
+        authority = negator = aimed = false;
+    }
+    return false;
+}
+
 // A word in capitals needs two upper-case letters in a row; most texts have none, and this
 // look at code points is much cheaper than walking grapheme clusters.
 bool mayHoldCapitalWord(std::string_view text) {
@@ -434,7 +455,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     roles.clear();
     marks.clear();
     bool anyCurt = false, anyPressure = false, anyCue = false, softened = false, aimed = false,
-         self = false, thing = false;
+         self = false, thing = false, authority = false;
     std::uint8_t allMarks = 0;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = roleOf(text, at);
@@ -446,6 +467,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         aimed = aimed || role.reader;
         self = self || role.speaker;
         thing = thing || role.thing;
+        authority = authority || role.authority;
         marks.push_back(marksOf(gapBefore(text, at + 1)));
         allMarks |= marks.back();
     }
@@ -511,7 +533,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.sarcastic || (pointed && !walk.praised),
             aimed && !self && !walk.praised,
             curtOpening && !walk.praised,
-            escalation(count, roles, marks, allMarks) && !walk.praised,
+            authority && escalation(count, roles, marks, allMarks) && !walk.praised,
             thing && !aimed};
 }
 
@@ -565,26 +587,6 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
             return true;
         begin = at + 1;
         negative = pressure = rhetorical = deadline = conditional = false;
-    }
-    return false;
-}
-
-bool ValenceTable::escalation(std::size_t count, const std::vector<const Role*>& roles,
-                              const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) {
-    if (allMarks & GapMark::friendly) return false;
-    // Naming a manager or HR is everyday logistics ("send the form to HR", "the lawyer hasn't
-    // replied"); it threatens when the same sentence says what was not done and sets a
-    // condition or speaks to the reader ("if this isn't paid by Friday, I'll speak to your
-    // director"). A question asks the way.
-    bool authority = false, negator = false, aimed = false;
-    for (std::size_t at = 0; at < count; ++at) {
-        const Role& role = *roles[at];
-        authority = authority || role.authority;
-        negator = negator || role.kind == Role::negator;
-        aimed = aimed || role.conditional || role.reader;
-        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
-        if (authority && negator && aimed && !(marks[at] & question)) return true;
-        authority = negator = aimed = false;
     }
     return false;
 }

@@ -82,9 +82,6 @@ private:
                          const std::vector<const Role*>& roles,
                          const std::vector<std::uint8_t>& marks, bool friendly,
                          bool softened) const;
-    /// Whether a sentence threatens to take the matter to someone in authority.
-    static bool escalation(std::size_t count, const std::vector<const Role*>& roles,
-                           const std::vector<std::uint8_t>& marks, std::uint8_t allMarks);
     /// Whether a listed deadline (a word, or a phrase that word `at` begins) stands at `at`.
     bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
                     const Role& role) const;
