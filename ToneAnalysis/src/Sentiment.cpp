@@ -24,8 +24,7 @@ std::optional<ValenceList> readList(const std::filesystem::path& path) {
         std::filesystem::file_size(path, ec) > LexiconFolder::maximumFileSize || ec)
         return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)),
-                            std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) return std::nullopt;
     auto list = ValenceList::fromJson(json::parse(bytes, nullptr, false));
     if (!list) return std::nullopt;

@@ -121,8 +121,9 @@ std::vector<bool> curtSentences(std::size_t count, const std::vector<const Role*
 
 // In the first sentence that holds a clause with both a pressure word and a negator, no
 // conditional and does not end lively ("still not sent."), the word that completes the pair;
-// `count` when none does. A short sentence after the first that opens with a pointer and holds a negator
-// but no valence word ("... This one wasn't.", not "This is not your fault.") reads the same.
+// `count` when none does. A short sentence after the first that opens with a pointer and holds a
+// negator but no valence word ("... This one wasn't.", not "This is not your fault.") reads the
+// same.
 std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles,
                         const std::vector<std::uint8_t>& marks) {
     // The pressure word and the negator pair up only within one clause: "we don't mind,
@@ -548,11 +549,10 @@ double ValenceTable::score(const TokenList& text, std::size_t count,
     // "This printer hates me, jammed again" vents about a machine, and nobody is addressed.
     if (total < 0 && machine) total *= S::machineDamping;
     const double score = total / std::sqrt(total * total + S::squash);
-    const bool fullyNegative = (curtReply && score < 0) || (pointed && total <= 0) ||
-                               (demand && score <= -S::saturation) ||
-                               (aimed && score <= -S::aimedSaturation) ||
-                               (curtOpening && score <= -S::curtOpeningSaturation) ||
-                               (escalation && total <= 0);
+    const bool fullyNegative =
+        (curtReply && score < 0) || (pointed && total <= 0) ||
+        (demand && score <= -S::saturation) || (aimed && score <= -S::aimedSaturation) ||
+        (curtOpening && score <= -S::curtOpeningSaturation) || (escalation && total <= 0);
     return fullyNegative ? -1.0 : score;
 }
 
