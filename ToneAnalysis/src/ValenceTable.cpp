@@ -375,6 +375,7 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     };
     flag(list.interrogatives, &Role::interrogative);
     flag(list.rhetorical, &Role::rhetorical);
+    flag(list.probing, &Role::probing);
     flag(list.orders, &Role::order);
     flag(list.softeners, &Role::softener);
     flag(list.authorities, &Role::authority);
@@ -463,7 +464,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         roles.push_back(&role);
         anyCurt = anyCurt || role.curt;
         anyPressure = anyPressure || role.pressure || role.pointer;
-        anyCue = anyCue || role.interrogative || role.rhetorical || role.order || role.pressure;
+        anyCue = anyCue || role.interrogative || role.rhetorical || role.probing || role.order ||
+                 role.pressure;
         softened = softened || role.softener;
         aimed = aimed || role.reader;
         self = self || role.speaker;
@@ -562,7 +564,7 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
                                    bool softened) const {
     std::size_t begin = 0;
     bool negative = false, pressure = false, rhetorical = false, deadline = false,
-         conditional = false;
+         conditional = false, probing = false, reader = false;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = *roles[at];
         negative = negative || (role.kind == Role::valence && role.value <= S::rhetoricalValence);
@@ -571,7 +573,11 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
             negative = match.words > 0 && match.value <= S::rhetoricalValence;
         }
         pressure = pressure || role.pressure;
-        rhetorical = rhetorical || role.rhetorical;
+        // "not at all" ("вообще не", "w ogóle nie") intensifies a negation and asks nothing.
+        const bool asks = !(at + 1 < count && roles[at + 1]->kind == Role::negator);
+        rhetorical = rhetorical || (role.rhetorical && asks);
+        probing = probing || (role.probing && asks);
+        reader = reader || role.reader;
         conditional = conditional || role.conditional;
         const bool order = roles[begin]->order && !softened;
         deadline = deadline || (order && deadlineAt(text, at, count, role));
@@ -579,14 +585,14 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
         const std::uint8_t end = marks[at];
         const bool brief = at + 1 - begin <= S::briefQuestion;  // "Again?" "Seriously?"
         if ((end & question) && !friendly &&
-            (rhetorical || (roles[begin]->interrogative && (negative || pressure)) ||
-             (brief && pressure)))
+            (rhetorical || (probing && reader) ||
+             (roles[begin]->interrogative && (negative || pressure)) || (brief && pressure)))
             return true;
         if (order && deadline && !conditional && !(end & GapMark::lively) &&
             at + 1 - begin <= S::orderLength)
             return true;
         begin = at + 1;
-        negative = pressure = rhetorical = deadline = conditional = false;
+        negative = pressure = rhetorical = deadline = conditional = probing = reader = false;
     }
     return false;
 }

@@ -88,6 +88,10 @@ struct ValenceList {
     std::vector<std::string> interrogatives = {};
     /// Words that make any question rhetorical by themselves ("did you even test it?").
     std::vector<std::string> rhetorical = {};
+    /// Words that make a question rhetorical when it speaks to the reader ("вообще", "w ogóle":
+    /// "did you open the file at all?"); without a reader word they ask sincerely ("is it
+    /// possible at all on this server?").
+    std::vector<std::string> probing = {};
     /// Imperative verbs that open a bare order ("fix", "send").
     std::vector<std::string> orders = {};
     /// Words that address the reader ("you", "your"): negativity in a paragraph that holds one
@@ -155,9 +159,10 @@ struct ValenceList {
 ///   negator turns around ("Already done? That was fast, thanks!"):
 ///   a rhetorical question (it ends in "?", the paragraph has no smiley or emoji, and it
 ///   opens with an interrogative and holds a word of valence `rhetoricalValence` or below or
-///   a pressure word, or holds a rhetorical word: "did you even test it?", or is a pressure
-///   word in a question of at most `briefQuestion` words: "Again?"); praise followed within
-///   `sarcasmReach` words of its clause by a word (not a pressure word) of valence
+///   a pressure word, or holds a rhetorical word: "did you even test it?", or a probing word
+///   and a reader word, neither word followed by a negator ("not at all" asks nothing), or is a
+///   pressure word in a question of at most `briefQuestion` words: "Again?"); praise followed
+///   within `sarcasmReach` words of its clause by a word (not a pressure word) of valence
 ///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative; a
 ///   bare order with a deadline (a sentence of at most `orderLength` words that opens with an
 ///   order verb, holds a deadline, no conditional, does not end in "!", "?" or an emoji, and
@@ -220,7 +225,7 @@ private:
     const Table& tableFor(std::string_view languageHint) const;
 
     std::optional<std::filesystem::path> folder_;  // read on demand when set
-    mutable std::mutex mutex_;                      // guards the tables read on demand
+    mutable std::mutex mutex_;                     // guards the tables read on demand
     /// A language's table; none for a language whose list the folder does not hold.
     mutable std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
     mutable std::unique_ptr<Table> combined_;
