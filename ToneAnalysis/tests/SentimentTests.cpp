@@ -383,6 +383,32 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
     EXPECT_FALSE(ValenceList::fromJson(broken).ok());
 }
 
+TEST(ValenceSentimentScorer, ClosingPraiseAfterTheReadersFailureIsIronic) {
+    ValenceList rules = list("en", {{"lost", -0.6}, {"done", 0.5}, {"broken", -0.4}});
+    rules.reader = {"you"};
+    rules.speaker = {"i"};
+    rules.phrases = {{"well done", 0.6}};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    const Case cases[] = {
+        {"You lost the client. Well done.", -1.0},
+        {"You lost the client, sadly. Well done.", -1.0},
+        // sincere or not aimed: an exclamation mark, a smiley, the writer's own failure, no
+        // reader word, a long closing sentence, or a failure in the closing sentence itself
+        {"You lost the client. Well done!", squashed(-0.6 + 0.6 + 0.0)},
+        {"You lost the client :) Well done.", squashed(0.0)},
+        {"I lost the client, you saw. Well done.", squashed(0.0)},
+        {"The build lost the client. Well done.", squashed(0.0)},
+        {"You lost the client. Well done on the rest of the week anyway.", squashed(0.0)},
+        {"You lost the client. Well done, broken.", squashed(-0.6 + 0.6 - 0.4)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+}
+
 TEST(ValenceSentimentScorer, AProbingWordMakesOnlyAQuestionToTheReaderRhetorical) {
     ValenceList rules = list("en", {{"thanks", 0.5}}, {}, {"not"});
     rules.probing = {"ever"};

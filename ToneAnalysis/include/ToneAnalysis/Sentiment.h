@@ -163,7 +163,11 @@ struct ValenceList {
 ///   and a reader word, neither word followed by a negator ("not at all" asks nothing), or is a
 ///   pressure word in a question of at most `briefQuestion` words: "Again?"); praise followed
 ///   within `sarcasmReach` words of its clause by a word (not a pressure word) of valence
-///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative; a
+///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative,
+///   as it does in a closing sentence of at most `closingPraiseLength` words that holds praise
+///   and no failure word after sentences whose sum is `sarcasmValence` or below, in a paragraph
+///   that speaks to the reader without "!", "?", a smiley or an emoji ("You lost the client.
+///   Well done."); a
 ///   bare order with a deadline (a sentence of at most `orderLength` words that opens with an
 ///   order verb, holds a deadline, no conditional, does not end in "!", "?" or an emoji, and
 ///   the paragraph has no softener: "Fix it by noon.");
@@ -194,6 +198,7 @@ public:
     static constexpr double praiseValence = 0.4;
     static constexpr double sarcasmValence = -0.3;
     static constexpr std::size_t sarcasmReach = 2;
+    static constexpr std::size_t closingPraiseLength = 4;
     static constexpr std::size_t briefQuestion = 2;
     static constexpr std::size_t orderLength = 8;
 
