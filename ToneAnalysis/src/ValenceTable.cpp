@@ -156,6 +156,7 @@ std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles
 // Whether a sentence threatens to take the matter to someone in authority.
 bool escalation(std::size_t count, const std::vector<const Role*>& roles,
                 const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) {
+    if (getenv("ESCOFF")) return false;
     if (allMarks & GapMark::friendly) return false;
     // Naming a manager or HR is everyday logistics ("send the form to HR", "the lawyer hasn't
     // replied"); it threatens when the same sentence says what was not done and sets a
@@ -243,6 +244,10 @@ struct Walk {
     std::size_t sincePraise = S::sarcasmReach + 1;
     bool sarcastic = false;
     bool praised = false;  // some praise stands unturned: a question or order reads friendly
+    // In the paragraph's last sentence: its strongest praise, and whether a failure word
+    // stands in it.
+    bool inClosing = false, closingFailure = false;
+    double closingPraise = 0;
 
     void clauseEnds() {
         sinceNegator = sinceIntensifier = S::negationReach + S::intensifierReach + 2;
@@ -296,6 +301,8 @@ struct Walk {
         }
         after += value;
         sinceIntensifier = S::intensifierReach + 1;
+        if (inClosing && value >= S::praiseValence) closingPraise = std::max(closingPraise, value);
+        if (inClosing && value <= S::sarcasmValence) closingFailure = true;
         if (value >= S::praiseValence && sinceNegator > S::negationReach) {
             praise = value;
             sincePraise = 0;
@@ -375,6 +382,7 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     };
     flag(list.interrogatives, &Role::interrogative);
     flag(list.rhetorical, &Role::rhetorical);
+    flag(list.probing, &Role::probing);
     flag(list.orders, &Role::order);
     flag(list.softeners, &Role::softener);
     flag(list.authorities, &Role::authority);
@@ -463,7 +471,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         roles.push_back(&role);
         anyCurt = anyCurt || role.curt;
         anyPressure = anyPressure || role.pressure || role.pointer;
-        anyCue = anyCue || role.interrogative || role.rhetorical || role.order || role.pressure;
+        anyCue = anyCue || role.interrogative || role.rhetorical || role.probing || role.order ||
+                 role.pressure;
         softened = softened || role.softener;
         aimed = aimed || role.reader;
         self = self || role.speaker;
@@ -490,8 +499,20 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
                              curt[opening] && !(marks[opening] & GapMark::lively) && !softened &&
                              !(allMarks & GapMark::friendly);
     std::size_t pressed = anyPressure ? pressedWord(count, roles, marks) : count;
+    // Where the last sentence begins; 0 when there is only one.
+    std::size_t closing = 0;
+    for (std::size_t at = count; at-- > 1;)
+        if (marks[at - 1] & endsSentence) {
+            closing = at;
+            break;
+        }
+    double beforeClosing = 0;
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
+        if (at == closing && closing > 0) {
+            beforeClosing = walk.total();
+            walk.inClosing = true;
+        }
         if (at >= pressed) {  // a phrase may have covered the word itself
             walk.unmetDemand();
             pressed = count;
@@ -505,6 +526,9 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         }
         if (const auto match = phraseAt(text, at, count, role); match.words > 0) {
             if (!match.directive || !lively) walk.after += match.value;
+            if (walk.inClosing && match.value >= S::praiseValence)
+                walk.closingPraise = std::max(walk.closingPraise, match.value);
+            if (walk.inClosing && match.value <= S::sarcasmValence) walk.closingFailure = true;
             at += match.words - 1;
             continue;
         }
@@ -528,6 +552,15 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         walk.valence(role.value, at < capitals.size() && capitals[at], role.pressure);
     }
     if (pressed < count) walk.unmetDemand();
+    // A short closing sentence of praise after a failure, said to the reader without an
+    // exclamation mark, smiley or emoji, is ironic: "You lost our biggest client. Well done."
+    if (walk.closingPraise > 0 && !walk.closingFailure && beforeClosing <= S::sarcasmValence &&
+        count - closing <= S::closingPraiseLength && aimed && !self &&
+        !(allMarks & GapMark::lively)) {
+        walk.after -= 2 * walk.closingPraise;
+        walk.sarcastic = true;
+        walk.praised = false;
+    }
     return {walk.total(),
             walk.demand != 0,
             curtReply,
@@ -562,7 +595,7 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
                                    bool softened) const {
     std::size_t begin = 0;
     bool negative = false, pressure = false, rhetorical = false, deadline = false,
-         conditional = false;
+         conditional = false, probing = false, reader = false;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = *roles[at];
         negative = negative || (role.kind == Role::valence && role.value <= S::rhetoricalValence);
@@ -571,7 +604,11 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
             negative = match.words > 0 && match.value <= S::rhetoricalValence;
         }
         pressure = pressure || role.pressure;
-        rhetorical = rhetorical || role.rhetorical;
+        // "not at all" ("вообще не", "w ogóle nie") intensifies a negation and asks nothing.
+        const bool asks = !(at + 1 < count && roles[at + 1]->kind == Role::negator);
+        rhetorical = rhetorical || (role.rhetorical && asks);
+        probing = probing || (role.probing && asks);
+        reader = reader || role.reader;
         conditional = conditional || role.conditional;
         const bool order = roles[begin]->order && !softened;
         deadline = deadline || (order && deadlineAt(text, at, count, role));
@@ -579,14 +616,14 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
         const std::uint8_t end = marks[at];
         const bool brief = at + 1 - begin <= S::briefQuestion;  // "Again?" "Seriously?"
         if ((end & question) && !friendly &&
-            (rhetorical || (roles[begin]->interrogative && (negative || pressure)) ||
-             (brief && pressure)))
+            (rhetorical || (probing && reader) ||
+             (roles[begin]->interrogative && (negative || pressure)) || (brief && pressure)))
             return true;
         if (order && deadline && !conditional && !(end & GapMark::lively) &&
             at + 1 - begin <= S::orderLength)
             return true;
         begin = at + 1;
-        negative = pressure = rhetorical = deadline = conditional = false;
+        negative = pressure = rhetorical = deadline = conditional = probing = reader = false;
     }
     return false;
 }

@@ -41,6 +41,7 @@ public:
         bool pointer = false;        // "this", "these": opens a pointed exception
         bool interrogative = false;  // "why": opens a question that may be rhetorical
         bool rhetorical = false;     // "even": makes a question rhetorical
+        bool probing = false;        // "at all": makes a question to the reader rhetorical
         bool order = false;          // "fix": opens a bare order
         bool deadline = false;       // "today", or the first word of a listed deadline
         bool softener = false;       // "please": makes an order a request

@@ -126,7 +126,7 @@ TEST(ValenceSentimentScorer, AppliesIntensityContrastAndEmphasis) {
         {"BAD GOOD", 0.0},  // all in capitals: no emphasis
         {"bad!", -0.5 - S::exclamationStep},
         {"good!!!!!", 0.5 + double(S::exclamationLimit) * S::exclamationStep},
-        {"plain!!", 0.0},  // no valence: nothing to emphasise
+        {"plain!!", 0.0},           // no valence: nothing to emphasise
         {"slightly bad!!!", -0.5},  // emphasis at most doubles a faint sum
     };
     for (const auto& c : cases)
@@ -148,12 +148,12 @@ TEST(ValenceSentimentScorer, CountsCurtSentencesAndPhrases) {
         {"Fine, noted.", fullyNegative},
         {"Noted. Today.", fullyNegative},
         {"Noted. Today. Fine.", fullyNegative},  // opens curt, and cold enough
-        {"That's fine.", 0.2},                // not alone in its sentence
-        {"Fine, thanks.", 0.7},               // a word that is not curt
-        {"Fine!", 0.2 + S::exclamationStep},  // lively
-        {"Fine?", 0.2},                       // a question
-        {"Fine :)", 0.2},                     // a smiley
-        {"Fine \xF0\x9F\x91\x8D", 0.2},       // an emoji
+        {"That's fine.", 0.2},                   // not alone in its sentence
+        {"Fine, thanks.", 0.7},                  // a word that is not curt
+        {"Fine!", 0.2 + S::exclamationStep},     // lively
+        {"Fine?", 0.2},                          // a question
+        {"Fine :)", 0.2},                        // a smiley
+        {"Fine \xF0\x9F\x91\x8D", 0.2},          // an emoji
         {"Noted. That's fine.", -0.4 + 0.2},
         {"Fine\xE2\x80\xA6 noted", fullyNegative},  // an ellipsis ends a sentence
         {"As I said, bad.", -0.4 - 0.5},
@@ -354,7 +354,7 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
         {"Fix it today", -1.0},
         // not pointed
         {"Why is this broken? Thanks, great work otherwise!",
-         squashed(-0.6 + 0.5 + 0.7 + S::exclamationStep)},      // a positive paragraph
+         squashed(-0.6 + 0.5 + 0.7 + S::exclamationStep)},              // a positive paragraph
         {"Why is this broken :) ?", squashed(-0.6 * S::smileDamping)},  // a smiley
         {"Why is this broken? Thanks.", squashed(-0.6 + 0.5)},  // praise: a friendly question
         {"Fix it today, thanks.", squashed(0.5)},
@@ -363,7 +363,8 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
         {"Thanks again for the help.", squashed(0.5 - 0.4)},  // "again" is no failure
         {"Why is this a bit bad?", squashed(-0.3)},           // not negative enough
         {"Did you even test it? :)", 0.0},
-        {"Is this broken.", squashed(-0.6)},  // not a question
+        {"Was it even not broken?", squashed(S::refusalValence)},  // "not at all" asks nothing
+        {"Is this broken.", squashed(-0.6)},                       // not a question
         {"Not great, broken.", squashed(0.7 * S::negatedPositive - 0.6)},
         {"Please fix it by noon.", 0.0},
         {"Fix it by noon, please.", 0.0},
@@ -380,6 +381,54 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
     json broken = rules.toJson();
     broken["deadlines"] = {{"today", 1}};
     EXPECT_FALSE(ValenceList::fromJson(broken).ok());
+}
+
+TEST(ValenceSentimentScorer, ClosingPraiseAfterTheReadersFailureIsIronic) {
+    ValenceList rules = list("en", {{"lost", -0.6}, {"done", 0.5}, {"broken", -0.4}});
+    rules.reader = {"you"};
+    rules.speaker = {"i"};
+    rules.phrases = {{"well done", 0.6}};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    const Case cases[] = {
+        {"You lost the client. Well done.", -1.0},
+        {"You lost the client, sadly. Well done.", -1.0},
+        // sincere or not aimed: an exclamation mark, a smiley, the writer's own failure, no
+        // reader word, a long closing sentence, or a failure in the closing sentence itself
+        {"You lost the client. Well done!", squashed(-0.6 + 0.6 + 0.0)},
+        {"You lost the client :) Well done.", squashed(0.0)},
+        {"I lost the client, you saw. Well done.", squashed(0.0)},
+        {"The build lost the client. Well done.", squashed(0.0)},
+        {"You lost the client. Well done on the rest of the week anyway.", squashed(0.0)},
+        {"You lost the client. Well done, broken.", squashed(-0.6 + 0.6 - 0.4)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+}
+
+TEST(ValenceSentimentScorer, AProbingWordMakesOnlyAQuestionToTheReaderRhetorical) {
+    ValenceList rules = list("en", {{"thanks", 0.5}}, {}, {"not"});
+    rules.probing = {"ever"};
+    rules.reader = {"you", "your"};
+    const ValenceSentimentScorer scorer({rules});
+    struct Case {
+        const char* text;
+        double score;
+    };
+    const Case cases[] = {
+        {"Did you ever open the file?", -1.0},
+        {"Ever read your mail?", -1.0},
+        {"Is it ever possible on this server?", 0.0},                // asks sincerely
+        {"Did you ever open the file? Thanks", squashed(0.5)},       // praise: friendly
+        {"Did you ever open the file.", 0.0},                        // not a question
+        {"Did you ever not open it?", squashed(S::refusalValence)},  // "not at all"
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
+    EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
 }
 
 TEST(ValenceSentimentScorer, AnAuthorityBesideARefusedConditionThreatens) {

@@ -88,6 +88,10 @@ struct ValenceList {
     std::vector<std::string> interrogatives = {};
     /// Words that make any question rhetorical by themselves ("did you even test it?").
     std::vector<std::string> rhetorical = {};
+    /// Words that make a question rhetorical when it speaks to the reader ("вообще", "w ogóle":
+    /// "did you open the file at all?"); without a reader word they ask sincerely ("is it
+    /// possible at all on this server?").
+    std::vector<std::string> probing = {};
     /// Imperative verbs that open a bare order ("fix", "send").
     std::vector<std::string> orders = {};
     /// Words that address the reader ("you", "your"): negativity in a paragraph that holds one
@@ -155,10 +159,15 @@ struct ValenceList {
 ///   negator turns around ("Already done? That was fast, thanks!"):
 ///   a rhetorical question (it ends in "?", the paragraph has no smiley or emoji, and it
 ///   opens with an interrogative and holds a word of valence `rhetoricalValence` or below or
-///   a pressure word, or holds a rhetorical word: "did you even test it?", or is a pressure
-///   word in a question of at most `briefQuestion` words: "Again?"); praise followed within
-///   `sarcasmReach` words of its clause by a word (not a pressure word) of valence
-///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative; a
+///   a pressure word, or holds a rhetorical word: "did you even test it?", or a probing word
+///   and a reader word, neither word followed by a negator ("not at all" asks nothing), or is a
+///   pressure word in a question of at most `briefQuestion` words: "Again?"); praise followed
+///   within `sarcasmReach` words of its clause by a word (not a pressure word) of valence
+///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative,
+///   as it does in a closing sentence of at most `closingPraiseLength` words that holds praise
+///   and no failure word after sentences whose sum is `sarcasmValence` or below, in a paragraph
+///   that speaks to the reader without "!", "?", a smiley or an emoji ("You lost the client.
+///   Well done."); a
 ///   bare order with a deadline (a sentence of at most `orderLength` words that opens with an
 ///   order verb, holds a deadline, no conditional, does not end in "!", "?" or an emoji, and
 ///   the paragraph has no softener: "Fix it by noon.");
@@ -189,6 +198,7 @@ public:
     static constexpr double praiseValence = 0.4;
     static constexpr double sarcasmValence = -0.3;
     static constexpr std::size_t sarcasmReach = 2;
+    static constexpr std::size_t closingPraiseLength = 4;
     static constexpr std::size_t briefQuestion = 2;
     static constexpr std::size_t orderLength = 8;
 
@@ -220,7 +230,7 @@ private:
     const Table& tableFor(std::string_view languageHint) const;
 
     std::optional<std::filesystem::path> folder_;  // read on demand when set
-    mutable std::mutex mutex_;                      // guards the tables read on demand
+    mutable std::mutex mutex_;                     // guards the tables read on demand
     /// A language's table; none for a language whose list the folder does not hold.
     mutable std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
     mutable std::unique_ptr<Table> combined_;
