@@ -156,21 +156,28 @@ std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles
 // Whether a sentence threatens to take the matter to someone in authority.
 bool escalation(std::size_t count, const std::vector<const Role*>& roles,
                 const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) {
-    if (getenv("ESCOFF")) return false;
     if (allMarks & GapMark::friendly) return false;
-    // Naming a manager or HR is everyday logistics ("send the form to HR", "the lawyer hasn't
-    // replied"); it threatens when the same sentence says what was not done and sets a
-    // condition or speaks to the reader ("if this isn't paid by Friday, I'll speak to your
-    // director"). A question asks the way.
-    bool authority = false, negator = false, aimed = false;
+    // Naming a manager or HR is everyday logistics ("send the form to HR", "your manager is
+    // not in on Monday", "if the lawyer hasn't replied, call him"); it threatens when one
+    // clause of a sentence says what was not done and another names the authority, and the
+    // sentence sets a condition or speaks to the reader ("if this isn't paid by Friday, I'll
+    // speak to your director"). A question asks the way.
+    bool authority = false, negator = false;  // in the current clause
+    bool authorityClause = false, negatorClause = false, aimed = false;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = *roles[at];
         authority = authority || role.authority;
         negator = negator || role.kind == Role::negator;
         aimed = aimed || role.conditional || role.reader;
-        if (at + 1 < count && !(marks[at] & endsSentence)) continue;
-        if (authority && negator && aimed && !(marks[at] & question)) return true;
-        authority = negator = aimed = false;
+        const bool sentenceEnds = at + 1 == count || (marks[at] & endsSentence);
+        if (sentenceEnds || (marks[at] & endsClause)) {
+            authorityClause = authorityClause || (authority && !negator);
+            negatorClause = negatorClause || (negator && !authority);
+            authority = negator = false;
+        }
+        if (!sentenceEnds) continue;
+        if (authorityClause && negatorClause && aimed && !(marks[at] & question)) return true;
+        authorityClause = negatorClause = aimed = false;
     }
     return false;
 }
@@ -286,7 +293,9 @@ struct Walk {
         sincePraise = S::sarcasmReach + 1;
     }
 
-    void valence(double value, bool emphasised, bool pressure) {
+    // `failure`: a negative value here may be a failure that praise next to it mocks; pressure
+    // words ("again") and authorities ("appraisal") are not ("good appraisal").
+    void valence(double value, bool emphasised, bool failure) {
         if (sinceIntensifier <= S::intensifierReach) value *= std::max(0.0, 1.0 + intensity);
         if (emphasised) value *= S::capitalsFactor;
         if (sinceNegator <= S::negationReach && value > 0) {
@@ -302,12 +311,12 @@ struct Walk {
         after += value;
         sinceIntensifier = S::intensifierReach + 1;
         if (inClosing && value >= S::praiseValence) closingPraise = std::max(closingPraise, value);
-        if (inClosing && value <= S::sarcasmValence) closingFailure = true;
+        if (inClosing && value <= S::sarcasmValence && failure) closingFailure = true;
         if (value >= S::praiseValence && sinceNegator > S::negationReach) {
             praise = value;
             sincePraise = 0;
             praised = true;
-        } else if (value <= S::sarcasmValence && sincePraise <= S::sarcasmReach && !pressure) {
+        } else if (value <= S::sarcasmValence && sincePraise <= S::sarcasmReach && failure) {
             after -= 2 * praise;  // "great job breaking prod": the praise is ironic
             sincePraise = S::sarcasmReach + 1;
             sarcastic = true;
@@ -549,7 +558,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
                 if (role.directive && lively) continue;
                 break;
         }
-        walk.valence(role.value, at < capitals.size() && capitals[at], role.pressure);
+        walk.valence(role.value, at < capitals.size() && capitals[at],
+                     !role.pressure && !role.authority);
     }
     if (pressed < count) walk.unmetDemand();
     // A short closing sentence of praise after a failure, said to the reader without an

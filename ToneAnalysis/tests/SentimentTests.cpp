@@ -432,10 +432,11 @@ TEST(ValenceSentimentScorer, AProbingWordMakesOnlyAQuestionToTheReaderRhetorical
 }
 
 TEST(ValenceSentimentScorer, AnAuthorityBesideARefusedConditionThreatens) {
-    ValenceList rules = list("en", {{"thanks", 0.5}, {"late", -0.3}}, {}, {"not"});
+    ValenceList rules = list(
+        "en", {{"thanks", 0.5}, {"late", -0.3}, {"great", 0.7}, {"appraisal", -0.3}}, {}, {"not"});
     rules.conditionals = {"if"};
     rules.reader = {"you", "your"};
-    rules.authorities = {"manager", "hr"};
+    rules.authorities = {"manager", "hr", "appraisal"};
     const ValenceSentimentScorer scorer({rules});
     struct Case {
         const char* text;
@@ -452,6 +453,10 @@ TEST(ValenceSentimentScorer, AnAuthorityBesideARefusedConditionThreatens) {
         {"If it is not signed, ask HR :)", squashed(S::refusalValence * S::smileDamping)},
         {"HR has the forms. Not late at all.", squashed(S::refusalValence)},
         {"HR did not reply.", squashed(S::refusalValence)},  // nothing asked of anyone
+        // the authority is the one who is not there: one clause holds both
+        {"Your manager is not in on Monday.", squashed(S::refusalValence)},
+        {"If the manager is not around, ask HR.", squashed(S::refusalValence)},
+        {"Great appraisal, you.", squashed(0.7 - 0.3)},  // an authority is no failure to mock
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
