@@ -252,8 +252,8 @@ struct Walk {
     bool sarcastic = false;
     bool praised = false;  // some praise stands unturned: a question or order reads friendly
     // In the paragraph's last sentence: its strongest praise, and whether a failure word
-    // stands in it.
-    bool inClosing = false, closingFailure = false;
+    // stands in it; `failed`: one stands before it.
+    bool inClosing = false, closingFailure = false, failed = false;
     double closingPraise = 0;
 
     void clauseEnds() {
@@ -311,7 +311,7 @@ struct Walk {
         after += value;
         sinceIntensifier = S::intensifierReach + 1;
         if (inClosing && value >= S::praiseValence) closingPraise = std::max(closingPraise, value);
-        if (inClosing && value <= S::sarcasmValence && failure) closingFailure = true;
+        if (value <= S::sarcasmValence && failure) (inClosing ? closingFailure : failed) = true;
         if (value >= S::praiseValence && sinceNegator > S::negationReach) {
             praise = value;
             sincePraise = 0;
@@ -516,10 +516,12 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             break;
         }
     double beforeClosing = 0;
+    bool warmBeforeClosing = false;  // praise or laughter before it: the closing is sincere
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
         if (at == closing && closing > 0) {
             beforeClosing = walk.total();
+            warmBeforeClosing = walk.praised;
             walk.inClosing = true;
         }
         if (at >= pressed) {  // a phrase may have covered the word itself
@@ -537,7 +539,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             if (!match.directive || !lively) walk.after += match.value;
             if (walk.inClosing && match.value >= S::praiseValence)
                 walk.closingPraise = std::max(walk.closingPraise, match.value);
-            if (walk.inClosing && match.value <= S::sarcasmValence) walk.closingFailure = true;
+            if (match.value <= S::sarcasmValence)
+                (walk.inClosing ? walk.closingFailure : walk.failed) = true;
             at += match.words - 1;
             continue;
         }
@@ -562,11 +565,12 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
                      !role.pressure && !role.authority);
     }
     if (pressed < count) walk.unmetDemand();
-    // A short closing sentence of praise after a failure, said to the reader without an
-    // exclamation mark, smiley or emoji, is ironic: "You lost our biggest client. Well done."
-    if (walk.closingPraise > 0 && !walk.closingFailure && beforeClosing <= S::sarcasmValence &&
-        count - closing <= S::closingPraiseLength && aimed && !self &&
-        !(allMarks & GapMark::lively)) {
+    // A short closing sentence of praise after a plain report of a failure, said to the reader
+    // without an exclamation mark, smiley or emoji, is ironic: "You lost our biggest client. Well
+    // done." Warmth before it makes it reassurance ("Haha, wrong name, it's Anna. No worries.").
+    if (walk.closingPraise > 0 && walk.failed && !walk.closingFailure && !warmBeforeClosing &&
+        beforeClosing <= S::sarcasmValence && count - closing <= S::closingPraiseLength && aimed &&
+        !self && !(allMarks & GapMark::lively)) {
         walk.after -= 2 * walk.closingPraise;
         walk.sarcastic = true;
         walk.praised = false;

@@ -404,6 +404,8 @@ TEST(ValenceSentimentScorer, ClosingPraiseAfterTheReadersFailureIsIronic) {
         {"The build lost the client. Well done.", squashed(0.0)},
         {"You lost the client. Well done on the rest of the week anyway.", squashed(0.0)},
         {"You lost the client. Well done, broken.", squashed(-0.6 + 0.6 - 0.4)},
+        {"Well done, you lost the client. Well done.", squashed(0.6 - 0.6 + 0.6)},  // warmth first
+        {"You did not call. Well done.", squashed(0.6)},  // no failure word
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;
