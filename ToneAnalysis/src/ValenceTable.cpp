@@ -293,6 +293,13 @@ struct Walk {
         sincePraise = S::sarcasmReach + 1;
     }
 
+    // Keeps what the closing sentence's irony needs: its strongest praise, and failure words in
+    // it and before it.
+    void noteForClosing(double value, bool failure) {
+        if (inClosing && value >= S::praiseValence) closingPraise = std::max(closingPraise, value);
+        if (value <= S::sarcasmValence && failure) (inClosing ? closingFailure : failed) = true;
+    }
+
     // `failure`: a negative value here may be a failure that praise next to it mocks; pressure
     // words ("again") and authorities ("appraisal") are not ("good appraisal").
     void valence(double value, bool emphasised, bool failure) {
@@ -310,8 +317,7 @@ struct Walk {
         }
         after += value;
         sinceIntensifier = S::intensifierReach + 1;
-        if (inClosing && value >= S::praiseValence) closingPraise = std::max(closingPraise, value);
-        if (value <= S::sarcasmValence && failure) (inClosing ? closingFailure : failed) = true;
+        noteForClosing(value, failure);
         if (value >= S::praiseValence && sinceNegator > S::negationReach) {
             praise = value;
             sincePraise = 0;
@@ -536,11 +542,10 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             continue;
         }
         if (const auto match = phraseAt(text, at, count, role); match.words > 0) {
-            if (!match.directive || !lively) walk.after += match.value;
-            if (walk.inClosing && match.value >= S::praiseValence)
-                walk.closingPraise = std::max(walk.closingPraise, match.value);
-            if (match.value <= S::sarcasmValence)
-                (walk.inClosing ? walk.closingFailure : walk.failed) = true;
+            if (!match.directive || !lively) {
+                walk.after += match.value;
+                walk.noteForClosing(match.value, true);
+            }
             at += match.words - 1;
             continue;
         }

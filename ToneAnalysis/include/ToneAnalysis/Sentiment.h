@@ -151,9 +151,10 @@ struct ValenceList {
 ///   `curtOpeningSaturation` or below ("No. The budget is spent."), reads fully negative (-1),
 ///   as the platform's scorer rates plainly negative paragraphs.
 /// - a paragraph whose sum is not positive, without praise, smiley or emoji, reads fully
-///   negative when one of its sentences, not a question, names an authority and holds a
-///   negator and a conditional or a reader word ("If this isn't paid by Friday, I'll speak to
-///   your director."): it threatens to take the matter higher;
+///   negative when one of its sentences, not a question, holds a negator in one clause and
+///   names an authority in another, and holds a conditional or a reader word ("If this isn't
+///   paid by Friday, I'll speak to your director."): it threatens to take the matter higher
+///   ("Your manager is not in on Monday." does not);
 /// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive or,
 ///   for a question or an order, the paragraph holds praise (`praiseValence` or more) that no
 ///   negator turns around ("Already done? That was fast, thanks!"):
@@ -165,9 +166,10 @@ struct ValenceList {
 ///   within `sarcasmReach` words of its clause by a word (not a pressure word) of valence
 ///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative,
 ///   as it does in a closing sentence of at most `closingPraiseLength` words that holds praise
-///   and no failure word after sentences whose sum is `sarcasmValence` or below, in a paragraph
-///   that speaks to the reader without "!", "?", a smiley or an emoji ("You lost the client.
-///   Well done."); a
+///   and no failure word, after sentences that hold a failure word and no praise and sum to
+///   `sarcasmValence` or below, in a paragraph that speaks to the reader without "!", "?", a
+///   smiley or an emoji ("You lost the client. Well done."); pressure words and authorities are
+///   no failure words; a
 ///   bare order with a deadline (a sentence of at most `orderLength` words that opens with an
 ///   order verb, holds a deadline, no conditional, does not end in "!", "?" or an emoji, and
 ///   the paragraph has no softener: "Fix it by noon.");
