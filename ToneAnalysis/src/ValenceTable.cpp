@@ -1,5 +1,7 @@
 #include "ValenceTable.h"
 
+#include "ParagraphCues.h"
+
 #include "ToneCore/Text.h"
 
 #include <algorithm>
@@ -182,61 +184,6 @@ bool escalation(std::size_t count, const std::vector<const Role*>& roles,
     return false;
 }
 
-// A word in capitals needs two upper-case letters in a row; most texts have none, and this
-// look at code points is much cheaper than walking grapheme clusters.
-bool mayHoldCapitalWord(std::string_view text) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = std::int32_t(text.size());
-    bool previousUpper = false;
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        const bool upper = c >= 0 && (characterFlags(char32_t(c)) & uppercase);
-        if (upper && previousUpper) return true;
-        previousUpper = upper;
-    }
-    return false;
-}
-
-// Per word of the paragraph: written in capitals (two letters or more, all upper-case) while
-// some other word is not. Empty when no word is, or when every word with letters is.
-std::vector<bool> capitalWords(std::string_view paragraph) {
-    if (!mayHoldCapitalWord(paragraph)) return {};
-    std::vector<bool> out;
-    std::size_t letters = 0, upper = 0;
-    bool inWord = false, someCapital = false, someLower = false;
-    const auto endWord = [&] {
-        const bool capital = letters >= 2 && upper == letters;
-        out.push_back(capital);
-        someCapital = someCapital || capital;
-        someLower = someLower || (letters > 0 && upper < letters);
-        letters = upper = 0;
-    };
-    eachGrapheme(paragraph, [&](const Grapheme& g) {
-        if (!isWordCharacter(g.first)) {
-            if (inWord) endWord();
-            inWord = false;
-            return;
-        }
-        inWord = true;
-        if (!isLetter(g.first)) return;
-        ++letters;
-        if (isUppercaseGrapheme(paragraph.substr(g.begin, g.end - g.begin), g.first)) ++upper;
-    });
-    if (inWord) endWord();
-    if (!someCapital || !someLower) return {};
-    return out;
-}
-
-double exclamationBoost(std::string_view paragraph, double sum) {
-    if (sum == 0) return 0;
-    const auto marks = std::min<std::size_t>(
-        std::size_t(std::count(paragraph.begin(), paragraph.end(), '!')), S::exclamationLimit);
-    // Emphasis at most doubles the sum: "!!!" after a faintly negative word in happy news
-    // ("Pizza today!!!") must not read as anger.
-    return std::copysign(std::min(double(marks) * S::exclamationStep, std::abs(sum)), sum);
-}
-
 // The running sum of one paragraph's valences, with negation, intensity and contrast.
 struct Walk {
     double before = 0, after = 0;  // around the last contrast word
@@ -251,12 +198,15 @@ struct Walk {
     std::size_t sincePraise = S::sarcasmReach + 1;
     bool sarcastic = false;
     bool praised = false;  // some praise stands unturned: a question or order reads friendly
+    bool praisedAfterOpening = false;  // some praise stands after the first clause
+    std::size_t clauses = 0;
     // In the paragraph's last sentence: its strongest praise, and whether a failure word
     // stands in it; `failed`: one stands before it.
     bool inClosing = false, closingFailure = false, failed = false;
     double closingPraise = 0;
 
     void clauseEnds() {
+        ++clauses;
         sinceNegator = sinceIntensifier = S::negationReach + S::intensifierReach + 2;
         sincePraise = S::sarcasmReach + 1;
     }
@@ -322,6 +272,7 @@ struct Walk {
             praise = value;
             sincePraise = 0;
             praised = true;
+            praisedAfterOpening = praisedAfterOpening || clauses > 0;
         } else if (value <= S::sarcasmValence && sincePraise <= S::sarcasmReach && failure) {
             after -= 2 * praise;  // "great job breaking prod": the praise is ironic
             sincePraise = S::sarcasmReach + 1;
@@ -333,33 +284,6 @@ struct Walk {
         return contrasted ? before * S::beforeContrast + after * S::afterContrast : after;
     }
 };
-
-// A laughing or smiling face: the writer jokes ("the printer hates me \xF0\x9F\x98\x82").
-bool holdsSmile(std::string_view paragraph) {
-    static constexpr std::string_view smiles[] = {":)",
-                                                  ":-)",
-                                                  ";)",
-                                                  ":D",
-                                                  "xD",
-                                                  "\xF0\x9F\x98\x80",
-                                                  "\xF0\x9F\x98\x81",
-                                                  "\xF0\x9F\x98\x82",
-                                                  "\xF0\x9F\xA4\xA3",
-                                                  "\xF0\x9F\x98\x83",
-                                                  "\xF0\x9F\x98\x84",
-                                                  "\xF0\x9F\x98\x85",
-                                                  "\xF0\x9F\x98\x86",
-                                                  "\xF0\x9F\x98\x89",
-                                                  "\xF0\x9F\x98\x8A",
-                                                  "\xF0\x9F\x99\x82",
-                                                  "\xF0\x9F\x99\x83",
-                                                  "\xF0\x9F\x98\x9C",
-                                                  "\xF0\x9F\x99\x88",
-                                                  "\xF0\x9F\xA5\xB2"};
-    for (std::string_view smile : smiles)
-        if (paragraph.find(smile) != std::string_view::npos) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -522,12 +446,12 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             break;
         }
     double beforeClosing = 0;
-    bool warmBeforeClosing = false;  // praise or laughter before it: the closing is sincere
+    bool warmBeforeClosing = false;  // praise after the opening clause: the closing is sincere
     Walk walk;
     for (std::size_t at = 0; at < count; ++at) {
         if (at == closing && closing > 0) {
             beforeClosing = walk.total();
-            warmBeforeClosing = walk.praised;
+            warmBeforeClosing = walk.praisedAfterOpening;
             walk.inClosing = true;
         }
         if (at >= pressed) {  // a phrase may have covered the word itself
@@ -572,7 +496,9 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     if (pressed < count) walk.unmetDemand();
     // A short closing sentence of praise after a plain report of a failure, said to the reader
     // without an exclamation mark, smiley or emoji, is ironic: "You lost our biggest client. Well
-    // done." Warmth before it makes it reassurance ("Haha, wrong name, it's Anna. No worries.").
+    // done." Warmth before it makes it reassurance ("Haha, wrong name, it's Anna. No worries."); a
+    // congratulation in the opening clause is part of the irony ("Congrats, you lost the client.
+    // Well done.").
     if (walk.closingPraise > 0 && walk.failed && !walk.closingFailure && !warmBeforeClosing &&
         beforeClosing <= S::sarcasmValence && count - closing <= S::closingPraiseLength && aimed &&
         !self && !(allMarks & GapMark::lively)) {

@@ -243,6 +243,7 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
         {"Ok, noted.", -1.0},
         {"Noted. It was late.", -1.0},  // a curt opening before a complaint
         {"It was late \xF0\x9F\x98\x82", squashed(-0.5 * S::smileDamping)},  // a joke
+        {"It was late \xF0\x9F\x8E\x89", squashed(-0.5 * S::smileDamping)},  // a party popper
         {"Thanks :)", squashed(0.5)},
         {"Requests need a ticket. This one wasn't.", -1.0},  // a pointed exception
         // not caught: a question, a contrast after it, one of the two alone or each in its own
@@ -384,7 +385,8 @@ TEST(ValenceSentimentScorer, ReadsRhetoricalQuestionsSarcasmAndBareOrdersAsPoint
 }
 
 TEST(ValenceSentimentScorer, ClosingPraiseAfterTheReadersFailureIsIronic) {
-    ValenceList rules = list("en", {{"lost", -0.6}, {"done", 0.5}, {"broken", -0.4}});
+    ValenceList rules = list(
+        "en", {{"lost", -0.6}, {"done", 0.5}, {"broken", -0.4}, {"sank", -0.9}, {"congrats", 0.4}});
     rules.reader = {"you"};
     rules.speaker = {"i"};
     rules.phrases = {{"well done", 0.6}};
@@ -396,6 +398,8 @@ TEST(ValenceSentimentScorer, ClosingPraiseAfterTheReadersFailureIsIronic) {
     const Case cases[] = {
         {"You lost the client. Well done.", -1.0},
         {"You lost the client, sadly. Well done.", -1.0},
+        {"Congrats, you sank the deal. Well done.",
+         -1.0},  // an opening congratulation is no warmth
         // sincere or not aimed: an exclamation mark, a smiley, the writer's own failure, no
         // reader word, a long closing sentence, or a failure in the closing sentence itself
         {"You lost the client. Well done!", squashed(-0.6 + 0.6 + 0.0)},
@@ -405,7 +409,8 @@ TEST(ValenceSentimentScorer, ClosingPraiseAfterTheReadersFailureIsIronic) {
         {"You lost the client. Well done on the rest of the week anyway.", squashed(0.0)},
         {"You lost the client. Well done, broken.", squashed(-0.6 + 0.6 - 0.4)},
         {"Well done, you lost the client. Well done.", squashed(0.6 - 0.6 + 0.6)},  // warmth first
-        {"You did not call. Well done.", squashed(0.6)},  // no failure word
+        {"You did not call. Well done.", squashed(0.6)},                          // no failure word
+        {"You sank the deal, congrats. Well done.", squashed(-0.9 + 0.4 + 0.6)},  // praise after it
     };
     for (const auto& c : cases)
         EXPECT_NEAR(*scorer.firstParagraphScore(c.text, "en"), c.score, 1e-12) << c.text;

@@ -134,7 +134,8 @@ struct ValenceList {
 /// - every "!" of the paragraph, up to `exclamationLimit`, adds `exclamationStep` to the
 ///   sum's magnitude;
 /// - a negative sum counts `smileDamping` times in a paragraph with a laughing or smiling face
-///   (":)", "xD", a laughing or smiling emoji): the writer jokes ("the printer hates me 😂");
+///   (":)", "xD", a laughing or smiling emoji) or a celebrating emoji (🎉, 🥂): the writer
+///   jokes ("the printer hates me 😂") or cheers ("FINALLY certified!!! 🥂");
 /// - a negative sum counts `machineDamping` times in a paragraph that names a machine (a
 ///   `things` word) and holds no reader word: the writer vents about the printer, not at
 ///   someone ("this scanner jammed again, third time today");
@@ -166,7 +167,8 @@ struct ValenceList {
 ///   within `sarcasmReach` words of its clause by a word (not a pressure word) of valence
 ///   `sarcasmValence` or below ("great job breaking prod"), where the praise counts negative,
 ///   as it does in a closing sentence of at most `closingPraiseLength` words that holds praise
-///   and no failure word, after sentences that hold a failure word and no praise and sum to
+///   and no failure word, after sentences that hold a failure word and no praise (but in the
+///   opening clause: "Congrats, you lost the client. Well done.") and sum to
 ///   `sarcasmValence` or below, in a paragraph that speaks to the reader without "!", "?", a
 ///   smiley or an emoji ("You lost the client. Well done."); pressure words and authorities are
 ///   no failure words; a
