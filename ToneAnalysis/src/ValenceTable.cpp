@@ -496,9 +496,9 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
     if (pressed < count) walk.unmetDemand();
     // A short closing sentence of praise after a plain report of a failure, said to the reader
     // without an exclamation mark, smiley or emoji, is ironic: "You lost our biggest client. Well
-    // done." Warmth before it makes it reassurance ("Haha, wrong name, it's Anna. No worries."); a
-    // congratulation in the opening clause is part of the irony ("Congrats, you lost the client.
-    // Well done.").
+    // done." Praise after the opening clause makes it sincere ("You sank the deal, congrats. Well
+    // done."); a congratulation in the opening clause is part of the irony ("Congrats, you lost
+    // the client. Well done.").
     if (walk.closingPraise > 0 && walk.failed && !walk.closingFailure && !warmBeforeClosing &&
         beforeClosing <= S::sarcasmValence && count - closing <= S::closingPraiseLength && aimed &&
         !self && !(allMarks & GapMark::lively)) {
