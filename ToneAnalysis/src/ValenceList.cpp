@@ -77,6 +77,7 @@ json ValenceList::toJson() const {
                 {"deadlines", deadlines},
                 {"softeners", softeners},
                 {"authorities", authorities},
+                {"repeats", repeats},
                 {"things", things}};
 }
 
@@ -112,6 +113,7 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
                              {"deadlines", &list.deadlines},
                              {"softeners", &list.softeners},
                              {"authorities", &list.authorities},
+                             {"repeats", &list.repeats},
                              {"things", &list.things}}) {
         if (!json.contains(key)) continue;
         auto read = wordList(json, key);

@@ -1,5 +1,6 @@
 #include "ValenceTable.h"
 
+#include "GapMark.h"
 #include "ParagraphCues.h"
 
 #include "ToneCore/Text.h"
@@ -34,15 +35,6 @@ std::string_view gapBefore(const TokenList& text, std::size_t at) {
     const std::size_t end = at < text.size() ? text.spans[at].begin : text.text.size();
     return std::string_view(text.text).substr(begin, end - begin);
 }
-
-// What the text between two words holds, in one pass over its bytes.
-enum GapMark : std::uint8_t {
-    endsClause = 1,    // . , ; : ! ? stop negation and intensity
-    endsSentence = 2,  // . ; ! ? or an ellipsis end a sentence
-    lively = 4,        // ! ? ) or an emoji: the sentence before it is not curt
-    question = 8,      // ?
-    friendly = 16,     // ) or an emoji
-};
 
 // True when word `at` begins a word written with asterisks for some of its letters: the word
 // is followed by asterisks (not by a single final one, a search pattern such as "log*") and
@@ -153,35 +145,6 @@ std::size_t pressedWord(std::size_t count, const std::vector<const Role*>& roles
         begin = at + 1;
     }
     return count;
-}
-
-// Whether a sentence threatens to take the matter to someone in authority.
-bool escalation(std::size_t count, const std::vector<const Role*>& roles,
-                const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) {
-    if (allMarks & GapMark::friendly) return false;
-    // Naming a manager or HR is everyday logistics ("send the form to HR", "your manager is
-    // not in on Monday", "if the lawyer hasn't replied, call him"); it threatens when one
-    // clause of a sentence says what was not done and another names the authority, and the
-    // sentence sets a condition or speaks to the reader ("if this isn't paid by Friday, I'll
-    // speak to your director"). A question asks the way.
-    bool authority = false, negator = false;  // in the current clause
-    bool authorityClause = false, negatorClause = false, aimed = false;
-    for (std::size_t at = 0; at < count; ++at) {
-        const Role& role = *roles[at];
-        authority = authority || role.authority;
-        negator = negator || role.kind == Role::negator;
-        aimed = aimed || role.conditional || role.reader;
-        const bool sentenceEnds = at + 1 == count || (marks[at] & endsSentence);
-        if (sentenceEnds || (marks[at] & endsClause)) {
-            authorityClause = authorityClause || (authority && !negator);
-            negatorClause = negatorClause || (negator && !authority);
-            authority = negator = false;
-        }
-        if (!sentenceEnds) continue;
-        if (authorityClause && negatorClause && aimed && !(marks[at] & question)) return true;
-        authorityClause = negatorClause = aimed = false;
-    }
-    return false;
 }
 
 // The running sum of one paragraph's valences, with negation, intensity and contrast.
@@ -334,6 +297,11 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
         auto words = wordsOf(entry);
         if (words.size() == 1) words_[words.front()].deadline = true;
         if (words.size() > 1) deadlinePhrases_.push_back(std::move(words));
+    }
+    for (const auto& entry : list.repeats) {
+        auto words = wordsOf(entry);
+        if (words.size() == 1) words_[words.front()].repeat = true;
+        if (words.size() > 1) repeatPhrases_.push_back(std::move(words));
     }
     const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
         auto words = wordsOf(entry);
@@ -512,7 +480,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.sarcastic || (pointed && !walk.praised),
             aimed && !self && !walk.praised,
             curtOpening && !walk.praised,
-            authority && escalation(count, roles, marks, allMarks) && !walk.praised,
+            authority && escalation(text, count, roles, marks, allMarks) && !walk.praised,
             thing && !aimed};
 }
 
@@ -569,22 +537,6 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
             return true;
         begin = at + 1;
         negative = pressure = rhetorical = deadline = conditional = probing = reader = false;
-    }
-    return false;
-}
-
-bool ValenceTable::deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
-                              const Role& role) const {
-    if (role.deadline) return true;
-    for (const auto& phrase : deadlinePhrases_) {
-        if (at + phrase.size() > count) continue;
-        bool match = true;
-        for (std::size_t i = 0; match && i < phrase.size(); ++i) {
-            const std::string_view word = text.word(at + i);
-            match =
-                phrase[i] == "0" ? word.front() >= '0' && word.front() <= '9' : word == phrase[i];
-        }
-        if (match) return true;
     }
     return false;
 }

@@ -48,6 +48,7 @@ public:
         bool reader = false;         // "you": the paragraph speaks to someone
         bool speaker = false;        // "I": the writer speaks of themselves
         bool authority = false;      // "manager": someone a complaint is taken to
+        bool repeat = false;         // "once", or the first word of a listed warning of a next time
         bool thing = false;          // "printer": a machine the writer may vent about
     };
 
@@ -86,12 +87,21 @@ private:
     /// Whether a listed deadline (a word, or a phrase that word `at` begins) stands at `at`.
     bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
                     const Role& role) const;
+    /// Whether a listed warning of a next time (a word, or a phrase that word `at` begins)
+    /// stands at `at`.
+    bool repeatAt(const TokenList& text, std::size_t at, std::size_t count,
+                  const Role& role) const;
+    /// Whether a sentence threatens to take the matter to someone in authority.
+    bool escalation(const TokenList& text, std::size_t count,
+                    const std::vector<const Role*>& roles, const std::vector<std::uint8_t>& marks,
+                    std::uint8_t allMarks) const;
 
     std::unordered_map<std::string, Role, WordHash, std::equal_to<>> words_;
     std::vector<Role> stemRoles_;
     PrefixTrie stems_;
     PhraseIndex phrases_;  // a group per first word
     std::vector<std::vector<std::string>> deadlinePhrases_;
+    std::vector<std::vector<std::string>> repeatPhrases_;
 };
 
 }  // namespace tone::analysis

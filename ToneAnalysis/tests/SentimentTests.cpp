@@ -438,11 +438,15 @@ TEST(ValenceSentimentScorer, AProbingWordMakesOnlyAQuestionToTheReaderRhetorical
     EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
 }
 
-TEST(ValenceSentimentScorer, AnAuthorityBesideARefusedConditionThreatens) {
+TEST(ValenceSentimentScorer, AnAuthorityBesideARefusedConditionOrANextTimeThreatens) {
     ValenceList rules = list(
         "en", {{"thanks", 0.5}, {"late", -0.3}, {"great", 0.7}, {"appraisal", -0.3}}, {}, {"not"});
     rules.conditionals = {"if"};
     rules.reader = {"you", "your"};
+    rules.speaker = {"i"};
+    rules.orders = {"ask", "tell"};
+    rules.pressure = {"again"};
+    rules.repeats = {"next time"};
     rules.authorities = {"manager", "hr", "appraisal"};
     const ValenceSentimentScorer scorer({rules});
     struct Case {
@@ -452,6 +456,15 @@ TEST(ValenceSentimentScorer, AnAuthorityBesideARefusedConditionThreatens) {
     const Case cases[] = {
         {"If it is not paid by Friday, I'll call your manager.", -1.0},
         {"Not a word from you by noon, and HR hears of it", -1.0},
+        {"Next time you skip the review, we talk with HR.", -1.0},
+        {"If this happens again, HR hears of it.", -1.0},
+        // without a comma, the writer's own word between the failure and the authority
+        {"If it is not here by Friday I will call your manager.", -1.0},
+        {"If it is not here by Friday your manager calls.", squashed(S::refusalValence)},
+        // the reader sent to the authority; the authority asking
+        {"If you do not know, ask your manager.", squashed(S::refusalValence)},
+        {"If you do not know, just tell HR.", squashed(S::refusalValence)},
+        {"HR asks if you will send it again.", 0.0},
         // logistics, a question, thanks, a smiley, or the negator in another sentence
         {"The forms went to HR.", 0.0},
         {"Ask your manager if you can leave early.", 0.0},

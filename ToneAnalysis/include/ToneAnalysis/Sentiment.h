@@ -110,6 +110,10 @@ struct ValenceList {
     /// Those a complaint is taken to ("manager", "HR", "lawyer"), in every form the language
     /// inflects them to.
     std::vector<std::string> authorities = {};
+    /// Words or phrases that warn of a next time ("next time", "one more time"): with an
+    /// authority in another clause of the sentence they threaten ("Next time you overrule me,
+    /// we'll discuss it with HR.").
+    std::vector<std::string> repeats = {};
     /// Machines people vent about ("printer", "elevator", "router"), in every inflected form.
     std::vector<std::string> things = {};
 
@@ -152,10 +156,14 @@ struct ValenceList {
 ///   `curtOpeningSaturation` or below ("No. The budget is spent."), reads fully negative (-1),
 ///   as the platform's scorer rates plainly negative paragraphs.
 /// - a paragraph whose sum is not positive, without praise, smiley or emoji, reads fully
-///   negative when one of its sentences, not a question, holds a negator in one clause and
-///   names an authority in another, and holds a conditional or a reader word ("If this isn't
-///   paid by Friday, I'll speak to your director."): it threatens to take the matter higher
-///   ("Your manager is not in on Monday." does not);
+///   negative when one of its sentences, not a question, names an authority in one clause
+///   (not after an order verb among the clause's first `orderOpening` words and before any
+///   `speaker` word: "ask your manager") and in another clause holds a negator or a warning of
+///   a next time (`repeats`), and holds a conditional, a reader word or such a warning ("If this isn't paid by Friday, I'll speak to your director." "Next time you
+///   overrule me, we'll discuss it with HR."), or holds a conditional, a negator, a `speaker`
+///   word and the authority in this order in one clause ("If it isn't here by Thursday I'll
+///   take it to your MD."): it threatens to take the matter higher ("Your manager is not in on
+///   Monday." and "If you don't know, ask your manager." do not);
 /// - a pointed sentence reads fully negative (-1) unless the paragraph's sum is positive or,
 ///   for a question or an order, the paragraph holds praise (`praiseValence` or more) that no
 ///   negator turns around ("Already done? That was fast, thanks!"):
@@ -205,6 +213,7 @@ public:
     static constexpr std::size_t closingPraiseLength = 4;
     static constexpr std::size_t briefQuestion = 2;
     static constexpr std::size_t orderLength = 8;
+    static constexpr std::size_t orderOpening = 2;
 
     /// Uses the given lists; lists of the same language after the first are ignored.
     explicit ValenceSentimentScorer(const std::vector<ValenceList>& lists);
