@@ -350,7 +350,12 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
         role.value = S::maskedValence;
         return role;
     }();
-    if (const auto it = words_.find(text.key(at)); it != words_.end()) return it->second;
+    if (const auto it = words_.find(text.key(at)); it != words_.end()) {
+        // A letter that only begins a listed phrase ("c" of "c'è tutto") still begins a
+        // masked swear word ("c***o").
+        if (it->second.kind == Role::none && beginsMaskedWord(text, at)) return masked;
+        return it->second;
+    }
     const Role* stem = stemRole(text, at);
     if (stem) return *stem;
     return beginsMaskedWord(text, at) ? masked : noRole;

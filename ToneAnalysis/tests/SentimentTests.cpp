@@ -277,13 +277,16 @@ TEST(ValenceSentimentScorer, ReadsUnmetDemandsAndCurtReplies) {
 }
 
 TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
-    const ValenceSentimentScorer scorer({list("en", {{"damn", -0.6}, {"good", 0.5}})});
+    ValenceList rules = list("en", {{"damn", -0.6}, {"good", 0.5}});
+    rules.phrases = {{"c'est bon", 0.3}};
+    const ValenceSentimentScorer scorer({rules});
     struct Case {
         const char* text;
         double sum;
     };
     const Case cases[] = {
         {"WHO THE F*** did this", S::maskedValence},
+        {"what the c***o", S::maskedValence},  // "c" begins a listed phrase, nothing more
         {"this sh*t again", S::maskedValence},  // counted once, not per piece
         {"a f**king mess", S::maskedValence},
         {"pie***ony kod", S::maskedValence},
