@@ -76,8 +76,9 @@ struct LexiconError {
 /// A folder of lexicon files ("<code>.json").
 class LexiconFolder {
 public:
-    /// No lexicon is anywhere near this size; a larger file is refused before it is read.
-    static constexpr std::uintmax_t maximumFileSize = 4 * 1024 * 1024;
+    /// Four times the largest shipped list (about 4 MB with its generated frames); a larger
+    /// file is refused before it is read.
+    static constexpr std::uintmax_t maximumFileSize = 16 * 1024 * 1024;
 
     explicit LexiconFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
