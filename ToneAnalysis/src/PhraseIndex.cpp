@@ -11,7 +11,8 @@ std::uint32_t PhraseIndex::newGroup() {
 
 void PhraseIndex::add(std::uint32_t group, std::vector<std::string> rest, Value value) {
     if (rest.empty()) return;
-    auto& phrases = groups_[group][rest.front()];
+    BySecond& bySecond = groups_[group][rest.front()];
+    Phrases& phrases = rest.size() == 1 ? bySecond.twoWords : bySecond.byThird[rest[1]];
     // After every phrase at least as long: phrases of one length keep the order they came in.
     const auto at = std::find_if(phrases.begin(), phrases.end(),
                                  [&](const Phrase& p) { return p.rest.size() < rest.size(); });
@@ -22,15 +23,21 @@ PhraseIndex::Match PhraseIndex::longestAt(std::uint32_t group, const TokenList& 
                                           std::size_t at, std::size_t count) const {
     if (at + 1 >= count) return {};
     const Group& byNext = groups_[group];
-    const auto it = byNext.find(text.key(at + 1));
-    if (it == byNext.end()) return {};
-    for (const Phrase& phrase : it->second) {
-        if (at + phrase.rest.size() >= count) continue;
-        bool match = true;
-        for (std::size_t i = 1; match && i < phrase.rest.size(); ++i)
-            match = text.word(at + 1 + i) == phrase.rest[i];
-        if (match) return {phrase.rest.size() + 1, phrase.value};
+    const auto second = byNext.find(text.key(at + 1));
+    if (second == byNext.end()) return {};
+    // Every phrase of three words or more is longer than one that ends at the second word.
+    if (at + 2 < count) {
+        const auto third = second->second.byThird.find(text.key(at + 2));
+        if (third != second->second.byThird.end())
+            for (const Phrase& phrase : third->second) {
+                if (at + phrase.rest.size() >= count) continue;
+                bool match = true;
+                for (std::size_t i = 2; match && i < phrase.rest.size(); ++i)
+                    match = text.word(at + 1 + i) == phrase.rest[i];
+                if (match) return {phrase.rest.size() + 1, phrase.value};
+            }
     }
+    if (const auto& two = second->second.twoWords; !two.empty()) return {2, two.front().value};
     return {};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The multi-word phrases of a valence list, grouped by their first word and, within a group,
-// by their second: a word that begins many phrases ("you", "tu", "je") costs one lookup of
-// the next word instead of a comparison with every phrase it begins.
+// by their second and then their third: a pair of words that begins many phrases ("you are",
+// "ti ho") costs a lookup of the next word instead of a comparison with every phrase it begins.
 
 #include "TextScan.h"
 
@@ -41,8 +41,13 @@ private:
         std::vector<std::string> rest;
         Value value;
     };
-    // By second word; each list longest first.
-    using Group = std::unordered_map<std::string, std::vector<Phrase>, WordHash, std::equal_to<>>;
+    // Each list longest first.
+    using Phrases = std::vector<Phrase>;
+    struct BySecond {
+        std::unordered_map<std::string, Phrases, WordHash, std::equal_to<>> byThird;
+        Phrases twoWords;  // ends at the second word
+    };
+    using Group = std::unordered_map<std::string, BySecond, WordHash, std::equal_to<>>;
     std::vector<Group> groups_;
 };
 
