@@ -56,7 +56,7 @@ bool ValenceTable::escalation(const TokenList& text, std::size_t count,
         bool authority = false, negator = false, ordered = false, warned = false, spoken = false;
         bool conditional = false, pressed = false;
         bool failedThenSpeaker = false, sameClause = false;
-        std::size_t words = 0;
+        std::size_t words = 0, orderedAt = 0;
     } clause;
     bool authorityClause = false, conditionClause = false, sameClause = false;
     bool conditional = false, aimed = false;
@@ -68,9 +68,14 @@ bool ValenceTable::escalation(const TokenList& text, std::size_t count,
         clause.warned = clause.warned || repeat;
         clause.conditional = clause.conditional || role.conditional;
         clause.pressed = clause.pressed || role.pressure;
-        // An imperative opening the clause ("ask your manager", "just tell HR") sends the reader.
-        clause.ordered = clause.ordered || (role.order && !clause.authority && !clause.spoken &&
-                                            clause.words < S::orderOpening);
+        // An imperative opening the clause ("ask your manager", "just tell HR") sends the reader;
+        // a verb that the writer follows speaks of the writer ("Wenn nichts kommt, rufe ich
+        // beim Chef an": German and Dutch put the verb before the subject after a condition).
+        if (role.speaker && clause.orderedAt + 1 == clause.words) clause.ordered = false;
+        if (role.order && !clause.authority && !clause.spoken && clause.words < S::orderOpening) {
+            clause.ordered = true;
+            clause.orderedAt = clause.words;
+        }
         clause.spoken = clause.spoken || role.speaker;
         ++clause.words;
         if (role.speaker && clause.negator) clause.failedThenSpeaker = true;
