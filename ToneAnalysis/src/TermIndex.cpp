@@ -57,8 +57,11 @@ void TermIndex::addEntry(const std::string& written, ToneSignal::Kind kind, bool
         maskable_.emplace_back(codePoints(tokens.front()), index);
     if (stem && tokens.size() == 1)
         stems_.insert(tokens.front(), index);
-    else if (tokens.size() >= 4 || (tokens.size() == 3 && !stem))
-        byFirst_[tokens[0]].bySecond[tokens[1]].byThird[tokens[2]].push_back(index);
+    else if (tokens.size() >= 5 || (tokens.size() == 4 && !stem))
+        byFirst_[tokens[0]].bySecond[tokens[1]].byThird[tokens[2]].byFourth[tokens[3]].push_back(
+            index);
+    else if (tokens.size() == 4 || (tokens.size() == 3 && !stem))
+        byFirst_[tokens[0]].bySecond[tokens[1]].byThird[tokens[2]].entries.push_back(index);
     else if (tokens.size() == 3 || (tokens.size() == 2 && !stem))
         byFirst_[tokens[0]].bySecond[tokens[1]].entries.push_back(index);
     else
@@ -93,9 +96,16 @@ void TermIndex::eachCandidate(const TokenList& text, std::size_t at, Visit visit
                     if (matchesAt(entries_[index], text, at, 2)) visit(index);
                 const auto& byThird = next->second.byThird;
                 if (at + 2 < text.size())
-                    if (const auto third = byThird.find(text.key(at + 2)); third != byThird.end())
-                        for (std::uint32_t index : third->second)
+                    if (const auto third = byThird.find(text.key(at + 2)); third != byThird.end()) {
+                        for (std::uint32_t index : third->second.entries)
                             if (matchesAt(entries_[index], text, at, 3)) visit(index);
+                        const auto& byFourth = third->second.byFourth;
+                        if (at + 3 < text.size())
+                            if (const auto fourth = byFourth.find(text.key(at + 3));
+                                fourth != byFourth.end())
+                                for (std::uint32_t index : fourth->second)
+                                    if (matchesAt(entries_[index], text, at, 4)) visit(index);
+                    }
             }
     }
     stems_.eachPrefix(word, [&](std::size_t length, const std::vector<std::uint32_t>& values) {

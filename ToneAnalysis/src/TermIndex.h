@@ -59,11 +59,15 @@ private:
     // Words, and stems of several words, by their first word; those whose second word is
     // whole as well by their second word within that, so that a common first word ("you",
     // "du") does not try every entry that begins with it; and those whose third word is whole
-    // too by their third word, since generated families share two words ("du bist …",
-    // "the most …").
+    // too by their third word, and so on to the fourth, since generated families share two
+    // or three words ("du bist …", "the most …", "jullie zijn een …").
+    struct ThirdWord {
+        std::vector<std::uint32_t> entries;
+        Bucket byFourth;
+    };
     struct SecondWord {
         std::vector<std::uint32_t> entries;
-        Bucket byThird;
+        std::unordered_map<std::string, ThirdWord, WordHash, std::equal_to<>> byThird;
     };
     struct FirstWord {
         std::vector<std::uint32_t> entries;
