@@ -293,16 +293,17 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
         flag(list.reader, &Role::reader);
         flag(list.speaker, &Role::speaker);
     }
-    for (const auto& entry : list.deadlines) {
-        auto words = wordsOf(entry);
-        if (words.size() == 1) words_[words.front()].deadline = true;
-        if (words.size() > 1) deadlinePhrases_.push_back(std::move(words));
-    }
-    for (const auto& entry : list.repeats) {
-        auto words = wordsOf(entry);
-        if (words.size() == 1) words_[words.front()].repeat = true;
-        if (words.size() > 1) repeatPhrases_.push_back(std::move(words));
-    }
+    // A one-word entry flags its word; a phrase is matched word by word where it may begin.
+    const auto flagOrKeep = [&](const std::vector<std::string>& entries, bool Role::*field,
+                                std::vector<std::vector<std::string>>& phrases) {
+        for (const auto& entry : entries) {
+            auto words = wordsOf(entry);
+            if (words.size() == 1) words_[words.front()].*field = true;
+            if (words.size() > 1) phrases.push_back(std::move(words));
+        }
+    };
+    flagOrKeep(list.deadlines, &Role::deadline, deadlinePhrases_);
+    flagOrKeep(list.repeats, &Role::repeat, repeatPhrases_);
     const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
         auto words = wordsOf(entry);
         if (words.size() == 1 && directive) {

@@ -48,7 +48,7 @@ public:
         bool reader = false;         // "you": the paragraph speaks to someone
         bool speaker = false;        // "I": the writer speaks of themselves
         bool authority = false;      // "manager": someone a complaint is taken to
-        bool repeat = false;         // "once", or the first word of a listed warning of a next time
+        bool repeat = false;         // "nochmal": a one-word warning of a next time
         bool thing = false;          // "printer": a machine the writer may vent about
     };
 
@@ -89,12 +89,10 @@ private:
                     const Role& role) const;
     /// Whether a listed warning of a next time (a word, or a phrase that word `at` begins)
     /// stands at `at`.
-    bool repeatAt(const TokenList& text, std::size_t at, std::size_t count,
-                  const Role& role) const;
+    bool repeatAt(const TokenList& text, std::size_t at, std::size_t count, const Role& role) const;
     /// Whether a sentence threatens to take the matter to someone in authority.
-    bool escalation(const TokenList& text, std::size_t count,
-                    const std::vector<const Role*>& roles, const std::vector<std::uint8_t>& marks,
-                    std::uint8_t allMarks) const;
+    bool escalation(const TokenList& text, std::size_t count, const std::vector<const Role*>& roles,
+                    const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) const;
 
     std::unordered_map<std::string, Role, WordHash, std::equal_to<>> words_;
     std::vector<Role> stemRoles_;

@@ -41,8 +41,7 @@ bool ValenceTable::repeatAt(const TokenList& text, std::size_t at, std::size_t c
 
 bool ValenceTable::escalation(const TokenList& text, std::size_t count,
                               const std::vector<const Role*>& roles,
-                              const std::vector<std::uint8_t>& marks,
-                              std::uint8_t allMarks) const {
+                              const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) const {
     if (allMarks & GapMark::friendly) return false;
     // Naming a manager or HR is everyday logistics ("send the form to HR", "your manager is
     // not in on Monday", "if you don't know, ask your manager"). A sentence threatens when one
@@ -90,9 +89,8 @@ bool ValenceTable::escalation(const TokenList& text, std::size_t count,
             // comes first ("HR asks whether you'll still file it" asks).
             conditionClause =
                 conditionClause ||
-                (!clause.authority &&
-                 (clause.negator || clause.warned ||
-                  (clause.conditional && clause.pressed && !authorityClause)));
+                (!clause.authority && (clause.negator || clause.warned ||
+                                       (clause.conditional && clause.pressed && !authorityClause)));
             authorityClause = authorityClause || (clause.authority && !clause.negator);
             sameClause = sameClause || clause.sameClause;
             clause = {};

@@ -159,8 +159,9 @@ struct ValenceList {
 ///   negative when one of its sentences, not a question, names an authority in one clause
 ///   (not after an order verb among the clause's first `orderOpening` words and before any
 ///   `speaker` word: "ask your manager") and in another clause holds a negator or a warning of
-///   a next time (`repeats`), and holds a conditional, a reader word or such a warning ("If this isn't paid by Friday, I'll speak to your director." "Next time you
-///   overrule me, we'll discuss it with HR."), or holds a conditional, a negator, a `speaker`
+///   a next time (`repeats`), and holds a conditional, a reader word or such a warning ("If
+///   this isn't paid by Friday, I'll speak to your director." "Next time you overrule me,
+///   we'll discuss it with HR."), or holds a conditional, a negator, a `speaker`
 ///   word and the authority in this order in one clause ("If it isn't here by Thursday I'll
 ///   take it to your MD."): it threatens to take the matter higher ("Your manager is not in on
 ///   Monday." and "If you don't know, ask your manager." do not);
