@@ -281,7 +281,7 @@ protected:
         const auto target = std::find_if(targets.begin(), targets.end(),
                                          [&](const Target& t) { return t.key == key; });
         ASSERT_TRUE(pidOf(key))
-            << key << " did not start: install the packages of ToneCapture/packages.txt";
+            << key << " did not start: install the packages of ToneCapture/packages-test.txt";
         ASSERT_TRUE(
             waitUntil([&] { return !windowOf(*pidOf(key), target->title).isEmpty(); }, 90000))
             << key << " showed no window";

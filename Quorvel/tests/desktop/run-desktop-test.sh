@@ -10,7 +10,7 @@
 set -eu
 export QUORVEL_BIN=$1 QUORVEL_NOTIFY=$2 QUORVEL_PROBE=$3 QUORVEL_FIXTURE=$4
 for tool in Xvfb dbus-run-session dbus-send openbox trayer xdotool xprop xwininfo gnome-keyring-daemon; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of Quorvel/packages.txt" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of Quorvel/packages-test.txt" >&2; exit 1; }
 done
 
 export QUORVEL_DESKTOP_LIB="$(cd "$(dirname "$0")/../../../scripts/lib" && pwd)/desktop-session.sh"
