@@ -11,7 +11,7 @@ open_menu_from_badge
 # Expand is the last row, under an 11-high separator: three tones above it.
 click_expand() {
     set -- $(shown_lion)
-    xdotool mousemove $(($2 + 14 + 100)) $(($3 + 14 + 49 + 30 * 3 + 11 + 15)) click 1
+    xdotool mousemove $(($2 + 100)) $(($3 + 49 + 30 * 3 + 11 + 15)) click 1
 }
 studio_open() { "$E2E_A11Y" names "$quorvel_pid" 2>/dev/null | grep -q "|Replace text\$"; }
 studio_closed() { ! studio_open; }

@@ -8,6 +8,7 @@
 #include "ToneEngine/LocalModelProvider.h"
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneStorage/PrivateFile.h"
+#include "ToneUI/lion/CompositingWatch.h"
 #include "ToneUI/lion/GlobalInputMonitors.h"
 #include "ToneUI/lion/LionPanelController.h"
 #include "ToneUI/onboarding/OnboardingModel.h"
@@ -71,8 +72,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     services.contextDecision = [envPtr] { return envPtr->contextDecision(); };
     services.measure = [envPtr](std::string text) { return envPtr->measure(std::move(text)); };
     services.selectionBounds = [envPtr] { return envPtr->selectionBounds().bounds(); };
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         services.monitors = makeXInputMonitors();
+        services.compositing = makeX11CompositingWatch();
+    }
     lionController_ = std::make_unique<LionPanelController>(
         std::move(services), [this] { openStudio(); }, [this] { showOnboarding(); },
         [this](ProviderReadiness readiness) {

@@ -169,12 +169,16 @@ void paintMenu(QPainter& painter, const LionState::Menu& menu, const ContentFram
 
 void paintReceipt(QPainter& painter, ReceiptState receipt) {
     const auto list = buttons(receipt);
-    const double centre = M::receiptHeight / 2;
-    const double buttonsLeft =
-        M::buttonsTrailingEdge - M::buttonWidth * static_cast<double>(list.size());
-    const double textRight = list.empty() ? M::buttonsTrailingEdge : buttonsLeft - M::itemSpacing;
-    drawLine(painter, qs(message(receipt)), LionStyle::callout(), LionStyle::primary(),
-             M::contentPadding, centre, textRight - M::contentPadding);
+    const QFont font = LionStyle::callout();
+    const auto lines = receiptLines(receipt);
+    // One line centred in the pane, or two lines one above the other around its middle.
+    const double lineHeight = QFontMetricsF(font).height();
+    double centre = M::receiptHeight / 2 - lineHeight * (static_cast<double>(lines.size()) - 1) / 2;
+    for (const QString& line : lines) {
+        drawLine(painter, line, font, LionStyle::primary(), M::contentPadding, centre,
+                 receiptTextWidth(receipt));
+        centre += lineHeight;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -249,6 +253,35 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
 }
 
 }  // namespace
+
+double receiptTextWidth(ReceiptState receipt) {
+    const auto count = static_cast<double>(buttons(receipt).size());
+    const double textRight = count == 0
+                                 ? M::buttonsTrailingEdge
+                                 : M::buttonsTrailingEdge - M::buttonWidth * count - M::itemSpacing;
+    return textRight - M::contentPadding;
+}
+
+QStringList receiptLines(ReceiptState receipt) {
+    const QString text = qs(message(receipt));
+    const QFont font = LionStyle::callout();
+    const double width = receiptTextWidth(receipt);
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width) return {text};
+    // The first line takes the words that fit; the rest goes on a second line, cut with "…"
+    // only if even that is too long.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int split = first.textLength();
+    return {text.left(split).trimmed(),
+            metrics.elidedText(text.mid(split).trimmed(), Qt::ElideRight, width)};
+}
 
 QRectF gaugeBar() {
     const double top = headerTop() + QFontMetricsF(LionStyle::caption()).height() + headerSpacing;

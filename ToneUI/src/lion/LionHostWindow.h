@@ -31,6 +31,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void applyOutline();
+
     LionView* view_;
     bool hasDrawnFirstFrame_ = false;
 };

@@ -62,10 +62,18 @@ LionPanelController::LionPanelController(LionPanelServices services, std::functi
       self_(std::make_shared<LionPanelController*>(this)) {
     if (!services_.pointer) services_.pointer = [] { return QPointF(QCursor::pos()); };
     if (!services_.reduceMotion) services_.reduceMotion = [] { return ReduceMotion::isOn(); };
+    if (services_.compositing) {
+        std::weak_ptr<LionPanelController*> weak = self_;
+        services_.compositing->onChange([weak](bool) {
+            auto self = weak.lock();
+            if (self && *self != nullptr) (*self)->applySurface();
+        });
+    }
 }
 
 LionPanelController::~LionPanelController() {
     *self_ = nullptr;
+    if (services_.compositing) services_.compositing->onChange(nullptr);
     escapeMonitor_.reset();
     outsideClickMonitor_.reset();
     delete panel_.data();
@@ -96,10 +104,23 @@ bool LionPanelController::hasRunningTimers() const {
     return false;
 }
 
-QRect LionPanelController::windowGeometry(const QRectF& frame) {
-    const QPoint topLeft =
-        frame.topLeft().toPoint() - QPoint(LionView::shadowMargin, LionView::shadowMargin);
-    return QRect(topLeft, LionView::windowSize(frame.size()));
+LionView::Surface LionPanelController::surface() const {
+    const bool composited = !services_.compositing || services_.compositing->isCompositing();
+    return composited ? LionView::Surface::translucent : LionView::Surface::opaque;
+}
+
+QRect LionPanelController::windowGeometry(const QRectF& frame) const {
+    const int margin = LionView::margin(surface());
+    const QPoint topLeft = frame.topLeft().toPoint() - QPoint(margin, margin);
+    return QRect(topLeft, LionView::windowSize(frame.size(), surface()));
+}
+
+// A compositing manager started or stopped: the lion shown now changes its surface in place.
+void LionPanelController::applySurface() {
+    if (!panel_) return;
+    if (moveAnimation_) moveAnimation_->stop();
+    panel_->view()->setSurface(surface());
+    if (renderedFrame_) panel_->setGeometry(windowGeometry(*renderedFrame_));
 }
 
 void LionPanelController::render() {
@@ -168,6 +189,7 @@ LionHostWindow* LionPanelController::makePanel() {
         if (auto* self = alive()) Q_EMIT self->panelShown();
     };
     window->view()->setReduceMotion(reduceMotion());
+    window->view()->setSurface(surface());
     if (services_.steadyClock && services_.wallClock)
         window->view()->setClocks(services_.steadyClock, services_.wallClock);
     panel_ = window;

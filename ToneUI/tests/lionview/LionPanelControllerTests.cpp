@@ -8,6 +8,7 @@
 #include "ToneUI/lion/LionPanelController.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,18 @@ public:
     }
 };
 
+class FakeCompositing : public CompositingWatch {
+public:
+    bool compositing = true;
+    std::function<void(bool)> handler;
+    bool isCompositing() const override { return compositing; }
+    void onChange(std::function<void(bool)> h) override { handler = std::move(h); }
+    void set(bool on) {
+        compositing = on;
+        if (handler) handler(on);
+    }
+};
+
 bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
     QElapsedTimer timer;
     timer.start();
@@ -59,6 +72,7 @@ struct Harness {
     std::vector<ContextDecision> preparedDecisions;
     ApplyResult result = ApplyResult::done();
     std::shared_ptr<FakeMonitors> monitors = std::make_shared<FakeMonitors>();
+    std::shared_ptr<FakeCompositing> compositing = std::make_shared<FakeCompositing>();
     std::unique_ptr<LionModel> model;
     std::unique_ptr<LionPanelController> controller;
 
@@ -99,6 +113,7 @@ struct Harness {
             co_return;
         };
         services.monitors = monitors;
+        services.compositing = compositing;
         controller = std::make_unique<LionPanelController>(
             services, [] {}, [] {}, [](ProviderReadiness) {});
     }
@@ -144,6 +159,38 @@ TEST(LionPanelController, BadgeAndMenuSitAboveTheSelectionsRightEdgeAndMonitorsF
     EXPECT_EQ(*h.monitors->presses, 0);
     EXPECT_EQ(h.contextCancelled, 1);
     EXPECT_TRUE(h.settled());
+}
+
+// Without a compositing manager transparent pixels show black: the window is the lion alone,
+// cut to its outline. It follows a manager that starts or stops while it is shown, and a
+// click on its own pixels lands on the lion.
+TEST(LionPanelController, WithoutACompositorTheWindowIsTheLionAloneCutToItsOutline) {
+    Harness h;
+    h.compositing->compositing = false;
+    h.select("You never answer my mails");
+    QWidget* panel = h.controller->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(h.controller->renderedFrame(), QRectF(474, 268, 26, 26));
+    EXPECT_EQ(panel->geometry(), QRect(474, 268, 26, 26));
+    EXPECT_EQ(panel->mask(), h.controller->view()->outline());
+    EXPECT_FALSE(panel->mask().contains(QPoint(0, 0)));   // the capsule's rounded corner
+    EXPECT_TRUE(panel->mask().contains(QPoint(13, 24)));  // its pointer
+    EXPECT_FALSE(panel->mask().contains(QPoint(4, 24)));  // beside the pointer
+
+    h.compositing->set(true);  // the glass with its shadow, in the transparent margin
+    EXPECT_EQ(panel->geometry(), QRect(460, 254, 54, 54));
+    EXPECT_TRUE(panel->mask().isEmpty());
+    h.compositing->set(false);
+    EXPECT_EQ(panel->geometry(), QRect(474, 268, 26, 26));
+    EXPECT_EQ(panel->mask(), h.controller->view()->outline());
+
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(13, 10));
+    ASSERT_NE(h.model->state().asMenu(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !h.controller->hasRunningTimers(); }));  // grown
+    EXPECT_EQ(QRectF(panel->geometry()), *h.controller->renderedFrame());
+    EXPECT_EQ(panel->mask(), h.controller->view()->outline());
+    EXPECT_TRUE(panel->mask().contains(QPoint(108, 2)));
+    EXPECT_FALSE(panel->mask().contains(QPoint(0, 0)));  // the pane's rounded corner
 }
 
 TEST(LionPanelController, ASummonUsesTheShortcutsReadingInsteadOfReadingAgain) {

@@ -6,6 +6,8 @@
 // asks for (rewrite, tone meter, context, studio, readiness), dismisses receipts after their
 // time, and closes the lion on Escape or on a click elsewhere through global monitors.
 // Under a Wayland session the window is never shown (no placement or global input there).
+// Without a compositing manager the lion is drawn opaque in a window cut to its outline, and
+// switches whenever a compositing manager starts or stops.
 
 #include "ToneAnalysis/ToneVerdict.h"
 #include "ToneCapture/Async.h"
@@ -13,6 +15,7 @@
 #include "ToneCore/ContextDecision.h"
 #include "ToneCore/FieldKind.h"
 #include "ToneCore/ModelSource.h"
+#include "ToneUI/lion/CompositingWatch.h"
 #include "ToneUI/lion/DesktopCoordinates.h"
 #include "ToneUI/lion/GlobalInputMonitors.h"
 #include "ToneUI/lion/LionCoordinator.h"
@@ -55,6 +58,8 @@ struct LionPanelServices {
     AsyncSleep sleep = eventLoopSleep;
     /// None: no global monitors (offscreen, Wayland).
     std::shared_ptr<GlobalInputMonitors> monitors;
+    /// None: the screen is taken to be composited (offscreen, Wayland).
+    std::shared_ptr<CompositingWatch> compositing;
     /// For the lion view's animations; the system's clocks when empty.
     LionView::Clock steadyClock;
     LionView::Clock wallClock;
@@ -100,7 +105,7 @@ public:
     const LionState& renderedState() const { return renderedState_; }
     bool hasEscapeMonitor() const { return escapeMonitor_ != nullptr; }
     bool hasOutsideClickMonitor() const { return outsideClickMonitor_ != nullptr; }
-    /// The content's frame on screen (Qt logical), the window less its shadow margin.
+    /// The content's frame on screen (Qt logical), the window less its margin.
     std::optional<QRectF> renderedFrame() const { return renderedFrame_; }
     /// Whether any timer or animation of the lion still runs.
     bool hasRunningTimers() const;
@@ -131,7 +136,9 @@ private:
     void cancelAndHide();
     void showView();
     bool reduceMotion() const;
-    static QRect windowGeometry(const QRectF& frame);
+    LionView::Surface surface() const;
+    void applySurface();
+    QRect windowGeometry(const QRectF& frame) const;
 
     LionPanelServices services_;
     std::function<void()> onExpand_;
@@ -142,7 +149,7 @@ private:
     std::optional<Rect> anchorBounds_;  // y-up
     // While a summon runs: the shortcut's own reading of the selection's rectangle.
     std::function<std::optional<QRectF>()> summonBounds_;
-    Point anchorMouse_;                 // y-up
+    Point anchorMouse_;  // y-up
     LionState renderedState_;
     std::optional<QRectF> renderedFrame_;
     std::optional<int> highlightedRowIndex_;
