@@ -71,6 +71,33 @@ TEST(SettingsWindowTest, KeyFieldSavesWhenItLosesFocus) {
     EXPECT_EQ(window.model().readiness(), ProviderReadiness::ready());
 }
 
+// Each keystroke stores the path and redraws the pane; the field keeps the focus throughout, so
+// keys typed to whatever has the focus all land in it.
+TEST(SettingsWindowTest, AgentPathCanBeTypedWhole) {
+    SettingsFixture f;
+    f.settings->setPrimarySource(ModelSource::claudeCode);
+    SettingsWindow& window = f.window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    open(window, "Provider");
+    window.model().agents().waitForProbes();
+    QLineEdit* path = nullptr;
+    for (QLineEdit* edit : window.pane(SettingsSection::provider)->findChildren<QLineEdit*>())
+        if (edit->accessibleName() == "Path" && edit->isVisibleTo(&window)) path = edit;
+    ASSERT_NE(path, nullptr);
+    path->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return path->hasFocus(); }, 5000));
+    const QString typed = "/opt/claude/bin/claude";
+    for (QChar c : typed) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), c.toLatin1());
+        QTest::qWait(5);  // the section polls run in between
+    }
+    EXPECT_TRUE(path->hasFocus());
+    EXPECT_EQ(path->text(), typed);
+    EXPECT_EQ(f.settings->cliPaths()[CLIVendor::claudeCode], typed.toStdString());
+}
+
 TEST(SettingsWindowTest, BannerButtonMovesFocusIntoTheKeyField) {
     SettingsFixture f;
     f.settings->setPrimarySource(ModelSource::anthropic);
