@@ -149,6 +149,7 @@ public:
 private:
     SettingsModel& model_;
     QCheckBox* enabled_;
+    QLabel* explanation_;
     QLabel* note_;
     formkit::Reveal* noteReveal_;
     formkit::Reveal* openSettings_;

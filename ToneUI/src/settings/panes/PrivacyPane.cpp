@@ -86,7 +86,8 @@ void PrivacyPane::refresh() {
     meter_->setVisible(advanced);
     meter_->setItemText(1, qs(ModelSourceCopy::askLine(store.primarySource())));
     meter_->setCurrentIndex(store.toneDetection() == ToneDetectionMode::local ? 0 : 1);
-    formkit::setNote(meterNote_, qs(DetectionCopy::privacyNote(store.primarySource())),
+    formkit::setNote(meterNote_,
+                     qs(DetectionCopy::privacyNote(store.primarySource(), store.toneDetection())),
                      NoteStyle::secondary);
     historyOn_->setChecked(store.historyEnabled());
     if (limit_->text().toStdString() != model_.historyLimitDraft())
