@@ -38,7 +38,7 @@ private:
     QCheckBox* bubble_;
     QVBoxLayout* toneRows_;
     QLabel* toneNotice_;
-    QToolButton* addTone_;
+    QPushButton* addTone_;
     QLabel* toneEmpty_;
     QVBoxLayout* languageRows_;
     QPushButton* addLanguage_;
