@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -99,10 +97,8 @@ TEST(ModelSourceCopyTest, LocalModelLanguagesComeFromTheEnginesList) {
                   ", and can't take text longer than its own limit. Anything else needs one of "
                   "the other sources.");
 
-    const char* root = std::getenv("QUORVEL_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::ifstream file(std::filesystem::path(root) / "README.md");
-    ASSERT_TRUE(file);
+    std::ifstream file(QUORVEL_README);
+    ASSERT_TRUE(file) << QUORVEL_README;
     std::string readme, word;
     while (file >> word) readme += word + " ";  // line breaks read as single spaces
     EXPECT_NE(readme.find("the local model is offered for (others go to the fallback engine): " +
