@@ -328,6 +328,17 @@ TEST(SettingsLookTest, SpinBoxesShowTheirWholeNumberOrNone) {
             box->prefix() + QString::number(box->maximum()) + box->suffix());
         EXPECT_GE(editor->contentsRect().width(), widest) << box->accessibleName().toStdString();
     }
+    // The history limit's arrows still step it, by click and by key.
+    f.settings->setHistoryLimit(50);
+    QSpinBox* stepper = boxes.front();
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    EXPECT_EQ(f.settings->historyLimit(), 51);
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Down);
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(f.settings->historyLimit(), 49);
+    QTest::keyClicks(stepper, "7");  // nothing is typed into a hidden editor
+    EXPECT_EQ(f.settings->historyLimit(), 49);
 }
 
 TEST(SettingsLookTest, SidebarHeadingsReadOnEveryPalette) {
