@@ -387,9 +387,12 @@ DebugFacilities AppDelegate::debugFacilities() {
         if (!auth.isTrusted()) (*self)->showOnboarding();
         return Ok{};
     };
-    facilities.openAccessibilitySettings = [alive] {
-        if (auto self = alive.lock()) (*self)->environment_->authorization.openSettings();
-    };
+    // Left empty where the desktop has no accessibility settings: the Debug pane then offers
+    // no button that would do nothing.
+    if (AccessibilityBus::hasSettings())
+        facilities.openAccessibilitySettings = [alive] {
+            if (auto self = alive.lock()) (*self)->environment_->authorization.openSettings();
+        };
     const auto folder = environment_->history->directory();
     facilities.revealAppData = [folder] {
         (void)privatefile::ensureFolder(folder);

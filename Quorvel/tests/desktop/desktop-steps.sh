@@ -30,6 +30,12 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ASAN_OPTIONS=detec
 step() { echo "== $*"; }
 
 step "start-up with access: the tray icon is embedded and its menu opens"
+# One rewrite in the history, for the tray menu's recent row.
+rewrite="Could you send it when you have a moment?"
+mkdir -p -m 700 "$XDG_DATA_HOME/Quorvel"
+printf '[{"id":"0F4E1B6A-2C3D-4E5F-8A9B-0C1D2E3F4A5B","date":787654321.25,"toneID":"softer","original":"Send it now!","rewritten":"%s"}]' \
+    "$rewrite" >"$XDG_DATA_HOME/Quorvel/history.json"
+chmod 600 "$XDG_DATA_HOME/Quorvel/history.json"
 "$QUORVEL_BIN" >"$log" 2>&1 &
 quorvel=$!
 pids="$pids $quorvel"
@@ -53,6 +59,15 @@ open_menu() {
 open_menu
 xdotool key Escape
 wait_for 10 "the tray menu did not close" sh -c "[ \$(xdotool search --onlyvisible --pid $quorvel 2>/dev/null | wc -l) -le $before ]"
+
+step "a recent row copies its rewrite and a short notice says so"
+open_menu
+xdotool key Down Return  # from no active entry, Down selects the first row under "Recent"
+copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$rewrite" ]; }
+wait_for 10 "the recent row did not copy its rewrite" copied
+wait_for 10 "no notice said the rewrite was copied" \
+    grep -qx "Rewrite copied|Paste it with Ctrl+V." "$QUORVEL_WORK/notices"
+: >"$QUORVEL_WORK/notices"  # the quit step counts its own notice alone
 
 step "the shortcut over the fixture application opens the lion's menu"
 # In a fresh profile the first-run switch keeps the fixture off (installed seed applications such

@@ -102,8 +102,8 @@ TEST(OnboardingCopyTest, TextsUseTheLinuxWords) {
     EXPECT_EQ(OnboardingCopy::ownKeyOptionTitle(CloudVendor::anthropic), "Your own Anthropic key");
     EXPECT_EQ(OnboardingCopy::pathPrompt(CLIVendor::claudeCode), "Path to Claude Code");
     EXPECT_EQ(CloudVendorCopy::apiKeyLabel(CloudVendor::openAI), "OpenAI API key");
-    EXPECT_EQ(OnboardingCopy::appleCannotHandle(LanguageCode("uk")),
-              "The local model does not handle Ukrainian, so it cannot rewrite what you write. "
+    EXPECT_EQ(OnboardingCopy::appleCannotHandle(LanguageCode("el")),
+              "The local model does not handle Greek, so it cannot rewrite what you write. "
               "Pick one of the others.");
     EXPECT_EQ(OnboardingCopy::stillOnApple(LanguageCode("fr")),
               "You are still on the local model, which does not handle French. Settings › "
