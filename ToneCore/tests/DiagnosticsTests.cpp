@@ -35,7 +35,7 @@ private:
 class DiagnosticsTest : public ::testing::Test {
 protected:
     void SetUp() override { Diagnostics::setSink(sink_); }
-    void TearDown() override { Diagnostics::setSink(std::make_shared<JournaldSink>()); }
+    void TearDown() override { Diagnostics::setSink(std::make_shared<SystemLogSink>()); }
 
     std::shared_ptr<FakeSink> sink_ = std::make_shared<FakeSink>();
 };
@@ -96,6 +96,36 @@ TEST(DiagnosticsJournal, FieldsCarryIdentifierCategoryAndPriority) {
     // A message with printf directives is written as it stands.
     EXPECT_EQ(JournaldSink::fields("engine", LogLevel::info, "100%s done")[0],
               "MESSAGE=100%s done");
+}
+
+// Without journald (or started from a terminal) the lines must still be seen somewhere.
+TEST(DiagnosticsSystemLog, StandardErrorWhenATerminalOrWhenTheJournalRefuses) {
+    struct Case {
+        bool journalTakes;
+        bool terminal;
+        int standardErrorLines;
+    };
+    const Case cases[] = {{true, false, 0}, {true, true, 1}, {false, false, 1}, {false, true, 1}};
+    for (const Case& c : cases) {
+        int journalled = 0;
+        std::vector<std::string> errorLines;
+        SystemLogSink sink(SystemLogSink::Outputs{
+            [&](std::string_view, LogLevel, std::string_view) {
+                ++journalled;
+                return c.journalTakes;
+            },
+            [&](std::string_view line) { errorLines.emplace_back(line); }, c.terminal});
+        sink.write("capture", LogLevel::error, "reading the selection failed: gone");
+        EXPECT_EQ(journalled, 1);
+        ASSERT_EQ(static_cast<int>(errorLines.size()), c.standardErrorLines)
+            << "journal " << c.journalTakes << ", terminal " << c.terminal;
+        if (!errorLines.empty()) {
+            EXPECT_EQ(errorLines[0],
+                      "vq.Quorvel capture error: reading the selection failed: gone\n");
+        }
+    }
+    EXPECT_EQ(SystemLogSink::standardErrorLine("engine", LogLevel::info, "100%s done"),
+              "vq.Quorvel engine info: 100%s done\n");
 }
 
 TEST_F(DiagnosticsTest, WritesFromManyThreadsWhileTheSinkIsReplaced) {
