@@ -15,6 +15,7 @@
 #include "ToneUI/onboarding/OnboardingWindow.h"
 #include "ToneUI/onboarding/WorkerCall.h"
 #include "ToneUI/settings/SettingsWindow.h"
+#include "ToneUI/settings/WindowFront.h"
 #include "ToneUI/studio/SourceWindowFocus.h"
 #include "ToneUI/studio/StudioController.h"
 
@@ -367,9 +368,7 @@ void AppDelegate::openSettingsWindow() {
         settingsWindow_ = new SettingsWindow(std::move(services));
         settingsWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    bringToFront(*settingsWindow_);
 }
 
 AppDirectory AppDelegate::appDirectory() {
