@@ -1,5 +1,6 @@
 #include "ToneCore/Diagnostics.h"
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
@@ -74,7 +75,13 @@ std::vector<std::string> JournaldSink::fields(std::string_view category, LogLeve
             join("QUORVEL_CATEGORY=", category)};
 }
 
+bool JournaldSink::isPresent(const char* socket) {
+    struct stat status {};
+    return ::stat(socket, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 bool JournaldSink::send(std::string_view category, LogLevel level, std::string_view message) {
+    if (!isPresent()) return false;
     auto entries = fields(category, level, message);
     std::vector<iovec> vectors;
     vectors.reserve(entries.size());

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -74,8 +81,10 @@ TEST(DiagnosticsMessages, Texts) {
          "field signature: role=- subrole=- id=-"},
         {captureLog::readingFieldSignatureFailed("gone"),
          "reading the field signature failed: gone"},
-        {captureLog::resetSucceeded("Accessibility"), "accessibility reset Accessibility succeeded"},
-        {captureLog::resetFailed("Accessibility", 1), "accessibility reset Accessibility failed: 1"},
+        {captureLog::resetSucceeded("Accessibility"),
+         "accessibility reset Accessibility succeeded"},
+        {captureLog::resetFailed("Accessibility", 1),
+         "accessibility reset Accessibility failed: 1"},
         {engineLog::localTooShort(3, 4), "detection: local (3 chars, floor is 4)"},
         {engineLog::cacheHit("heated"), "detection: cache hit, level heated"},
         {std::string(engineLog::askingCloudJudge), "detection: asking the cloud judge"},
@@ -126,6 +135,28 @@ TEST(DiagnosticsSystemLog, StandardErrorWhenATerminalOrWhenTheJournalRefuses) {
     }
     EXPECT_EQ(SystemLogSink::standardErrorLine("engine", LogLevel::info, "100%s done"),
               "vq.Quorvel engine info: 100%s done\n");
+}
+
+// libsystemd takes a line for a journal socket that does not exist as written.
+TEST(DiagnosticsJournal, PresentOnlyWhereASocketListens) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("quorvel-journal-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto socketPath = folder / "socket";
+    const auto plainFile = folder / "file";
+    std::ofstream(plainFile) << "x";
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    EXPECT_TRUE(JournaldSink::isPresent(socketPath.c_str()));
+    EXPECT_FALSE(JournaldSink::isPresent((folder / "missing").c_str()));
+    EXPECT_FALSE(JournaldSink::isPresent(plainFile.c_str()));
+    ::close(fd);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DiagnosticsTest, WritesFromManyThreadsWhileTheSinkIsReplaced) {

@@ -31,8 +31,11 @@ public:
 class JournaldSink final : public LogSink {
 public:
     void write(std::string_view category, LogLevel level, std::string_view message) override;
-    /// Sends one line; false when the journal did not take it (no journald on this system).
+    /// Sends one line; false when the journal did not take it or is not there at all.
     static bool send(std::string_view category, LogLevel level, std::string_view message);
+    /// Whether a journal listens at the socket: libsystemd reports a line sent to a socket
+    /// that does not exist as written, so a system without journald is told apart here.
+    static bool isPresent(const char* socket = "/run/systemd/journal/socket");
 
     /// The journal fields of one line: MESSAGE, PRIORITY (6 info, 3 error), SYSLOG_IDENTIFIER
     /// and QUORVEL_CATEGORY.
