@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppScan.h"
+#include "EngineRewriter.h"
 #include "LaunchAtLogin.h"
 #include "SelectionRouting.h"
 
@@ -13,7 +14,9 @@
 #include "ToneUI/lion/LionPanelController.h"
 #include "ToneUI/onboarding/OnboardingModel.h"
 #include "ToneUI/onboarding/OnboardingWindow.h"
+#include "ToneUI/onboarding/WorkerCall.h"
 #include "ToneUI/settings/SettingsWindow.h"
+#include "ToneUI/settings/WindowFront.h"
 #include "ToneUI/studio/SourceWindowFocus.h"
 #include "ToneUI/studio/StudioController.h"
 
@@ -33,6 +36,17 @@ namespace {
 
 std::string executablePath() {
     return QCoreApplication::applicationFilePath().toStdString();
+}
+
+// The local model runtime asked as a rewrite asks it (the same provider and model), on a
+// worker thread: the listing waits up to its time limit when nothing answers.
+QCoro::Task<LocalModelState> localModelState(std::string model) {
+    std::function<LocalModelState()> work = [model = std::move(model)] {
+        const auto provider = ProviderMakers::real().local(model);
+        return LocalModelState{provider->availability(), LocalModelRuntime::baseURL()};
+    };
+    LocalModelState state = co_await onWorkerThread<LocalModelState>(std::move(work));
+    co_return state;
 }
 
 }  // namespace
@@ -235,6 +249,9 @@ void AppDelegate::showOnboarding() {
         []() -> QCoro::Task<SupportedLanguages> {
             co_return LocalModelRuntime::supportedLanguages();
         },
+        [settings = env.settings.get()] {
+            return localModelState(settings->cloudModel(ModelSource::onDevice));
+        },
         env.authorization.isTrusted,
         OnboardingModel::probeOnWorker(
             [probe](CLIVendor vendor, const std::optional<std::string>& path,
@@ -354,9 +371,7 @@ void AppDelegate::openSettingsWindow() {
         settingsWindow_ = new SettingsWindow(std::move(services));
         settingsWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    bringToFront(*settingsWindow_);
 }
 
 AppDirectory AppDelegate::appDirectory() {

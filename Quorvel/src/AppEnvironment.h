@@ -73,6 +73,7 @@ public:
     std::unique_ptr<SettingsStore> settings;
     std::shared_ptr<APIKeyStoring> apiKeyStore;
     KeyStateCache* keyStates = nullptr;
+    ReadinessWatch* readinessWatch = nullptr;
     RewriteCompletionHook onboardingHook;
     std::shared_ptr<HistoryStore> history;
     std::shared_ptr<SelectionMonitor> monitor;
@@ -108,7 +109,8 @@ public:
     static void copyToPasteboard(const std::string& text);
 
 Q_SIGNALS:
-    /// A readiness fact read in the background changed (a key's state, an agent's sign-in).
+    /// A readiness fact changed: the engine, an agent's path, or one read in the background
+    /// (a key's state, an agent's sign-in).
     void readinessChanged();
 
 private:

@@ -130,6 +130,23 @@ grep -q "^Exec=\"$QUORVEL_BIN\"\$" "$entry" || { echo "FAIL: Exec line"; cat "$e
 click_switch
 wait_for 10 "the autostart entry was not removed" sh -c "! test -e '$entry'"
 
+step "a minimized settings window comes back from the tray's Settings… and from a second launch"
+settings=$(xdotool search --onlyvisible --name 'Quorvel Settings' | head -n1)
+window_state_is() { xprop -id "$settings" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
+minimize_settings() {
+    xdotool windowminimize --sync "$settings"
+    wait_for 10 "the settings window did not minimize" window_state_is Iconic
+}
+minimize_settings
+open_menu
+xdotool key Up Up Return  # from the bottom: "Quit Quorvel", then "Settings…" ("Check for Updates…" is disabled)
+wait_for 10 "the tray's Settings… left the minimized settings window minimized" window_state_is Normal
+wait_for 10 "the settings window is not shown" settings_shown
+minimize_settings
+"$QUORVEL_BIN" >>"$QUORVEL_WORK/second.log" 2>&1
+wait_for 10 "a second launch left the minimized settings window minimized" window_state_is Normal
+wait_for 10 "the settings window is not shown" settings_shown
+
 step "quit from the menu posts exactly one notice and the process ends"
 open_menu
 xdotool key Up Return  # from no active entry, Up selects the last one: "Quit Quorvel"

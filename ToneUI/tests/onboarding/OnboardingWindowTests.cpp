@@ -206,6 +206,11 @@ TEST(OnboardingWindowTest, PresentingAgainBringsTheSameWindowForward) {
     f.controller().present();
     EXPECT_EQ(f.controller().panel(), window);
     EXPECT_EQ(f.model().step(), OnboardingStep::access);
+    // A minimized window comes back: show() alone leaves it minimized.
+    window->setWindowState(Qt::WindowMinimized);
+    f.controller().present();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->isVisible());
     // Closing on the first step marks the introduction as seen too.
     f.controller().close();
     EXPECT_EQ(f.closed, 1);
