@@ -3,7 +3,7 @@
 # XEmbed tray host), a private D-Bus session with the accessibility bus turned on, an unlocked
 # keyring and a notification server of our own. Checks start-up (tray icon embedded, menu
 # entries), the shortcut over the fixture application, a second launch, launch at login, quit
-# with its one notice, and a first start without accessibility (the first-run window, whose
+# with its one notice, two launches at once, and a first start without accessibility (the first-run window, whose
 # access step turns it on and so starts the program). Everything it starts is ended by process
 # id when it exits.
 # Usage: run-desktop-test.sh QUORVEL NOTIFY-SERVER A11Y-PROBE FIXTURE
