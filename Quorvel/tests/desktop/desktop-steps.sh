@@ -157,11 +157,20 @@ wait "$quorvel" || { echo "FAIL: quorvel exit status $?"; cat "$log"; exit 1; }
 grep -q "^Quorvel is off|The rewrite shortcut and the lion won't appear until you open Quorvel again.\$" \
     "$QUORVEL_WORK/notices" || { echo "FAIL: notice text"; exit 1; }
 
-step "SIGTERM ends it cleanly without a notice"
+step "two starts at once: one runs, the other hands over and its settings open"
 "$QUORVEL_BIN" >>"$log" 2>&1 &
-quorvel=$!
-pids="$pids $quorvel"
+first=$!
+"$QUORVEL_BIN" >>"$log" 2>&1 &
+second=$!
+pids="$pids $first $second"
+one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
+wait_for 60 "neither start handed over" one_ended
+if kill -0 "$first" 2>/dev/null; then quorvel=$first other=$second; else quorvel=$second other=$first; fi
+wait "$other" || { echo "FAIL: the start that handed over ended with $?"; cat "$log"; exit 1; }
 wait_for 60 "the second run did not start" icon_embedded
+wait_for 30 "the settings window did not open on the hand-over" settings_shown
+
+step "SIGTERM ends it cleanly without a notice"
 kill -TERM "$quorvel"
 wait_for 20 "quorvel did not end on SIGTERM" ended
 wait "$quorvel" || { echo "FAIL: exit status after SIGTERM $?"; exit 1; }

@@ -4,9 +4,9 @@
 # keyring and a notification server of our own. Checks start-up (tray icon embedded, menu
 # entries), a recent row's copy and its notice, the shortcut over the fixture application, a
 # second launch, launch at login, a minimized settings window brought back by the tray menu and
-# by a second launch, quit with its one notice, and a first start without accessibility (the
-# first-run window, whose access step turns it on and so starts the program). Everything it
-# starts is ended by process id when it exits.
+# by a second launch, quit with its one notice, two launches at once, and a first start without
+# accessibility (the first-run window, whose access step turns it on and so starts the
+# program). Everything it starts is ended by process id when it exits.
 # Usage: run-desktop-test.sh QUORVEL NOTIFY-SERVER A11Y-PROBE FIXTURE
 set -eu
 export QUORVEL_BIN=$1 QUORVEL_NOTIFY=$2 QUORVEL_PROBE=$3 QUORVEL_FIXTURE=$4
