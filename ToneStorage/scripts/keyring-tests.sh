@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Secret Service tests of ToneStorageTests in private D-Bus sessions with throwaway
-# XDG folders, so the user's own keyrings are never touched. Three sessions:
+# XDG folders, so the user's own keyrings are never touched. One session per run, of one of
+# three kinds:
 #   unlocked   a gnome-keyring-daemon whose default keyring is created unlocked with a
 #              throwaway password (without --unlock the daemon would ask for one);
 #   nokeyring  a gnome-keyring-daemon started without any keyring, as on a fresh account:
@@ -8,25 +9,25 @@
 #   silent     no keyring daemon: the tests own org.freedesktop.secrets themselves and never
 #              answer.
 # Every step has a time limit; only daemons started here are ended, by their process ids.
-# Usage: keyring-tests.sh <path to ToneStorageTests>
+# Usage: keyring-tests.sh <path to ToneStorageTests> unlocked|nokeyring|silent
 set -euo pipefail
-tests=$1
+tests=$1 mode=$2
+case $mode in
+  unlocked | nokeyring | silent) ;;
+  *) echo "keyring-tests: unknown session kind $mode" >&2; exit 2 ;;
+esac
 
-if [ "${2:-}" != "--inside-session" ]; then
-  scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
+if [ "${3:-}" != "--inside-session" ]; then
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
   unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
-  for mode in unlocked nokeyring silent; do
-    home=$scratch/$mode
-    for dir in run data config cache; do mkdir -p -m 700 "$home/$dir"; done
-    XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
-      dbus-run-session -- "$0" "$tests" --inside-session "$mode"
-  done
+  for dir in run data config cache; do mkdir -p -m 700 "$home/$dir"; done
+  XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
+    dbus-run-session -- "$0" "$tests" "$mode" --inside-session
   exit
 fi
 
 # Inside one private session bus.
-mode=$3
 export QUORVEL_SECRET_SERVICE_TEST=$mode
 
 if [ "$mode" = silent ]; then
