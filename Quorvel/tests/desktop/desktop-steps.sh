@@ -62,7 +62,10 @@ shortcut_opens_lion() {
     "$QUORVEL_PROBE" press "$quorvel" "Turn On for Capture Fixture"
     wait_for 20 "the lion's menu did not open on the shortcut" lion_window_shown
     xdotool key Escape
+    # Gone before the next step counts quorvel's windows to see the tray menu open.
+    wait_for 20 "the lion's menu did not close on Escape" lion_window_gone
 }
+lion_window_gone() { ! lion_window_shown; }
 # Starts the fixture application with its command pipe on descriptor 7, focuses it and selects
 # the start of a line. $1 names the pipe.
 start_fixture() {
