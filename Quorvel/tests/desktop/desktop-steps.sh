@@ -144,8 +144,15 @@ click_switch() {
         set -- $("$QUORVEL_PROBE" center "$quorvel" "Start Quorvel when I log in")
         [ "$2" -gt "$S_Y" ] && [ "$2" -lt $((S_Y + S_HEIGHT - 10)) ] && break
         n=$((n + 1)); [ $n -gt 40 ] && { echo "FAIL: the switch could not be scrolled into view"; exit 1; }
-        # The pane scrolls: wheel down over its middle until the switch shows.
-        xdotool mousemove $((S_X + S_WIDTH * 2 / 3)) $((S_Y + S_HEIGHT / 2)) click 5
+        # The pane scrolls: wheel over its middle until the switch shows. Each look takes a walk
+        # of the accessibility tree, so a far switch is brought about halfway each time (a notch
+        # moves the pane 60 px); one above the window is wheeled back a notch at a time.
+        if [ "$2" -le "$S_Y" ]; then
+            wheel=4 notches=1
+        else
+            wheel=5 notches=$((($2 - S_Y - S_HEIGHT / 2) / 120 + 1))
+        fi
+        xdotool mousemove $((S_X + S_WIDTH * 2 / 3)) $((S_Y + S_HEIGHT / 2)) click --repeat "$notches" "$wheel"
     done
     xdotool mousemove "$1" "$2" click 1
 }
