@@ -72,4 +72,16 @@ QCoro::Task<ReplacementOutcome> ChainReplacer::replace(std::string text,
     co_return co_await coordinator.replace(std::move(text), std::move(selection));
 }
 
+SelectionCheck ChainReplacer::stillSelected(const CapturedSelection& selection) {
+    auto workspace = workspace_;
+    const auto check = makeCurrentSelectionCheck(target_, [workspace] {
+        return workspace ? workspace->frontmostBundleIdentifier() : std::nullopt;
+    });
+    return check(selection);
+}
+
+void ChainReplacer::copyToClipboard(const std::string& text) {
+    copyTextKeepingOtherFormats(*makeClipboardPasteboard(), text);
+}
+
 }  // namespace tone

@@ -19,6 +19,11 @@ using SelectionCheckFunction = std::function<SelectionCheck(const CapturedSelect
 /// element. `unknown` where accessibility shows no selection of a pasteboard capture (an
 /// application without accessibility) or a read fails.
 SelectionCheckFunction makeAccessibilitySelectionCheck(std::shared_ptr<AXReading> reader);
+/// The check made before anything is written back: the selection's application is still in
+/// front, the field that held it still has the focus, and it still selects exactly the
+/// captured text. `unknown` where accessibility cannot tell (as above).
+SelectionCheckFunction makeCurrentSelectionCheck(
+    std::shared_ptr<AXReading> reader, FrontmostBundleIdentifierFunction frontmostBundleIdentifier);
 /// What the focused field shows after a paste of `text` over the selection.
 enum class PasteCheck { shown, notShown, unknown };
 using PasteCheckFunction = std::function<PasteCheck(const std::string& text, const CapturedSelection& selection)>;

@@ -47,7 +47,8 @@ void LionHostWindow::mousePressEvent(QMouseEvent* event) {
     const QRectF content(QPointF(0, 0),
                          QSizeF(width() - 2.0 * view_->margin(), height() - 2.0 * view_->margin()));
     // The shadow's transparent margin is not the lion: the outside-click monitor judges it.
-    if (content.contains(point) && onClick) onClick(point);
+    if (content.contains(point) && onClick)
+        onClick(point, event->globalPosition(), event->timestamp() / 1000.0);
     event->accept();
 }
 

@@ -25,7 +25,8 @@ void RewriteSession::invalidate() {
 }
 
 QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
-                                                   PartialHandler onPartial) {
+                                                   PartialHandler onPartial,
+                                                   std::stop_token cancel) {
     co_await resumeOnMainThread();
     TONE_ASSERT_MAIN_THREAD();
     setGeneration(generation_ + 1);
@@ -43,6 +44,11 @@ QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
     } catch (const std::exception& error) {
         foreign = error.what();
     }
+
+    // Runs at once when the stop was requested before this call.
+    const std::stop_callback cancelling(cancel, [&reader] {
+        if (reader) reader->cancel();
+    });
 
     std::optional<TransformError> failure;
     while (reader && !foreign) {
@@ -74,7 +80,7 @@ QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
     }
     reader.reset();
 
-    if (!isNewest()) co_return Failure{TransformError::cancelled()};
+    if (!isNewest() || cancel.stop_requested()) co_return Failure{TransformError::cancelled()};
     if (foreign) co_return Failure{TransformError::providerFailed(provider, *foreign)};
     if (failure) co_return Failure{*failure};
     co_return Rewrite{std::move(text), provider, std::move(request.tone)};

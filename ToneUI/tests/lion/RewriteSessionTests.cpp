@@ -140,3 +140,24 @@ TEST_F(RewriteSessionTest, ForeignErrorsBecomeProviderFailedAgainstTheLastAnnoun
               TransformError::providerFailed(ProviderID::openAI, "handler broke"));
     EXPECT_TRUE(rewriter->isCancelled(0)) << "the session stops listening once it has its answer";
 }
+
+TEST_F(RewriteSessionTest, AStopRequestCancelsTheEnginesStreamAndEndsTheCallCancelled) {
+    std::vector<std::string> partials;
+    std::stop_source stop;
+    auto call = start(session->rewrite(
+        request(), [&](const std::string& text) { partials.push_back(text); }, stop.get_token()));
+    rewriter->partial(0, "Kindly");
+    ASSERT_TRUE(pumpUntil([&] { return partials.size() == 1; }));
+    stop.request_stop();
+    EXPECT_TRUE(rewriter->isCancelled(0)) << "the engine is asked to stop at once";
+    ASSERT_TRUE(pumpUntil([&] { return call.done(); }));
+    EXPECT_EQ(call.value().error(), TransformError::cancelled());
+    EXPECT_EQ(session->generation(), 1) << "a later rewrite is not overtaken by the stop";
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    auto late = start(session->rewrite(request(), {}, stopped.get_token()));
+    EXPECT_TRUE(rewriter->isCancelled(1));
+    ASSERT_TRUE(pumpUntil([&] { return late.done(); }));
+    EXPECT_EQ(late.value().error(), TransformError::cancelled());
+}
