@@ -5,7 +5,7 @@ paste_into_mousepad "Please look at my patch before lunch."
 xdotool key --clearmodifiers ctrl+Home shift+End
 wait_lion badge
 set -- $(shown_lion)
-xdotool mousemove $(($2 + 27)) $(($3 + 27)) click --repeat 2 --delay 250 1
+xdotool mousemove $(($2 + 13)) $(($3 + 13)) click --repeat 2 --delay 250 1
 sleep 1  # what the second click does has happened by now
 stays_for 1 "the double-click's second click acted on the menu (the lion is $(lion_state))" lion_is menu
 settings_file=$XDG_CONFIG_HOME/Quorvel/settings.json
