@@ -65,7 +65,7 @@ QCoro::Task<ReplacementOutcome> ChainReplacer::replace(std::string text,
         },
         timings_.settleDelay, timings_.activationPollInterval, timings_.activationPollAttempts,
         sleep_);
-    paste->pasteShown = makeAtspiPasteCheck(target_);
+    paste->readField = makeAtspiFieldText(target_);
     const ReplacementCoordinator coordinator{
         {std::make_shared<AXReplaceStrategy>(target_, target_), paste},
         [board](const std::string& value) { copyTextKeepingOtherFormats(*board, value); }};
