@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "SingleInstance.h"
+#include "WorkerCalls.h"
 
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneUI/lion/MainThread.h"
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     watchTerminationSignals(delegate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { tone::KeychainAPIKeyStore::cancelPendingCalls(); });
+    // Running judgements and agents end now, not at their own time-outs.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { tone::workercalls::stopEngineWork(); });
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }
