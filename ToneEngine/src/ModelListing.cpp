@@ -52,7 +52,8 @@ Result<std::vector<std::string>, ModelListingFailure> CachedModelListing::models
             return kept_->answer;
     }
     auto answer = inner_->models(baseURL, stop);
-    if (stop.stop_requested()) return answer;
+    // A failure is not kept: a runtime started a moment ago answers the next question.
+    if (!answer || stop.stop_requested()) return answer;
     std::lock_guard lock(mutex_);
     kept_ = Kept{baseURL, clock_(), answer};
     return answer;

@@ -292,14 +292,16 @@ TEST(LocalModelProviderTests, ARewriteListsTheModelsOnce) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/v1/models", "/v1/chat/completions"}));
 }
 
-// The readiness checks around a rewrite reuse the runtime's answer for a while; an answer cut
-// short by a stop is not kept.
+// The readiness checks around a rewrite reuse the runtime's list for a while; a failure or an
+// answer cut short by a stop is not kept.
 TEST(LocalModelProviderTests, TheListingIsReusedForAWhile) {
     struct Counting final : LocalModelListing {
         mutable int calls = 0;
+        mutable bool down = false;
         Result<std::vector<std::string>, ModelListingFailure> models(
             const std::string&, std::stop_token) const override {
             ++calls;
+            if (down) return Failure{ModelListingFailure{}};
             return std::vector<std::string>{"m" + std::to_string(calls)};
         }
     };
@@ -317,7 +319,12 @@ TEST(LocalModelProviderTests, TheListingIsReusedForAWhile) {
     EXPECT_EQ(cached.models(base, stopped.get_token()).value(), std::vector<std::string>{"m3"});
     EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m4"});
     EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m4"});
-    EXPECT_EQ(inner->calls, 4);
+    now += std::chrono::seconds(6);
+    inner->down = true;
+    EXPECT_FALSE(cached.models(base, {}));
+    inner->down = false;
+    EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m6"});
+    EXPECT_EQ(inner->calls, 6);
 }
 
 TEST(LocalModelProviderTests, BaseURLComesFromTheEnvironment) {

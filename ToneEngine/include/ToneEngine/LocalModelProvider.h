@@ -64,8 +64,9 @@ private:
 /// The ids of an OpenAI-style model list {"data": [{"id": ...}, ...]}, in order.
 Result<std::vector<std::string>, ModelListingFailure> modelIDs(std::string_view body);
 
-/// Remembers the runtime's answer for a while, so that a rewrite and the readiness checks
-/// around it ask the runtime once. A listing cut short by its stop token is not kept.
+/// Remembers the runtime's list of models for a while, so that a rewrite and the readiness
+/// checks around it ask the runtime once. A failure, or a listing cut short by its stop token,
+/// is not kept.
 class CachedModelListing final : public LocalModelListing {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
