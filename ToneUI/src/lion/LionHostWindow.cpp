@@ -16,6 +16,8 @@ LionHostWindow::LionHostWindow()
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    // The window is never active, and Qt shows an inactive window's tooltips only when asked.
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
     setWindowTitle(QStringLiteral("Quorvel lion"));
     view_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     view_->setGeometry(rect());

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QTextDocument>
 #include <QVariantAnimation>
 
 #include <chrono>
@@ -27,6 +28,17 @@ bool isWaylandSession() {
 bool wantsOutsideClicks(const LionState& state) {
     return state.asMenu() != nullptr || state.asReceipt() != nullptr ||
            state.asFailed() != nullptr || state.asExplaining() != nullptr;
+}
+
+// The failure pane has room for one line of its message; the tooltip holds all of it, line
+// breaks kept and as plain text (an agent's error output may hold anything).
+QString failureToolTip(const LionState& state) {
+    const auto* failed = state.asFailed();
+    if (!failed) return {};
+    QString text = QString::fromStdString(failed->error.message());
+    if (const auto suggestion = failed->error.suggestion())
+        text += QStringLiteral("\n\n") + QString::fromStdString(*suggestion);
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QVariantAnimation* animation(QObject* parent, const QVariant& from, const QVariant& to,
@@ -169,6 +181,7 @@ void LionPanelController::render() {
     LionHostWindow* window = appearing ? makePanel() : panel_.data();
     renderedState_ = state;
     window->view()->setContent(state, highlightedRowIndex_, false);
+    window->setToolTip(failureToolTip(state));
     updateOutsideClickMonitor(state);
 
     const Point origin =

@@ -358,6 +358,34 @@ TEST(LionPanelController, AFailureStaysUntilEscapeAndAStaleReceiptDismissalChang
     EXPECT_TRUE(h.settled());
 }
 
+// The failure pane has one line for its message: an agent's error output of many lines is
+// readable whole in the panel's tooltip, shown although the panel is never active.
+TEST(LionPanelController, AFailedLionCarriesTheWholeMessageInItsTooltip) {
+    Harness h;
+    std::string crash;
+    for (int line = 6; line <= 25; ++line)
+        crash += "fake crash <b>" + std::to_string(line) + "</b> of 25\n";
+    h.result =
+        ApplyResult::failed(TransformError::providerFailed(ProviderID::claudeCodeCLI, crash));
+    h.select("text");
+    h.controller->summon();
+    h.clickAt(100, 49 + 15);
+    ASSERT_NE(h.model->state().asFailed(), nullptr);
+    ASSERT_NE(h.controller->panel(), nullptr);
+    EXPECT_TRUE(h.controller->panel()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    const QString tip = h.controller->panel()->toolTip();
+    for (int line = 6; line <= 25; ++line)
+        EXPECT_TRUE(
+            tip.contains(QStringLiteral("fake crash &lt;b&gt;%1&lt;/b&gt; of 25").arg(line)))
+            << line << " " << tip.toStdString();
+    EXPECT_GE(tip.count(QStringLiteral("<br")), 19) << tip.toStdString();
+    h.monitors->escape();
+    h.select("other text");
+    if (h.controller->panel()) {
+        EXPECT_TRUE(h.controller->panel()->toolTip().isEmpty());
+    }
+}
+
 TEST(LionPanelController, FrameTimerRunsOnlyWhileSomethingMovesAndNothingRunsOnceHidden) {
     Harness h;
     h.select("text");
