@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures capture and in-place replacement in real applications (LibreOffice Writer,
-# gnome-text-editor, mousepad, featherpad): the median of 10 rounds each, inside the headless
-# desktop session of the ToneCapture tests, in the sanitized Debug build of scripts/test.sh.
+# gnome-text-editor, mousepad, featherpad) and the paste route (Qt Linguist, mousepad,
+# featherpad): the median of 10 rounds each, inside the headless desktop session of the
+# ToneCapture tests, in the sanitized Debug build of scripts/test.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_TEST_BUILD:-$root/build-test}

@@ -338,3 +338,33 @@ gauge_settled() {
     done
     fail "the gauge did not settle (it reads $previous %)"
 }
+
+# Starts Firefox ESR on page.html once for the suite (the scenarios that use it may run alone)
+# and waits until the page is on the accessibility bus. Sets firefox_window.
+start_firefox() {
+    if [ -n "${firefox_pid:-}" ] && kill -0 "$firefox_pid" 2>/dev/null; then
+        activate "$firefox_window"
+        return 0
+    fi
+    mkdir -p "$E2E_WORK/firefox"
+    cat >"$E2E_WORK/firefox/user.js" <<'PREFS'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+PREFS
+    # A loaded 2-core machine starts Firefox with a new profile in well over 30 s.
+    start_app firefox "end-to-end page" firefox-esr -profile "$E2E_WORK/firefox" -no-remote \
+        "file://$E2E_HERE/page.html"
+    firefox_window=$app_window
+    wait_for 120 "the page did not reach the accessibility bus" page_ready || fail firefox
+}
+page_ready() { "$E2E_PROBE" center name:area >/dev/null 2>&1; }
+
+# Clicks into the field named NAME and selects its whole text.
+select_field() {
+    set -- $("$E2E_PROBE" center "name:$1") || fail "no field $1"
+    xdotool mousemove "$1" "$2" click 1
+    xdotool key --clearmodifiers ctrl+a
+}

@@ -1,8 +1,7 @@
-# The studio in mousepad, after the main road there. Until the studio has been closed once it
-# opens on the selection and rewrite the lion last replaced: Expand, then Collapse, forgets
-# them. Then Expand on a new selection opens it with a first rewrite of that selection; Refresh
-# asks the agent again; Replace text closes it and writes the draft back into mousepad,
-# recorded in the history.
+# The studio in mousepad, after the main road there. Expand on a new selection opens the
+# studio on it, not on the text the lion rewrote last; Collapse closes it. Expand again opens
+# it with a first rewrite of that selection; Refresh asks the agent again; Replace text closes
+# it and writes the draft back into mousepad, recorded in the history.
 original="Your release notes are late again."
 paste_into_mousepad "$original"
 xdotool key --clearmodifiers ctrl+Home shift+End

@@ -82,6 +82,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return coordinator->prepareContext(decision);
     };
     services.cancelContext = [coordinator] { coordinator->cancelContext(); };
+    services.cancelRewrite = [coordinator] { coordinator->cancelRewrite(); };
     AppEnvironment* envPtr = &env;
     services.contextDecision = [envPtr] { return envPtr->contextDecision(); };
     services.measure = [envPtr](std::string text) { return envPtr->measure(std::move(text)); };
@@ -176,6 +177,16 @@ QCoro::Task<> AppDelegate::hotkeyPressed() {
             return env->contextDecision(origin);
         };
     }
+    // The menu measures the text selected now: the selection monitor may have reported
+    // nothing for it (a switched-off application or badge, and the alert's activations).
+    std::shared_ptr<AXReading> reader = field;
+    if (!check.readingCurrent) reader = environment_->axTarget;
+    summon.selectionText = [reader]() -> std::optional<std::string> {
+        const auto element = reader->focusedElement();
+        if (!element.ok()) return std::nullopt;
+        const auto text = reader->selectedText(element.value());
+        return text.ok() ? text.value() : std::nullopt;
+    };
     lionController_->summon(summon);
 }
 

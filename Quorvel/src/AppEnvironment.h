@@ -11,6 +11,7 @@
 #include "ToneCapture/SystemAXTarget.h"
 #include "ToneCapture/WindowSnapshot.h"
 #include "ToneCapture/Workspace.h"
+#include "ToneCore/MainThread.h"
 #include "ToneEngine/CLIProbe.h"
 #include "ToneEngine/ConversationReader.h"
 #include "ToneStorage/FileDefaults.h"
@@ -129,8 +130,9 @@ template <class F>
 auto readOnMainThread(F work) -> decltype(work()) {
     if (isOnMainThread()) return work();
     decltype(work()) result{};
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { result = work(); }, Qt::BlockingQueuedConnection);
+    // Once the event loop has ended nothing is read: the worker gets the default value
+    // instead of waiting for a loop that no longer turns.
+    runOnMainThreadAndWait([&] { result = work(); });
     return result;
 }
 

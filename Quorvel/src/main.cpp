@@ -4,6 +4,7 @@
 
 #include "AppDelegate.h"
 #include "SingleInstance.h"
+#include "WorkerCalls.h"
 
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneUI/lion/MainThread.h"
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
         tone::KeychainAPIKeyStore::cancelPendingCalls();
         service.setOpenSettings({});  // the delegate goes first
     });
+    // Running judgements and agents end now, not at their own time-outs.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { tone::workercalls::stopEngineWork(); });
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

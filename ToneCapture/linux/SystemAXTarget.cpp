@@ -7,8 +7,9 @@
 #include "ToneCapture/ScreenGeometry.h"
 
 #include "AtspiErrors.h"
-#include "AtspiSelectedText.h"
+#include "AtspiFieldKind.h"
 #include "AtspiFieldText.h"
+#include "AtspiSelectedText.h"
 #include "AtspiSupport.h"
 #include "CaptureErrors.h"
 #include "TextOffsets.h"
@@ -171,19 +172,6 @@ std::optional<std::string> signatureRole(AtspiAccessible* object, AtspiRole role
     }
     OwnedString name(atspi_role_get_name(role));
     return name ? std::optional<std::string>(name.get()) : std::nullopt;
-}
-
-// Search and address entries: web content names them through object attributes.
-bool hasSearchSemantics(AtspiAccessible* object) {
-    ErrorHolder error;
-    GHashTable* attributes = atspi_accessible_get_attributes(object, error.out());
-    if (attributes == nullptr) return false;
-    const auto* xmlRoles = static_cast<const char*>(g_hash_table_lookup(attributes, "xml-roles"));
-    const auto* inputType = static_cast<const char*>(g_hash_table_lookup(attributes, "text-input-type"));
-    const bool search = (xmlRoles && std::string_view(xmlRoles).find("searchbox") != std::string_view::npos) ||
-                        (inputType && (std::string_view(inputType) == "search" || std::string_view(inputType) == "url"));
-    g_hash_table_unref(attributes);
-    return search;
 }
 
 }  // namespace
@@ -461,7 +449,8 @@ Result<std::optional<AXFieldSignature>, CaptureError> SystemAXTarget::fieldSigna
     }
     AXFieldSignature signature;
     signature.role = error.error ? std::nullopt : signatureRole(item->object(), role);
-    if (hasSearchSemantics(item->object())) signature.subrole = "AXSearchField";
+    if (atspi::isSearchOrAddress(atspi::describeField(item->object())))
+        signature.subrole = "AXSearchField";
     ErrorHolder idError;
     OwnedString identifier(atspi_accessible_get_accessible_id(item->object(), idError.out()));
     if (identifier && *identifier.get() != '\0') signature.identifier = std::string(identifier.get());

@@ -216,6 +216,10 @@ std::string cloudFailed(std::string_view description) {
     return join("detection: cloud failed, falling back to local \u2014 ", description);
 }
 
+std::string rewriteFailed(std::string_view provider, std::string_view message) {
+    return join("rewrite: ", provider, " failed \u2014 ", message);
+}
+
 }  // namespace engineLog
 
 }  // namespace tone

@@ -43,10 +43,17 @@ visible_windows() { xdotool search --onlyvisible --pid "$quorvel" 2>/dev/null | 
 # Qt keeps popup menus off the accessibility bus: the menu's texts and order are checked by the
 # builder's tests; here the menu opens on a click on the icon (its geometry in X, Y, WIDTH and
 # HEIGHT) and is driven by the keyboard.
+# A right click that comes right after a menu closed is sometimes not taken (the closing menu's
+# pointer grab may still be held): a click that opens nothing is made again, at most three times.
+menu_opened() { [ "$(visible_windows)" -gt "$before" ]; }
 open_menu() {
     before=$(visible_windows)
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-    wait_for 20 "the tray menu did not open" sh -c "[ \$(xdotool search --onlyvisible --pid $quorvel 2>/dev/null | wc -l) -gt $before ]"
+    for attempt in 1 2 3; do
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+        wait_for 5 "" menu_opened 2>/dev/null && return 0
+    done
+    echo "FAIL: the tray menu did not open" >&2
+    return 1
 }
 settings_shown() { xdotool search --onlyvisible --name 'Quorvel Settings' >/dev/null 2>&1; }
 ended() { ! kill -0 "$quorvel" 2>/dev/null; }

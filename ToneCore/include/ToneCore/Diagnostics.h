@@ -88,7 +88,7 @@ struct Diagnostics {
 
     /// Selection capture, observation and permission reset.
     static constexpr LogChannel capture{"capture"};
-    /// The tone-meter pipeline.
+    /// The tone-meter pipeline and failed rewrites.
     static constexpr LogChannel engine{"engine"};
     /// Declared; nothing writes to it.
     static constexpr LogChannel ui{"ui"};
@@ -117,7 +117,7 @@ std::string resetSucceeded(std::string_view service);
 std::string resetFailed(std::string_view service, int exitStatus);
 }  // namespace captureLog
 
-/// Lines of the "engine" channel, written by the tone-meter pipeline.
+/// Lines of the "engine" channel, written by the tone-meter pipeline and the rewrite engine.
 namespace engineLog {
 inline constexpr std::string_view localModeOff = "detection: local (LLM mode off)";
 inline constexpr std::string_view askingCloudJudge = "detection: asking the cloud judge";
@@ -126,6 +126,9 @@ std::string cacheHit(std::string_view level);
 /// The score with six decimals, always with a point whatever the locale.
 std::string cloudAnswered(std::string_view level, double score, long long signalCount);
 std::string cloudFailed(std::string_view description);
+/// A rewrite that failed: the back end's raw name and the whole message, line breaks kept.
+/// The caller has taken the selected text out of the message.
+std::string rewriteFailed(std::string_view provider, std::string_view message);
 }  // namespace engineLog
 
 }  // namespace tone

@@ -211,8 +211,13 @@ void paintFailed(QPainter& painter, const TransformError& error) {
     const double column = callout.height() + (suggestion ? 2 + caption.height() : 0);
     const double top = (M::failedHeight - column) / 2;
     const double right = M::paneWidth - M::contentPadding;
-    paintLabel(painter, SymbolIcons::warning, LionStyle::primary(), qs(error.message()),
-               M::contentPadding, top + callout.height() / 2, right);
+    // One line of room: a message of several lines (an agent's error output) reads with a
+    // separator where its lines break; the panel's tooltip holds it whole.
+    QString message = qs(error.message());
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message.replace(QLatin1Char('\n'), QStringLiteral(" \u00B7 "));
+    paintLabel(painter, SymbolIcons::warning, LionStyle::primary(), message, M::contentPadding,
+               top + callout.height() / 2, right);
     if (suggestion) {
         const double y = top + callout.height() + 2 + caption.height() / 2;
         drawLine(painter, qs(*suggestion), LionStyle::caption(), LionStyle::secondary(),

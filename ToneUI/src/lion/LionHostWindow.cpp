@@ -16,6 +16,8 @@ LionHostWindow::LionHostWindow()
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    // The window is never active, and Qt shows an inactive window's tooltips only when asked.
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
     setWindowTitle(QStringLiteral("Quorvel lion"));
     view_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     view_->setGeometry(rect());
@@ -47,7 +49,8 @@ void LionHostWindow::mousePressEvent(QMouseEvent* event) {
     const QRectF content(QPointF(0, 0),
                          QSizeF(width() - 2.0 * view_->margin(), height() - 2.0 * view_->margin()));
     // The shadow's transparent margin is not the lion: the outside-click monitor judges it.
-    if (content.contains(point) && onClick) onClick(point);
+    if (content.contains(point) && onClick)
+        onClick(point, event->globalPosition(), event->timestamp() / 1000.0);
     event->accept();
 }
 

@@ -10,7 +10,12 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QStyleHints>
+#include <QTextDocument>
 #include <QVariantAnimation>
+
+#include <chrono>
+#include <cmath>
 
 namespace tone {
 
@@ -23,6 +28,17 @@ bool isWaylandSession() {
 bool wantsOutsideClicks(const LionState& state) {
     return state.asMenu() != nullptr || state.asReceipt() != nullptr ||
            state.asFailed() != nullptr || state.asExplaining() != nullptr;
+}
+
+// The failure pane has room for one line of its message; the tooltip holds all of it, line
+// breaks kept and as plain text (an agent's error output may hold anything).
+QString failureToolTip(const LionState& state) {
+    const auto* failed = state.asFailed();
+    if (!failed) return {};
+    QString text = QString::fromStdString(failed->error.message());
+    if (const auto suggestion = failed->error.suggestion())
+        text += QStringLiteral("\n\n") + QString::fromStdString(*suggestion);
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QVariantAnimation* animation(QObject* parent, const QVariant& from, const QVariant& to,
@@ -69,6 +85,22 @@ LionPanelController::LionPanelController(LionPanelServices services, std::functi
             if (self && *self != nullptr) (*self)->applySurface();
         });
     }
+    if (!services_.doubleClickInterval) {
+        services_.doubleClickInterval = [] {
+            return QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+        };
+    }
+    if (!services_.doubleClickDistance) {
+        services_.doubleClickDistance = [] {
+            return double(QGuiApplication::styleHints()->mouseDoubleClickDistance());
+        };
+    }
+}
+
+double LionPanelController::steadyNow() const {
+    if (services_.steadyClock) return services_.steadyClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 LionPanelController::~LionPanelController() {
@@ -149,6 +181,7 @@ void LionPanelController::render() {
     LionHostWindow* window = appearing ? makePanel() : panel_.data();
     renderedState_ = state;
     window->view()->setContent(state, highlightedRowIndex_, false);
+    window->setToolTip(failureToolTip(state));
     updateOutsideClickMonitor(state);
 
     const Point origin =
@@ -182,8 +215,8 @@ LionHostWindow* LionPanelController::makePanel() {
     window->onExit = [alive] {
         if (auto* self = alive()) self->clearHighlight();
     };
-    window->onClick = [alive](QPointF point) {
-        if (auto* self = alive()) self->handleClick(point);
+    window->onClick = [alive](QPointF point, QPointF global, double seconds) {
+        if (auto* self = alive()) self->handleClick(point, global, seconds);
     };
     window->onFirstFrame = [alive] {
         if (auto* self = alive()) Q_EMIT self->panelShown();
@@ -274,7 +307,8 @@ void LionPanelController::summon(const SummonReading& reading) {
     // Every render of this summon (also one a tone meter that answers at once causes) anchors
     // on the shortcut's reading.
     summonBounds_ = reading.selectionBounds;
-    if (const auto opening = services_.model->openMenu()) {
+    const auto text = reading.selectionText ? reading.selectionText() : std::nullopt;
+    if (const auto opening = services_.model->openMenu(text)) {
         if (opening->isFirstOpening)
             beginContextCapture(reading.contextDecision ? reading.contextDecision
                                                         : services_.contextDecision);
@@ -285,7 +319,25 @@ void LionPanelController::summon(const SummonReading& reading) {
 }
 
 void LionPanelController::handleClick(QPointF point) {
+    const QPointF origin = renderedFrame_ ? renderedFrame_->topLeft() : QPointF();
+    handleClick(point, origin + point, steadyNow());
+}
+
+bool LionPanelController::isSecondClickOnMenu(QPointF global, double seconds) const {
+    if (!menuOpenedByClick_ || services_.model->state().asMenu() == nullptr) return false;
+    const QPointF moved = global - menuOpenedByClick_->global;
+    return seconds - menuOpenedByClick_->seconds < services_.doubleClickInterval() &&
+           std::hypot(moved.x(), moved.y()) <= services_.doubleClickDistance();
+}
+
+void LionPanelController::handleClick(QPointF point, QPointF global, double seconds) {
+    // A double-click on the badge: its second click lands on the menu the first one opened,
+    // on the row that came under the pointer (Expand, which would switch the studio mode).
+    if (isSecondClickOnMenu(global, seconds)) return;
+    const bool wasMenu = services_.model->state().asMenu() != nullptr;
     const auto click = services_.model->click(Point{point.x(), point.y()});
+    if (!wasMenu && services_.model->state().asMenu() != nullptr)
+        menuOpenedByClick_ = MenuOpenedByClick{global, seconds};
     render();
     if (!click) return;
     if (const auto* rewrite = click->asRewrite()) {
@@ -438,6 +490,8 @@ void LionPanelController::removeOutsideClickMonitor() {
 }
 
 void LionPanelController::cancelAndHide() {
+    // Escape while the lion works: the rewrite is cancelled, not left to land later.
+    if (services_.model->state().asWorking() && services_.cancelRewrite) services_.cancelRewrite();
     services_.model->hide();
     if (services_.cancelContext) services_.cancelContext();
     render();

@@ -69,6 +69,10 @@ struct Harness {
     int contextCancelled = 0;
     int boundsRead = 0;     // through the service
     int decisionsRead = 0;  // through the service
+    int rewritesCancelled = 0;
+    int expanded = 0;
+    double now = 0;                  // the clock of the double-click guard
+    double doubleClickInterval = 0;  // no guard unless a test sets one
     std::vector<ContextDecision> preparedDecisions;
     ApplyResult result = ApplyResult::done();
     std::shared_ptr<FakeMonitors> monitors = std::make_shared<FakeMonitors>();
@@ -76,9 +80,9 @@ struct Harness {
     std::unique_ptr<LionModel> model;
     std::unique_ptr<LionPanelController> controller;
 
-    Harness() {
+    explicit Harness(std::unique_ptr<LionModel> custom = nullptr) {
         ensureWidgetsApplication();
-        model = samples::readyModel();
+        model = custom ? std::move(custom) : samples::readyModel();
         LionPanelServices services;
         services.model = model.get();
         services.rewrite = [this](LionMenuRow row) -> QCoro::Task<ApplyResult> {
@@ -91,6 +95,10 @@ struct Harness {
             co_return;
         };
         services.cancelContext = [this] { ++contextCancelled; };
+        services.cancelRewrite = [this] { ++rewritesCancelled; };
+        services.steadyClock = [this] { return now; };
+        services.doubleClickInterval = [this] { return doubleClickInterval; };
+        services.doubleClickDistance = [] { return 5.0; };
         services.contextDecision = [this] {
             ++decisionsRead;
             return ContextDecision::disabledBySetting;
@@ -115,7 +123,7 @@ struct Harness {
         services.monitors = monitors;
         services.compositing = compositing;
         controller = std::make_unique<LionPanelController>(
-            services, [] {}, [] {}, [](ProviderReadiness) {});
+            services, [this] { ++expanded; }, [] {}, [](ProviderReadiness) {});
     }
     void select(const std::string& text) {
         model->update(text);
@@ -224,6 +232,84 @@ TEST(LionPanelController, ASummonUsesTheShortcutsReadingInsteadOfReadingAgain) {
     EXPECT_EQ(readingBounds, 1);
 }
 
+// Where the badge is switched off (in the settings, or in an application the shortcut's
+// question switched on) the lion holds no text of its own: the menu measures the shortcut's.
+TEST(LionPanelController, TheShortcutsMenuMeasuresTheTextTheShortcutRead) {
+    Harness h;
+    h.select("");
+    SummonReading reading;
+    reading.selectionText = [] { return std::optional<std::string>("You never answer"); };
+    h.controller->summon(reading);
+    EXPECT_EQ(h.measured, 1);
+    EXPECT_EQ(h.contextPrepared, 1);
+    EXPECT_EQ(h.model->selectionText(), "You never answer");
+    ASSERT_NE(h.model->state().asMenu(), nullptr);
+    EXPECT_EQ(h.model->state().asMenu()->risk,
+              RiskState::known(samples::verdict(0.5, ToneVerdict::Level::neutral)));
+
+    h.model->hide();
+    h.select("reported text");
+    reading.selectionText = [] { return std::optional<std::string>(" \n"); };
+    h.controller->summon(reading);  // a blank reading leaves the reported text
+    EXPECT_EQ(h.measured, 2);
+    EXPECT_EQ(h.model->selectionText(), "reported text");
+}
+
+// The menu grows up and to the left from the badge, so the second click of a double-click on
+// the badge lands on Expand, which would switch the badge to opening the studio for good.
+TEST(LionPanelController, TheSecondClickOfADoubleClickOnTheBadgePicksNoRow) {
+    bool studioMode = false;
+    Harness h(std::make_unique<LionModel>(
+        [] { return true; }, [] { return samples::shortRows(); },
+        [] { return std::vector<LanguageCode>{}; }, [] { return false; },
+        [&](bool value) { studioMode = value; }, [] { return ProviderReadiness::ready(); }));
+    h.doubleClickInterval = 0.4;
+    h.select("text");
+    const QPointF onBadge = h.controller->renderedFrame()->topLeft() + QPointF(13, 13);
+    const auto inPanel = [&](QPointF global) {
+        return global - h.controller->renderedFrame()->topLeft();
+    };
+    h.clickAt(13, 13);
+    ASSERT_NE(h.model->state().asMenu(), nullptr);
+    ASSERT_EQ(LionMetrics::row(inPanel(onBadge).y(), samples::shortRows()),
+              LionMenuBuilder::expandRow());
+
+    h.now = 0.39;
+    h.controller->handleClick(inPanel(onBadge));
+    EXPECT_NE(h.model->state().asMenu(), nullptr);
+    EXPECT_FALSE(studioMode);
+    EXPECT_EQ(h.expanded, 0);
+
+    h.now = 0.41;  // a click of its own
+    h.controller->handleClick(inPanel(onBadge));
+    EXPECT_TRUE(studioMode);
+    EXPECT_EQ(h.expanded, 1);
+
+    // A quick click elsewhere, on a tone, is no double-click.
+    h.select("text");
+    h.now = 10;
+    h.clickAt(13, 13);
+    h.now = 10.2;
+    h.clickAt(100, LionMetrics::firstRowTop + 5);
+    EXPECT_EQ(h.rewritten.size(), 1u);
+}
+
+TEST(LionPanelController, EscapeWhileTheLionWorksCancelsTheRewrite) {
+    Harness h;
+    h.select("text");
+    h.controller->summon();
+    h.monitors->escape();  // the menu: nothing runs yet
+    EXPECT_EQ(h.rewritesCancelled, 0);
+    h.select("text");
+    h.model->beginWorking(samples::tone("polite", "🙂", "Polite"));
+    h.controller->render();
+    h.monitors->escape();
+    EXPECT_EQ(h.rewritesCancelled, 1);
+    EXPECT_TRUE(h.model->state().isHidden());
+    EXPECT_EQ(h.contextCancelled, 2);
+    EXPECT_TRUE(h.settled());
+}
+
 TEST(LionPanelController, HoverHighlightsTheRowUnderThePointerAndClearsOverTheHeader) {
     Harness h;
     h.select("text");
@@ -270,6 +356,34 @@ TEST(LionPanelController, AFailureStaysUntilEscapeAndAStaleReceiptDismissalChang
     h.controller->dismissReceipt(ReceiptState::nothingSelected);
     EXPECT_TRUE(h.model->state().isHidden());
     EXPECT_TRUE(h.settled());
+}
+
+// The failure pane has one line for its message: an agent's error output of many lines is
+// readable whole in the panel's tooltip, shown although the panel is never active.
+TEST(LionPanelController, AFailedLionCarriesTheWholeMessageInItsTooltip) {
+    Harness h;
+    std::string crash;
+    for (int line = 6; line <= 25; ++line)
+        crash += "fake crash <b>" + std::to_string(line) + "</b> of 25\n";
+    h.result =
+        ApplyResult::failed(TransformError::providerFailed(ProviderID::claudeCodeCLI, crash));
+    h.select("text");
+    h.controller->summon();
+    h.clickAt(100, 49 + 15);
+    ASSERT_NE(h.model->state().asFailed(), nullptr);
+    ASSERT_NE(h.controller->panel(), nullptr);
+    EXPECT_TRUE(h.controller->panel()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    const QString tip = h.controller->panel()->toolTip();
+    for (int line = 6; line <= 25; ++line)
+        EXPECT_TRUE(
+            tip.contains(QStringLiteral("fake crash &lt;b&gt;%1&lt;/b&gt; of 25").arg(line)))
+            << line << " " << tip.toStdString();
+    EXPECT_GE(tip.count(QStringLiteral("<br")), 19) << tip.toStdString();
+    h.monitors->escape();
+    h.select("other text");
+    if (h.controller->panel()) {
+        EXPECT_TRUE(h.controller->panel()->toolTip().isEmpty());
+    }
 }
 
 TEST(LionPanelController, FrameTimerRunsOnlyWhileSomethingMovesAndNothingRunsOnceHidden) {

@@ -44,6 +44,8 @@ struct LionPanelServices {
     std::function<QCoro::Task<ApplyResult>(LionMenuRow)> rewrite;
     std::function<QCoro::Task<>(ContextDecision)> prepareContext;
     std::function<void()> cancelContext;
+    /// Cancels the lion rewrite in flight (Escape while the lion works).
+    std::function<void()> cancelRewrite;
     /// Whether the conversation may be read now (see decideContext below).
     std::function<ContextDecision()> contextDecision;
     /// Language detection and the tone-meter analyzer, for one text.
@@ -60,9 +62,14 @@ struct LionPanelServices {
     std::shared_ptr<GlobalInputMonitors> monitors;
     /// None: the screen is taken to be composited (offscreen, Wayland).
     std::shared_ptr<CompositingWatch> compositing;
-    /// For the lion view's animations; the system's clocks when empty.
+    /// For the lion view's animations and the double-click guard; the system's clocks when
+    /// empty.
     LionView::Clock steadyClock;
     LionView::Clock wallClock;
+    /// The desktop's double-click interval in seconds and the distance in pixels the pointer
+    /// may move between its clicks; QStyleHints' when empty.
+    std::function<double()> doubleClickInterval;
+    std::function<double()> doubleClickDistance;
 };
 
 /// The context decision for the focused selection: its origin through the per-application
@@ -78,6 +85,10 @@ ContextDecision decideContext(bool contextEnabled, const AppFilter& filter,
 struct SummonReading {
     std::function<std::optional<QRectF>()> selectionBounds;
     std::function<ContextDecision()> contextDecision;
+    /// The selected text the shortcut found: the menu opens on it and the tone meter measures
+    /// it, also where the selection never reached the lion (a badge switched off, an
+    /// application switched on only by the shortcut's own question).
+    std::function<std::optional<std::string>()> selectionText;
 };
 
 /// Bound to the main thread.
@@ -110,8 +121,11 @@ public:
     /// Whether any timer or animation of the lion still runs.
     bool hasRunningTimers() const;
 
-    // The host window's events, in panel coordinates.
+    // The host window's events, in panel coordinates. A click from the window comes with its
+    // place on the screen and its event time (the window system's clock); without them the
+    // rendered frame and the steady clock stand in.
     void handleClick(QPointF point);
+    void handleClick(QPointF point, QPointF global, double seconds);
     void updateHighlight(double y);
     void clearHighlight();
 
@@ -135,6 +149,8 @@ private:
     void removeOutsideClickMonitor();
     void cancelAndHide();
     void showView();
+    double steadyNow() const;
+    bool isSecondClickOnMenu(QPointF global, double seconds) const;
     bool reduceMotion() const;
     LionView::Surface surface() const;
     void applySurface();
@@ -157,6 +173,13 @@ private:
     std::unique_ptr<InputMonitorToken> escapeMonitor_;
     std::unique_ptr<InputMonitorToken> outsideClickMonitor_;
     QPointer<QVariantAnimation> moveAnimation_;
+    // Where and when a click on the badge last opened the menu: the second click of a
+    // double-click must not pick the row the menu put under the pointer.
+    struct MenuOpenedByClick {
+        QPointF global;
+        double seconds = 0;
+    };
+    std::optional<MenuOpenedByClick> menuOpenedByClick_;
     // Tasks posted to the main thread hold this weakly and do nothing once it is gone.
     std::shared_ptr<LionPanelController*> self_;
 };
