@@ -18,8 +18,17 @@ void lexiconLoader(const std::uint8_t* data, std::size_t size) {
     (void)index->firstMatches(analysis::tokenize(bytes));
 }
 
+void lexiconDecoder(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)Lexicon::fromJson(nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false));
+}
+
 void analyzer(const std::uint8_t* data, std::size_t size) {
     static const LexiconToneAnalyzer analyzer;
+    analyzerWith(analyzer, data, size);
+}
+
+void analyzerWith(const LexiconToneAnalyzer& analyzer, const std::uint8_t* data, std::size_t size) {
     static constexpr std::array<std::string_view, 5> languages = {"", "en", "ru", "xx", "../en"};
     if (size == 0) return;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);

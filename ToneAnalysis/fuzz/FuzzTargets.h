@@ -4,12 +4,23 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tone {
+class LexiconToneAnalyzer;
+}
+
 namespace tone::fuzz {
 
 /// Decodes the bytes as a lexicon and, when that succeeds, compiles and matches with it.
 void lexiconLoader(const std::uint8_t* data, std::size_t size);
 
-/// Analyzes the bytes as text; the first byte picks the language argument.
+/// Decodes the bytes as a lexicon, without compiling it.
+void lexiconDecoder(const std::uint8_t* data, std::size_t size);
+
+/// Analyzes the bytes as text with the shipped lists; the first byte picks the language
+/// argument.
 void analyzer(const std::uint8_t* data, std::size_t size);
+
+/// The same with a given analyzer.
+void analyzerWith(const LexiconToneAnalyzer& analyzer, const std::uint8_t* data, std::size_t size);
 
 }  // namespace tone::fuzz

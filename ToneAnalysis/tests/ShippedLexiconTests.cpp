@@ -117,18 +117,29 @@ const Sample samples[] = {
 
 }  // namespace
 
-TEST(ShippedLexicons, EveryFileLoadsUnderItsOwnName) {
-    const std::set<std::string> required = {"en", "de", "fr", "es", "pt", "it", "nl", "pl", "ru", "uk"};
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(bundledLexiconFolder())) {
-        const std::string code = entry.path().stem().string();
-        const auto lexicon = LexiconFolder(bundledLexiconFolder()).read(code);
-        ASSERT_TRUE(lexicon.ok()) << lexicon.error().description;
-        EXPECT_EQ(lexicon.value().language, code);
-        found.insert(code);
-    }
-    for (const auto& code : required) EXPECT_TRUE(found.contains(code)) << code;
-    EXPECT_EQ(Lexicon::available().size(), found.size());
+const char* const shippedLanguages[] = {"en", "de", "fr", "es", "pt", "it", "nl", "pl", "ru", "uk"};
+
+// One file per test: decoding a list in a sanitizer build takes seconds.
+class ShippedLexiconFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedLexiconFile, LoadsUnderItsOwnName) {
+    const auto lexicon = LexiconFolder(bundledLexiconFolder()).read(GetParam());
+    ASSERT_TRUE(lexicon.ok()) << lexicon.error().description;
+    EXPECT_EQ(lexicon.value().language, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLexicons, ShippedLexiconFile, ::testing::ValuesIn(shippedLanguages),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(ShippedLexicons, EveryFileIsAvailableUnderItsOwnName) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(bundledLexiconFolder()))
+        files.insert(entry.path().stem().string());
+    for (const char* code : shippedLanguages) EXPECT_TRUE(files.contains(code)) << code;
+    std::set<std::string> languages;
+    for (const auto& lexicon : Lexicon::available()) languages.insert(lexicon.language);
+    EXPECT_EQ(Lexicon::available().size(), files.size());
+    EXPECT_EQ(languages, files);
 }
 
 TEST(ShippedLexicons, EveryValenceListLoads) {
