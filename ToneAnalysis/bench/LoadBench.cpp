@@ -2,7 +2,8 @@
 // program measures it: on one worker thread that lives on, two messages of each language of the
 // benchmark corpus in turn, then one selection of unknown language ("Fix it by noon."). Prints
 // per step the worker's CPU time for the step's first message (which reads and compiles the
-// lists) and for its second, and the process's resident memory afterwards.
+// lists) and the page faults it took, the CPU time for its second, and the process's resident
+// memory afterwards.
 //
 // Usage: ToneAnalysisLoadBench [--fallback-first] [--languages en,de,...]
 // --fallback-first measures the unknown-language selection before any language.
@@ -10,6 +11,8 @@
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
 
 #include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -30,6 +33,14 @@ long residentKB() {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
+}
+
+// Page faults the calling thread took: on a virtual machine each costs tens of microseconds,
+// which first-use times include.
+long threadFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 double threadCpuMs() {
@@ -107,23 +118,26 @@ int main(int argc, char** argv) {
     Worker worker;
     const tone::LexiconToneAnalyzer analyzer;
     const long idle = residentKB();
-    std::printf("%-8s %14s %14s %12s %12s\n", "step", "first (ms)", "second (ms)", "RSS (kB)",
-                "over idle");
-    std::printf("%-8s %14s %14s %12ld %12d\n", "idle", "-", "-", idle, 0);
+    std::printf("%-8s %12s %8s %12s %12s %12s\n", "step", "first (ms)", "faults", "second (ms)",
+                "RSS (kB)", "over idle");
+    std::printf("%-8s %12s %8s %12s %12ld %12d\n", "idle", "-", "-", "-", idle, 0);
     const auto step = [&](const std::string& name, const std::string& language,
                           const std::string& first, const std::string& second) {
         double firstMs = 0, secondMs = 0;
+        long faults = 0;
         worker.run([&] {
             double start = threadCpuMs();
+            faults = threadFaults();
             (void)analyzer.analyze(first, language);
             firstMs = threadCpuMs() - start;
+            faults = threadFaults() - faults;
             start = threadCpuMs();
             (void)analyzer.analyze(second, language);
             secondMs = threadCpuMs() - start;
         });
         const long rss = residentKB();
-        std::printf("%-8s %14.1f %14.2f %12ld %12ld\n", name.c_str(), firstMs, secondMs, rss,
-                    rss - idle);
+        std::printf("%-8s %12.1f %8ld %12.2f %12ld %12ld\n", name.c_str(), firstMs, faults,
+                    secondMs, rss, rss - idle);
         std::fflush(stdout);
     };
     const auto unknown = [&] { step("unknown", "", "Fix it by noon.", "You idiot"); };

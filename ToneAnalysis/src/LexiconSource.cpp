@@ -1,8 +1,11 @@
 #include "ToneAnalysis/LexiconSource.h"
 
+#include "ListDecoding.h"
 #include "TermIndex.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace tone {
 namespace {
@@ -27,9 +30,30 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& file) {
 }
 
 // The lexicon in `file`, compiled; null when it does not load.
-std::shared_ptr<const analysis::TermIndex> compiledFile(const std::filesystem::path& file) {
-    const auto lexicon = LexiconFolder::readFile(file);
-    return lexicon ? compileLexicon(lexicon.value()) : nullptr;
+std::shared_ptr<const analysis::TermIndex> compiledFile(const std::filesystem::path& file,
+                                                        bool onlyHostile) {
+    analysis::FileBytes bytes;
+    if (analysis::FileBytes::read(file, LexiconFolder::maximumFileSize, bytes) !=
+        analysis::FileBytes::Outcome::read)
+        return nullptr;
+    return compileLexiconFile(bytes.view(), onlyHostile);
+}
+
+ToneSignal::Kind kindOf(analysis::Category category) {
+    using Kind = ToneSignal::Kind;
+    switch (category) {
+        case analysis::Category::profanity:
+            return Kind::profanity;
+        case analysis::Category::insults:
+            return Kind::insult;
+        case analysis::Category::secondPersonAccusations:
+            return Kind::secondPersonAccusation;
+        case analysis::Category::absolutes:
+            return Kind::absolute;
+        case analysis::Category::passiveAggressive:
+            return Kind::passiveAggressive;
+    }
+    return Kind::profanity;
 }
 
 }  // namespace
@@ -49,7 +73,7 @@ std::shared_ptr<const LexiconFolderSource> LexiconFolderSource::bundled() {
     return source;
 }
 
-std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::own(
+std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::own(
     std::string_view language) const {
     const auto now = clock_();
     std::shared_ptr<const Cached> known;
@@ -65,35 +89,74 @@ std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::own(
     const auto stamp = stampOf(file.value());
     if (!known || known->stamp != stamp)
         known = std::make_shared<const Cached>(
-            Cached{stamp, stamp ? compiledFile(file.value()) : nullptr});
+            Cached{stamp, stamp ? compiledFile(file.value(), false) : nullptr});
     std::lock_guard lock(mutex_);
     cache_[std::string(language)] = Checked{known, now};
     return known->index;
 }
 
-std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::fallback() const {
-    std::call_once(fallbackOnce_, [this] { fallback_ = compileFallback(folder_.all()); });
+std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::fallback() const {
+    std::call_once(fallbackOnce_, [this] {
+        // The files LexiconFolder::all() reads, in the same order.
+        std::vector<std::shared_ptr<const analysis::TermIndex>> indexes;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder_.folder(), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (it->path().extension() != ".json") continue;
+            const auto stamp = stampOf(it->path());
+            std::shared_ptr<const analysis::TermIndex> index;
+            {
+                std::lock_guard lock(mutex_);
+                if (const auto known = cache_.find(it->path().stem().string());
+                    known != cache_.end() && known->second.cached->stamp == stamp)
+                    index = known->second.cached->index;
+            }
+            if (!index) index = compiledFile(it->path(), true);
+            if (index) indexes.push_back(std::move(index));
+        }
+        std::stable_sort(indexes.begin(), indexes.end(), [](const auto& a, const auto& b) {
+            return a->language() < b->language();
+        });
+        fallback_ = std::make_shared<analysis::FallbackIndex>(std::move(indexes));
+    });
     return fallback_;
 }
 
 std::shared_ptr<const analysis::TermIndex> compileLexicon(const Lexicon& lexicon) {
     using Kind = ToneSignal::Kind;
-    auto index = std::make_shared<analysis::TermIndex>();
-    index->add(lexicon.profanity, Kind::profanity);
-    index->add(lexicon.insults, Kind::insult);
-    index->add(lexicon.secondPersonAccusations, Kind::secondPersonAccusation);
-    index->add(lexicon.absolutes, Kind::absolute);
-    index->add(lexicon.passiveAggressive, Kind::passiveAggressive);
-    return index;
+    analysis::TermIndex::Builder builder;
+    builder.add(lexicon.profanity, Kind::profanity);
+    builder.add(lexicon.insults, Kind::insult);
+    builder.add(lexicon.secondPersonAccusations, Kind::secondPersonAccusation);
+    builder.add(lexicon.absolutes, Kind::absolute);
+    builder.add(lexicon.passiveAggressive, Kind::passiveAggressive);
+    return builder.build(lexicon.language);
 }
 
-std::shared_ptr<const analysis::TermIndex> compileFallback(const std::vector<Lexicon>& lexicons) {
-    auto index = std::make_shared<analysis::TermIndex>();
+std::shared_ptr<const analysis::TermMatcher> compileFallback(const std::vector<Lexicon>& lexicons) {
+    std::vector<std::shared_ptr<const analysis::TermIndex>> indexes;
     for (const auto& lexicon : lexicons) {
-        index->add(lexicon.profanity, ToneSignal::Kind::profanity);
-        index->add(lexicon.insults, ToneSignal::Kind::insult);
+        analysis::TermIndex::Builder builder;
+        builder.add(lexicon.profanity, ToneSignal::Kind::profanity);
+        builder.add(lexicon.insults, ToneSignal::Kind::insult);
+        indexes.push_back(builder.build(lexicon.language));
     }
-    return index;
+    return std::make_shared<analysis::FallbackIndex>(std::move(indexes));
+}
+
+std::shared_ptr<const analysis::TermIndex> compileLexiconFile(std::string_view bytes,
+                                                              bool onlyHostile) {
+    const auto scan = analysis::LexiconScan::check(bytes);
+    if (!scan) return nullptr;
+    analysis::TermIndex::Builder builder;
+    for (const auto category : analysis::analysisOrder) {
+        if (onlyHostile && category != analysis::Category::profanity &&
+            category != analysis::Category::insults)
+            continue;
+        builder.category(kindOf(category));
+        scan->each(category, [&](std::string_view entry, bool stem) { builder.add(entry, stem); });
+    }
+    return builder.build(scan->language());
 }
 
 }  // namespace tone

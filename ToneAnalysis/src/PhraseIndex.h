@@ -1,14 +1,12 @@
 #pragma once
-// The multi-word phrases of a valence list, grouped by their first word and, within a group,
-// by their second and then their third: a pair of words that begins many phrases ("you are",
-// "ti ho") costs a lookup of the next word instead of a comparison with every phrase it begins.
-
-#include "TextScan.h"
+// The multi-word phrases of a valence list, by the numbers of their words in the list's
+// vocabulary: grouped by their first word (a group) and, within a group, sorted by their
+// second word, then their third, so that a pair of words that begins many phrases ("you are",
+// "ti ho") costs a search for the next word instead of a comparison with every phrase it
+// begins.
 
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 namespace tone::analysis {
@@ -30,25 +28,25 @@ public:
     std::uint32_t newGroup();
     /// Adds a phrase to a group: `rest` are its words after the first (one at least). Longer
     /// phrases are tried first; among phrases of one length, the one added first.
-    void add(std::uint32_t group, std::vector<std::string> rest, Value value);
-    /// The phrase of `group` that word `at` of `text` begins (whose first word the caller has
-    /// matched), the longest that ends before word `count`.
-    Match longestAt(std::uint32_t group, const TokenList& text, std::size_t at,
+    void add(std::uint32_t group, std::span<const std::uint32_t> rest, Value value);
+    /// Sorts what was added; call once, after the last `add`.
+    void finish();
+    /// The phrase of `group` that word `at` begins (whose first word the caller has matched),
+    /// the longest that ends before word `count`; `words` are the numbers of the text's words.
+    Match longestAt(std::uint32_t group, std::span<const std::uint32_t> words, std::size_t at,
                     std::size_t count) const;
 
 private:
+    static constexpr std::uint32_t noThird = UINT32_MAX;
     struct Phrase {
-        std::vector<std::string> rest;
+        std::uint32_t group, second, third;  // `noThird` for a phrase of two words
+        std::uint32_t restBegin, restEnd;    // its words after the first, in `words_`
+        std::uint32_t added;                 // the order of `add`
         Value value;
     };
-    // Each list longest first.
-    using Phrases = std::vector<Phrase>;
-    struct BySecond {
-        std::unordered_map<std::string, Phrases, WordHash, std::equal_to<>> byThird;
-        Phrases twoWords;  // ends at the second word
-    };
-    using Group = std::unordered_map<std::string, BySecond, WordHash, std::equal_to<>>;
-    std::vector<Group> groups_;
+    std::vector<Phrase> phrases_;
+    std::vector<std::uint32_t> words_;
+    std::uint32_t groups_ = 0;
 };
 
 }  // namespace tone::analysis

@@ -1,12 +1,11 @@
 #include "ToneAnalysis/Sentiment.h"
 
+#include "ListDecoding.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Lexicon.h"
 #include "ValenceTable.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace tone {
 
@@ -19,16 +18,11 @@ namespace {
 
 // The list of one "<code>.json" file; none when it is not there, too large or does not decode.
 std::optional<ValenceList> readList(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) ||
-        std::filesystem::file_size(path, ec) > LexiconFolder::maximumFileSize || ec)
+    analysis::FileBytes bytes;
+    if (analysis::FileBytes::read(path, LexiconFolder::maximumFileSize, bytes) !=
+        analysis::FileBytes::Outcome::read)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return std::nullopt;
-    auto list = ValenceList::fromJson(json::parse(bytes, nullptr, false));
-    if (!list) return std::nullopt;
-    return std::move(list).value();
+    return analysis::decodeValenceList(bytes.view());
 }
 
 // The table of all lists together. Words that address the reader in one language are other
@@ -47,8 +41,10 @@ ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& l
         if (table) continue;
         table = std::make_unique<Table>();
         table->add(list, analysis::ValenceTable::Addressing::known);
+        table->finish();
         addCombined(*combined_, list);
     }
+    combined_->finish();
 }
 
 ValenceSentimentScorer::ValenceSentimentScorer(std::filesystem::path folder)
@@ -86,6 +82,7 @@ const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
             if (auto list = readList(file.value()); list && list->language == languageHint) {
                 table = std::make_unique<Table>();
                 table->add(*list, analysis::ValenceTable::Addressing::known);
+                table->finish();
             }
         it = byLanguage_.emplace(std::string(languageHint), std::move(table)).first;
     }
@@ -93,6 +90,7 @@ const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
     if (!combined_) {
         combined_ = std::make_unique<Table>();
         for (const auto& list : readFolder(*folder_)) addCombined(*combined_, list);
+        combined_->finish();
     }
     return *combined_;
 }

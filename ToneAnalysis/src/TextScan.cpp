@@ -349,3 +349,76 @@ TokenList tokenize(std::string_view utf8) {
 }
 
 }  // namespace tone::analysis
+
+namespace tone::analysis {
+namespace {
+
+// For each code point below U+0800: its lower case, when that is below U+0800 too, in NFC,
+// combines with nothing and stands alone as a cluster, and whether it is part of a word; so
+// that text made only of such code points splits into words one code point at a time.
+struct PlainLower {
+    char16_t lower = 0;
+    bool plain = false;
+    bool word = false;
+};
+
+const std::array<PlainLower, characterFlagTableSize>& plainLowerTable() {
+    static const auto table = [] {
+        std::array<PlainLower, characterFlagTableSize> out{};
+        for (char32_t c = 0; c < characterFlagTableSize; ++c) {
+            if (c == 0x130 || c == 0x3A3) continue;  // lower-cased by context or to two
+            const auto lower = char32_t(u_tolower(UChar32(c)));
+            if (lower >= characterFlagTableSize) continue;
+            const std::uint8_t flags = characterFlagTable[lower];
+            if (!(flags & standsAlone) || (lower >= 0x80 && !(flags & nfcInert))) continue;
+            out[c] = {char16_t(lower), true, (flags & (letter | number)) != 0};
+        }
+        return out;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void splitWords(std::string_view utf8, std::string& words, std::vector<std::uint32_t>& ends) {
+    words.clear();
+    ends.clear();
+    const auto& table = plainLowerTable();
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    bool inWord = false;
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = s[i];
+        if (c < 0x80)
+            ++i;
+        else
+            U8_NEXT(s, i, length, c);
+        if (c < 0 || char32_t(c) >= characterFlagTableSize || !table[std::size_t(c)].plain) {
+            // Text that joins, changes length, needs composing or is not UTF-8: the full walk.
+            words.clear();
+            ends.clear();
+            const TokenList list = tokenize(tone::text::validUtf8(utf8));
+            for (std::size_t w = 0; w < list.size(); ++w) {
+                words.append(list.word(w));
+                ends.push_back(std::uint32_t(words.size()));
+            }
+            return;
+        }
+        const PlainLower& entry = table[std::size_t(c)];
+        if (entry.word) {
+            if (entry.lower < 0x80) {
+                words += char(entry.lower);
+            } else {
+                words += char(0xC0 | (entry.lower >> 6));
+                words += char(0x80 | (entry.lower & 0x3F));
+            }
+            inWord = true;
+        } else if (inWord) {
+            ends.push_back(std::uint32_t(words.size()));
+            inWord = false;
+        }
+    }
+    if (inWord) ends.push_back(std::uint32_t(words.size()));
+}
+
+}  // namespace tone::analysis

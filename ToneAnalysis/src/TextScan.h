@@ -143,4 +143,9 @@ struct TokenList {
 /// Lower-cases (root locale), normalises to NFC and splits into words.
 TokenList tokenize(std::string_view utf8);
 
+/// The words of a short text (a list entry) exactly as `tokenize` finds them, without building
+/// a token list: their lower-cased text one after another in `words`, and where each ends in
+/// `ends`. What is not UTF-8 is replaced first, as `tone::text::validUtf8` does.
+void splitWords(std::string_view utf8, std::string& words, std::vector<std::uint32_t>& ends);
+
 }  // namespace tone::analysis

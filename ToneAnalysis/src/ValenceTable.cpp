@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 
 namespace tone::analysis {
 namespace {
@@ -14,19 +16,30 @@ namespace {
 using S = ValenceSentimentScorer;
 using Role = ValenceTable::Role;
 
-// The words an entry spells, lower-cased and normalised.
-std::vector<std::string> wordsOf(std::string_view entry) {
-    const TokenList list = tokenize(tone::text::validUtf8(entry));
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.word(i));
-    return out;
+// The words an entry spells, lower-cased and normalised, one after another in `words` and
+// ending where `ends` says; kept per thread between entries.
+struct EntryWords {
+    std::string words;
+    std::vector<std::uint32_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(words).substr(begin, ends[i] - begin);
+    }
+};
+
+const EntryWords& wordsOf(std::string_view entry) {
+    thread_local EntryWords split;
+    splitWords(entry, split.words, split.ends);
+    return split;
 }
 
 // The one word an entry spells; none for phrases and blanks.
-std::optional<std::string> singleWord(std::string_view entry) {
-    auto words = wordsOf(entry);
+std::optional<std::string_view> singleWord(std::string_view entry) {
+    const EntryWords& words = wordsOf(entry);
     if (words.size() != 1) return std::nullopt;
-    return std::move(words.front());
+    return words[0];
 }
 
 // The text between word `at - 1` and word `at` (after the last word when `at` is the count).
@@ -250,10 +263,20 @@ struct Walk {
 
 }  // namespace
 
+ValenceTable::Role& ValenceTable::roleFor(std::string_view word) {
+    const std::uint32_t id = vocabulary_.intern(word);
+    if (id >= roleOfWord_.size()) roleOfWord_.resize(id + 1, Vocabulary::none);
+    if (roleOfWord_[id] == Vocabulary::none) {
+        roleOfWord_[id] = std::uint32_t(roles_.size());
+        roles_.emplace_back();
+    }
+    return roles_[roleOfWord_[id]];
+}
+
 void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     const auto give = [&](const std::string& entry, Role::Kind kind, double value) {
         if (auto word = singleWord(entry)) {
-            Role& role = words_[*word];
+            Role& role = roleFor(*word);
             if (role.kind == Role::none || role.fromStem)
                 role.kind = kind, role.value = value, role.fromStem = false;
         }
@@ -261,7 +284,7 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     for (const auto& [entry, value] : list.words) give(entry, Role::valence, value);
     for (const auto& [entry, value] : list.stems)
         if (auto word = singleWord(entry)) {
-            stems_.insert(*word, std::uint32_t(stemRoles_.size()));
+            addedStems_.insert(*word, std::uint32_t(stemRoles_.size()));
             stemRoles_.push_back({Role::valence, false, true, -1, value, 0});
         }
     for (const auto& entry : list.negators) give(entry, Role::negator, 0);
@@ -269,18 +292,18 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     for (const auto& entry : list.contrasts) give(entry, Role::contrast, 0);
     for (const auto& [entry, value] : list.curt)
         if (auto word = singleWord(entry)) {
-            Role& role = words_[*word];
+            Role& role = roleFor(*word);
             if (!role.curt) role.curt = true, role.curtValue = value;
         }
     for (const auto& entry : list.pressure)
-        if (auto word = singleWord(entry)) words_[*word].pressure = true;
+        if (auto word = singleWord(entry)) roleFor(*word).pressure = true;
     for (const auto& entry : list.pointers)
-        if (auto word = singleWord(entry)) words_[*word].pointer = true;
+        if (auto word = singleWord(entry)) roleFor(*word).pointer = true;
     for (const auto& entry : list.conditionals)
-        if (auto word = singleWord(entry)) words_[*word].conditional = true;
+        if (auto word = singleWord(entry)) roleFor(*word).conditional = true;
     const auto flag = [&](const std::vector<std::string>& entries, bool Role::*field) {
         for (const auto& entry : entries)
-            if (auto word = singleWord(entry)) words_[*word].*field = true;
+            if (auto word = singleWord(entry)) roleFor(*word).*field = true;
     };
     flag(list.interrogatives, &Role::interrogative);
     flag(list.rhetorical, &Role::rhetorical);
@@ -295,55 +318,81 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     }
     // A one-word entry flags its word; a phrase is matched word by word where it may begin.
     const auto flagOrKeep = [&](const std::vector<std::string>& entries, bool Role::*field,
-                                std::vector<std::vector<std::string>>& phrases) {
+                                ListedPhrases& phrases) {
         for (const auto& entry : entries) {
-            auto words = wordsOf(entry);
-            if (words.size() == 1) words_[words.front()].*field = true;
-            if (words.size() > 1) phrases.push_back(std::move(words));
+            const EntryWords& words = wordsOf(entry);
+            if (words.size() == 1) roleFor(words[0]).*field = true;
+            if (words.size() < 2) continue;
+            for (std::size_t i = 0; i < words.size(); ++i)
+                phrases.words.push_back(vocabulary_.intern(words[i]));
+            phrases.ends.push_back(std::uint32_t(phrases.words.size()));
         }
     };
     flagOrKeep(list.deadlines, &Role::deadline, deadlinePhrases_);
     flagOrKeep(list.repeats, &Role::repeat, repeatPhrases_);
+    std::vector<std::uint32_t> rest;
     const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
-        auto words = wordsOf(entry);
+        const EntryWords& words = wordsOf(entry);
         if (words.size() == 1 && directive) {
-            Role& role = words_[words.front()];
+            Role& role = roleFor(words[0]);
             if (role.kind == Role::none || role.fromStem)
                 role.kind = Role::valence, role.value = value, role.fromStem = false;
             role.directive = true;
         }
         if (words.size() < 2) return;
-        Role& role = words_[words.front()];
+        rest.clear();
+        for (std::size_t i = 1; i < words.size(); ++i) rest.push_back(vocabulary_.intern(words[i]));
+        Role& role = roleFor(words[0]);
         if (role.phrases < 0) role.phrases = std::int32_t(phrases_.newGroup());
-        phrases_.add(std::uint32_t(role.phrases),
-                     std::vector<std::string>(words.begin() + 1, words.end()), {value, directive});
+        phrases_.add(std::uint32_t(role.phrases), rest, {value, directive});
     };
     for (const auto& [entry, value] : list.phrases) addPhrase(entry, value, false);
     for (const auto& [entry, value] : list.directives) addPhrase(entry, value, true);
-    resolveStems();
 }
 
-const Role* ValenceTable::stemRole(const TokenList& text, std::size_t at) const {
+void ValenceTable::finish() {
+    resolveStems();
+    stems_ = FrozenPrefixTrie(addedStems_);
+    addedStems_ = PrefixTrie();
+    phrases_.finish();
+    zero_ = vocabulary_.find("0");
+    vocabulary_.shrink();
+    roleOfWord_.resize(vocabulary_.size(), Vocabulary::none);
+    roleOfWord_.shrink_to_fit();
+    roles_.shrink_to_fit();
+    stemRoles_.shrink_to_fit();
+    for (ListedPhrases* phrases : {&deadlinePhrases_, &repeatPhrases_}) {
+        phrases->words.shrink_to_fit();
+        phrases->ends.shrink_to_fit();
+    }
+}
+
+template <class Trie>
+const Role* ValenceTable::stemRole(const Trie& stems, const TokenList& text, std::size_t at) const {
     const Role* found = nullptr;
-    stems_.eachPrefix(text.word(at),
-                      [&](std::size_t length, const std::vector<std::uint32_t>& ids) {
-                          if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
-                      });
+    stems.eachPrefix(text.word(at), [&](std::size_t length, std::span<const std::uint32_t> ids) {
+        if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
+    });
     return found;
 }
 
 void ValenceTable::resolveStems() {
-    for (auto& [word, role] : words_) {
+    // Whether a word's valence comes from a stem depends only on the stems of every list, so
+    // it is settled once, when the last list is in: a list's own words override a valence
+    // from a stem and an absent one alike.
+    for (std::uint32_t id = 0; id < roleOfWord_.size(); ++id) {
+        if (roleOfWord_[id] == Vocabulary::none) continue;
+        Role& role = roles_[roleOfWord_[id]];
         if (role.kind != Role::none && !role.fromStem) continue;
-        const TokenList alone = tokenize(word);
-        const Role* stem = alone.size() == 1 ? stemRole(alone, 0) : nullptr;
+        const TokenList alone = tokenize(vocabulary_.word(id));
+        const Role* stem = alone.size() == 1 ? stemRole(addedStems_, alone, 0) : nullptr;
         role.kind = stem ? Role::valence : Role::none;
         role.value = stem ? stem->value : 0;
         role.fromStem = stem != nullptr;
     }
 }
 
-const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
+const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::size_t at) const {
     static const Role noRole;
     static const Role masked = [] {
         Role role;
@@ -351,25 +400,27 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
         role.value = S::maskedValence;
         return role;
     }();
-    if (const auto it = words_.find(text.key(at)); it != words_.end()) {
+    if (const std::uint32_t id = ids[at];
+        id != Vocabulary::none && roleOfWord_[id] != Vocabulary::none) {
+        const Role& role = roles_[roleOfWord_[id]];
         // A letter that only begins a listed phrase ("c" of "c'è tutto") still begins a
         // masked swear word ("c***o").
-        if (it->second.kind == Role::none && beginsMaskedWord(text, at)) return masked;
-        return it->second;
+        if (role.kind == Role::none && beginsMaskedWord(text, at)) return masked;
+        return role;
     }
-    const Role* stem = stemRole(text, at);
+    const Role* stem = stemRole(stems_, text, at);
     if (stem) return *stem;
     return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
-ValenceTable::PhraseMatch ValenceTable::phraseAt(const TokenList& text, std::size_t at,
-                                                 std::size_t count, const Role& role) const {
+ValenceTable::PhraseMatch ValenceTable::phraseAt(const Ids& ids, std::size_t at, std::size_t count,
+                                                 const Role& role) const {
     if (role.phrases < 0) return {};
-    const auto match = phrases_.longestAt(std::uint32_t(role.phrases), text, at, count);
+    const auto match = phrases_.longestAt(std::uint32_t(role.phrases), ids, at, count);
     return {match.words, match.value.value, match.value.directive};
 }
 
-ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
+ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::size_t count,
                                     const std::vector<bool>& capitals) const {
     // Kept between calls, so scoring allocates nothing.
     thread_local std::vector<const Role*> roles;
@@ -380,7 +431,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
          self = false, thing = false, authority = false;
     std::uint8_t allMarks = 0;
     for (std::size_t at = 0; at < count; ++at) {
-        const Role& role = roleOf(text, at);
+        const Role& role = roleOf(text, ids, at);
         roles.push_back(&role);
         anyCurt = anyCurt || role.curt;
         anyPressure = anyPressure || role.pressure || role.pointer;
@@ -395,7 +446,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         allMarks |= marks.back();
     }
     const bool lively = allMarks & GapMark::lively;
-    const bool pointed = anyCue && pointedSentence(text, count, roles, marks,
+    const bool pointed = anyCue && pointedSentence(text, ids, count, roles, marks,
                                                    allMarks & GapMark::friendly, softened);
     const std::vector<bool> curt =
         anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
@@ -439,7 +490,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.after += role.curtValue;
             continue;
         }
-        if (const auto match = phraseAt(text, at, count, role); match.words > 0) {
+        if (const auto match = phraseAt(ids, at, count, role); match.words > 0) {
             if (!match.directive || !lively) {
                 walk.after += match.value;
                 walk.noteForClosing(match.value, true);
@@ -486,7 +537,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.sarcastic || (pointed && !walk.praised),
             aimed && !self && !walk.praised,
             curtOpening && !walk.praised,
-            authority && escalation(text, count, roles, marks, allMarks) && !walk.praised,
+            authority && escalation(text, ids, count, roles, marks, allMarks) && !walk.praised,
             thing && !aimed};
 }
 
@@ -494,8 +545,10 @@ double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
+    thread_local Ids ids;
+    vocabulary_.lookUp(text, count, ids);
     auto [total, demand, curtReply, pointed, aimed, curtOpening, escalation, machine] =
-        sum(text, count, capitals);
+        sum(text, ids, count, capitals);
     total += exclamationBoost(paragraph, total);
     if (total < 0 && holdsSmile(paragraph)) total *= S::smileDamping;
     // "This printer hates me, jammed again" vents about a machine, and nobody is addressed.
@@ -508,7 +561,7 @@ double ValenceTable::score(const TokenList& text, std::size_t count,
     return fullyNegative ? -1.0 : score;
 }
 
-bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
+bool ValenceTable::pointedSentence(const TokenList& text, const Ids& ids, std::size_t count,
                                    const std::vector<const Role*>& roles,
                                    const std::vector<std::uint8_t>& marks, bool friendly,
                                    bool softened) const {
@@ -519,7 +572,7 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
         const Role& role = *roles[at];
         negative = negative || (role.kind == Role::valence && role.value <= S::rhetoricalValence);
         if (!negative && role.phrases >= 0) {  // "how hard is it", "what the hell"
-            const auto match = phraseAt(text, at, count, role);
+            const auto match = phraseAt(ids, at, count, role);
             negative = match.words > 0 && match.value <= S::rhetoricalValence;
         }
         pressure = pressure || role.pressure;
@@ -530,7 +583,7 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
         reader = reader || role.reader;
         conditional = conditional || role.conditional;
         const bool order = roles[begin]->order && !softened;
-        deadline = deadline || (order && deadlineAt(text, at, count, role));
+        deadline = deadline || (order && deadlineAt(text, ids, at, count, role));
         if (at + 1 < count && !(marks[at] & endsSentence)) continue;
         const std::uint8_t end = marks[at];
         const bool brief = at + 1 - begin <= S::briefQuestion;  // "Again?" "Seriously?"

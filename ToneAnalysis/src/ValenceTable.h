@@ -1,16 +1,18 @@
 #pragma once
 // One language's valence lists (or all of them together), compiled for scoring a paragraph
-// by the rules that ValenceSentimentScorer documents.
+// by the rules that ValenceSentimentScorer documents. Every word of the lists is numbered once
+// (a Vocabulary); a paragraph's words are looked up once, and roles, phrases, deadlines and
+// warnings are found by those numbers.
 
 #include "PhraseIndex.h"
 #include "PrefixTrie.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Sentiment.h"
+#include "Vocabulary.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tone::analysis {
@@ -21,6 +23,9 @@ public:
     enum class Addressing { known, ignored };
     /// Adds a list; a word that an earlier list gave a role keeps that role.
     void add(const ValenceList& list, Addressing addressing);
+    /// Completes the table after the last `add`: words that only a listed beginning gives a
+    /// valence get it, and what was built is compacted.
+    void finish();
 
     /// The score, -1...1, of the first `count` words of `text`, whose original spelling is
     /// `paragraph`.
@@ -53,10 +58,16 @@ public:
     };
 
 private:
+    /// The numbers of a paragraph's words in the vocabulary.
+    using Ids = std::vector<std::uint32_t>;
+
+    /// The role of a word, made when the word has none yet.
+    Role& roleFor(std::string_view word);
     /// The role of word `at`: its own entry, else its longest listed beginning's.
-    const Role& roleOf(const TokenList& text, std::size_t at) const;
+    const Role& roleOf(const TokenList& text, const Ids& ids, std::size_t at) const;
     /// The stem role of word `at`, if a listed beginning matches it.
-    const Role* stemRole(const TokenList& text, std::size_t at) const;
+    template <class Trie>
+    const Role* stemRole(const Trie& stems, const TokenList& text, std::size_t at) const;
     /// Gives entries that only begin phrases or read curt the valence of their stem.
     void resolveStems();
     /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
@@ -66,8 +77,7 @@ private:
         double value = 0;
         bool directive = false;
     };
-    PhraseMatch phraseAt(const TokenList& text, std::size_t at, std::size_t count,
-                         const Role& role) const;
+    PhraseMatch phraseAt(const Ids& ids, std::size_t at, std::size_t count, const Role& role) const;
     struct Sum {
         double total = 0;
         bool demand = false;       // an unmet demand counts in it
@@ -78,28 +88,44 @@ private:
         bool escalation = false;   // it threatens to take the matter to someone
         bool machine = false;      // it speaks of a machine and not to the reader
     };
-    Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
+    Sum sum(const TokenList& text, const Ids& ids, std::size_t count,
+            const std::vector<bool>& capitals) const;
     /// Whether a sentence is a rhetorical question or a bare order with a deadline.
-    bool pointedSentence(const TokenList& text, std::size_t count,
+    bool pointedSentence(const TokenList& text, const Ids& ids, std::size_t count,
                          const std::vector<const Role*>& roles,
                          const std::vector<std::uint8_t>& marks, bool friendly,
                          bool softened) const;
     /// Whether a listed deadline (a word, or a phrase that word `at` begins) stands at `at`.
-    bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
+    bool deadlineAt(const TokenList& text, const Ids& ids, std::size_t at, std::size_t count,
                     const Role& role) const;
     /// Whether a listed warning of a next time (a word, or a phrase that word `at` begins)
     /// stands at `at`.
-    bool repeatAt(const TokenList& text, std::size_t at, std::size_t count, const Role& role) const;
+    bool repeatAt(const TokenList& text, const Ids& ids, std::size_t at, std::size_t count,
+                  const Role& role) const;
     /// Whether a sentence threatens to take the matter to someone in authority.
-    bool escalation(const TokenList& text, std::size_t count, const std::vector<const Role*>& roles,
-                    const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) const;
+    bool escalation(const TokenList& text, const Ids& ids, std::size_t count,
+                    const std::vector<const Role*>& roles, const std::vector<std::uint8_t>& marks,
+                    std::uint8_t allMarks) const;
 
-    std::unordered_map<std::string, Role, WordHash, std::equal_to<>> words_;
+    /// Phrases of words matched one by one: deadlines and warnings of a next time.
+    struct ListedPhrases {
+        std::vector<std::uint32_t> words;
+        std::vector<std::uint32_t> ends;  // where each phrase ends in `words`
+        /// Whether one stands at word `at`; the word "0" (number `zero`) stands for any number.
+        bool at(const TokenList& text, const Ids& ids, std::size_t at, std::size_t count,
+                std::uint32_t zero) const;
+    };
+
+    Vocabulary vocabulary_;
+    std::vector<std::uint32_t> roleOfWord_;  // by word number: its place in `roles_`, or none
+    std::vector<Role> roles_;
     std::vector<Role> stemRoles_;
-    PrefixTrie stems_;
+    PrefixTrie addedStems_;  // while lists are added
+    FrozenPrefixTrie stems_;
     PhraseIndex phrases_;  // a group per first word
-    std::vector<std::vector<std::string>> deadlinePhrases_;
-    std::vector<std::vector<std::string>> repeatPhrases_;
+    ListedPhrases deadlinePhrases_;
+    ListedPhrases repeatPhrases_;
+    std::uint32_t zero_ = Vocabulary::none;  // the number of the word "0"
 };
 
 }  // namespace tone::analysis

@@ -1,5 +1,6 @@
 // The fuzz entry points run briefly on every test run: random bytes, small list files and
-// sample texts with random bytes changed, and damaged copies of one shipped list.
+// sample texts with random bytes changed, and damaged copies of shipped lists. The list
+// decoders abort when they disagree with the document decoder.
 
 #include "FuzzTargets.h"
 #include "TestFolder.h"
@@ -75,11 +76,24 @@ TEST(FuzzSmoke, LexiconLoaderSurvivesDamagedFiles) {
     }
 }
 
-TEST(FuzzSmoke, LexiconDecoderSurvivesDamagedCopiesOfAShippedList) {
+TEST(FuzzSmoke, LexiconDecodersAgreeOnDamagedCopiesOfAShippedList) {
     const std::string seed = fileBytes(tone::bundledLexiconFolder() / "pl.json");
     ASSERT_FALSE(seed.empty());
     std::mt19937 random(20261218);
     for (int i = 0; i < 12; ++i) run(tone::fuzz::lexiconDecoder, mutated(seed, random));
+}
+
+TEST(FuzzSmoke, ValenceDecodersAgreeOnDamagedLists) {
+    const std::string small = R"({"language": "en", "words": {"bad": -0.5, "good": 0.5, "bad": -2},
+  "stems": {"terribl": -0.8}, "negators": ["not", "n't"], "intensifiers": {"very": 0.3},
+  "phrases": {"as i already said": -0.5, "no worries": 0.4}, "curt": {"fine": -0.5},
+  "deadlines": ["today", "by 0"], "note": [{"x": null}, 1e-400, -0, 12345678901234567890123]})";
+    const std::string shipped =
+        fileBytes(tone::analysisBundle() / "Resources" / "Sentiment" / "en.json");
+    ASSERT_FALSE(shipped.empty());
+    std::mt19937 random(20261219);
+    for (int i = 0; i < 600; ++i) run(tone::fuzz::valenceDecoder, mutated(small, random));
+    for (int i = 0; i < 20; ++i) run(tone::fuzz::valenceDecoder, mutated(shipped, random));
 }
 
 TEST(FuzzSmoke, AnalyzerSurvivesDamagedText) {

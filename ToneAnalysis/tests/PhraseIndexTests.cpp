@@ -1,5 +1,6 @@
 #include "PhraseIndex.h"
 #include "TextScan.h"
+#include "Vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,20 @@ using namespace tone::analysis;
 
 namespace {
 
-std::vector<std::string> words(std::string_view text) {
+Vocabulary vocabulary;
+
+// The numbers of a text's words, each numbered when new.
+std::vector<std::uint32_t> words(std::string_view text) {
     const TokenList list = tokenize(text);
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.word(i));
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.push_back(vocabulary.intern(list.word(i)));
+    return out;
+}
+
+// The numbers of a text's words as a table looks them up.
+std::vector<std::uint32_t> lookedUp(const TokenList& text) {
+    std::vector<std::uint32_t> out;
+    vocabulary.lookUp(text, text.size(), out);
     return out;
 }
 
@@ -29,6 +40,7 @@ TEST(PhraseIndex, FindsTheLongestPhraseThatTheWordBegins) {
     index.add(you, words("never learn"), {-0.7, false});
     index.add(you, words("never listen"), {-0.2, false});  // a second of one length: tried later
     index.add(other, words("can"), {0.5, false});
+    index.finish();
     struct Case {
         const char* text;
         std::size_t count;  // words that count; 0: all
@@ -52,11 +64,11 @@ TEST(PhraseIndex, FindsTheLongestPhraseThatTheWordBegins) {
     };
     for (const auto& c : cases) {
         const TokenList text = tokenize(c.text);
-        const auto match = index.longestAt(you, text, 0, c.count ? c.count : text.size());
+        const auto match = index.longestAt(you, lookedUp(text), 0, c.count ? c.count : text.size());
         EXPECT_EQ(match.words, c.words) << c.text;
         EXPECT_EQ(match.value.value, c.value) << c.text;
     }
-    const TokenList text = tokenize("you can not");
+    const auto text = lookedUp(tokenize("you can not"));
     EXPECT_TRUE(index.longestAt(you, text, 0, 3).value.directive);
     EXPECT_EQ(index.longestAt(other, text, 0, 3).value.value, 0.5);  // groups stay apart
     EXPECT_EQ(index.longestAt(you, text, 1, 3).words, 0u);           // "can not" is not "you …"

@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 
 #include <string>
+#include <vector>
 
 using namespace tone::analysis;
 
@@ -98,4 +99,26 @@ TEST(TextScan, SplitsWordsAtClusterBoundaries) {
         EXPECT_EQ(joined.boundaryAt(1, length), boundary) << length;
     const TokenList crlf = tokenize("a\r\nb");
     EXPECT_FALSE(crlf.clusterStart[2]);  // CR LF is one cluster
+}
+
+// List entries are split one code point at a time where that gives what the full walk gives.
+TEST(TextScan, SplittingAnEntryFindsTheWordsOfTheFullWalk) {
+    std::vector<std::string> entries;
+    for (char32_t c = 0; c < 0x3000; ++c)
+        if (isScalar(c)) entries.push_back("Ab" + utf8(c) + "c " + utf8(c) + "-D" + utf8(c));
+    for (const char* entry : {
+             "ΟΔΟΣ ΣΑΣ. Σ", "İSTANBUL, İyi", "ȺȾ grows Ⱥ", "Ǆ ǅ ǈ", "e\u0301 \u1E9B\u0323",
+             "you're such an idiot", "  Du   Trottel!  ", "\r\nline\r\nbreaks\r", "",
+             "***", "👍🏽 thumbs 👨‍👩‍👧 family", "日本語のテキスト", "AB\xFF\xC3 broken",
+         })
+        entries.emplace_back(entry);
+    std::string words;
+    std::vector<std::uint32_t> ends;
+    for (const auto& entry : entries) {
+        splitWords(entry, words, ends);
+        const TokenList expected = tokenize(tone::text::validUtf8(entry));
+        ASSERT_EQ(ends.size(), expected.size()) << entry;
+        for (std::size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
+            ASSERT_EQ(words.substr(begin, ends[i] - begin), expected.word(i)) << entry;
+    }
 }
