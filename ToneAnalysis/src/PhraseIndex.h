@@ -3,7 +3,9 @@
 // vocabulary: grouped by their first word (a group) and, within a group, sorted by their
 // second word, then their third, so that a pair of words that begins many phrases ("you are",
 // "ti ho") costs a search for the next word instead of a comparison with every phrase it
-// begins.
+// begins. `PhraseIndex::Builder` collects them while a table is compiled.
+
+#include "Blob.h"
 
 #include <cstdint>
 #include <span>
@@ -13,6 +15,8 @@ namespace tone::analysis {
 
 class PhraseIndex {
 public:
+    class Builder;
+
     /// What a phrase stands for.
     struct Value {
         double value = 0;
@@ -24,27 +28,48 @@ public:
         Value value;
     };
 
-    /// A new, empty group, for the phrases of one first word.
-    std::uint32_t newGroup();
-    /// Adds a phrase to a group: `rest` are its words after the first (one at least). Longer
-    /// phrases are tried first; among phrases of one length, the one added first.
-    void add(std::uint32_t group, std::span<const std::uint32_t> rest, Value value);
-    /// Sorts what was added; call once, after the last `add`.
-    void finish();
     /// The phrase of `group` that word `at` begins (whose first word the caller has matched),
     /// the longest that ends before word `count`; `words` are the numbers of the text's words.
     Match longestAt(std::uint32_t group, std::span<const std::uint32_t> words, std::size_t at,
                     std::size_t count) const;
 
+    std::size_t groups() const { return groupBegin_.empty() ? 0 : groupBegin_.size() - 1; }
+
+    /// Views phrases a builder wrote; with `check`, false unless every number in it is within
+    /// bounds.
+    bool read(BlobReader& reader, bool check);
+
 private:
     static constexpr std::uint32_t noThird = UINT32_MAX;
+    static constexpr std::uint32_t directiveFlag = 0x80000000u;
     struct Phrase {
-        std::uint32_t group, second, third;  // `noThird` for a phrase of two words
-        std::uint32_t restBegin, restEnd;    // its words after the first, in `words_`
-        std::uint32_t added;                 // the order of `add`
+        std::uint32_t second, third;  // `noThird` for a phrase of two words
+        std::uint32_t restBegin;      // its words after the first, in `words_`
+        std::uint32_t restEnd;        // and their end, with `directiveFlag`
+    };
+
+    std::span<const std::uint32_t> groupBegin_;  // each group's phrases, and the end
+    std::span<const Phrase> phrases_;  // by group, second and third word; then longest first
+    std::span<const double> values_;   // each phrase's valence
+    std::span<const std::uint32_t> words_;
+};
+
+class PhraseIndex::Builder {
+public:
+    /// A new, empty group, for the phrases of one first word.
+    std::uint32_t newGroup();
+    /// Adds a phrase to a group: `rest` are its words after the first (one at least). Longer
+    /// phrases are tried first; among phrases of one length, the one added first.
+    void add(std::uint32_t group, std::span<const std::uint32_t> rest, Value value);
+
+    void write(BlobWriter& writer) const;
+
+private:
+    struct Added {
+        std::uint32_t group, second, third, restBegin, restEnd;
         Value value;
     };
-    std::vector<Phrase> phrases_;
+    std::vector<Added> phrases_;
     std::vector<std::uint32_t> words_;
     std::uint32_t groups_ = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // A byte trie of word beginnings, each carrying the numbers of the entries it stands for:
 // `PrefixTrie` while a table is built, `FrozenPrefixTrie` once it is complete, its nodes in
-// breadth-first order in a few flat arrays.
+// breadth-first order in a few flat arrays of the table's bytes.
+
+#include "Blob.h"
 
 #include <algorithm>
 #include <array>
@@ -72,11 +74,12 @@ private:
 
 class FrozenPrefixTrie {
 public:
-    FrozenPrefixTrie() = default;
-    explicit FrozenPrefixTrie(const PrefixTrie& trie) {
-        // Breadth first, children in byte order, so that a node's children are contiguous.
+    /// Writes `trie` breadth first, children in byte order, so that a node's children are
+    /// contiguous.
+    static void write(const PrefixTrie& trie, BlobWriter& writer) {
         std::vector<std::uint32_t> order{0};  // old node numbers in the new order
-        labels_.push_back(0);
+        std::vector<std::uint8_t> labels{0};
+        std::vector<std::uint32_t> childBegin, valueBegin, values, root(256, 0);
         for (std::size_t i = 0; i < order.size(); ++i) {
             std::vector<std::pair<std::uint8_t, std::uint32_t>> children;
             if (order[i] == 0) {
@@ -88,20 +91,47 @@ public:
                     children.emplace_back(std::uint8_t(byte), node);
                 std::sort(children.begin(), children.end());
             }
-            childBegin_.push_back(std::uint32_t(order.size()));
+            childBegin.push_back(std::uint32_t(order.size()));
             for (const auto& [byte, node] : children) {
-                if (order[i] == 0) rootChildren_[byte] = std::uint32_t(order.size());
+                if (order[i] == 0) root[byte] = std::uint32_t(order.size());
                 order.push_back(node);
-                labels_.push_back(byte);
+                labels.push_back(byte);
             }
         }
-        childBegin_.push_back(std::uint32_t(order.size()));
+        childBegin.push_back(std::uint32_t(order.size()));
         for (std::uint32_t old : order) {
-            valueBegin_.push_back(std::uint32_t(values_.size()));
-            const auto& values = trie.nodes_[old].values;
-            values_.insert(values_.end(), values.begin(), values.end());
+            valueBegin.push_back(std::uint32_t(values.size()));
+            const auto& nodeValues = trie.nodes_[old].values;
+            values.insert(values.end(), nodeValues.begin(), nodeValues.end());
         }
-        valueBegin_.push_back(std::uint32_t(values_.size()));
+        valueBegin.push_back(std::uint32_t(values.size()));
+        writer.array(root);
+        writer.array(labels);
+        writer.array(childBegin);
+        writer.array(valueBegin);
+        writer.array(values);
+    }
+
+    /// Views a trie `write` wrote; with `check`, false unless every number in it is within
+    /// bounds and every value below `valueLimit`.
+    bool read(BlobReader& reader, bool check, std::uint32_t valueLimit) {
+        if (!reader.array(rootChildren_) || !reader.array(labels_) || !reader.array(childBegin_) ||
+            !reader.array(valueBegin_) || !reader.array(values_))
+            return false;
+        if (!check) return true;
+        const std::size_t nodes = labels_.size();
+        if (rootChildren_.size() != 256 || nodes == 0 || childBegin_.size() != nodes + 1 ||
+            valueBegin_.size() != nodes + 1 || valueBegin_.back() != values_.size())
+            return false;
+        for (std::uint32_t child : rootChildren_)
+            if (child >= nodes) return false;
+        for (std::size_t n = 0; n < nodes; ++n)
+            if (childBegin_[n] > childBegin_[n + 1] || childBegin_[n + 1] > nodes ||
+                valueBegin_[n] > valueBegin_[n + 1])
+                return false;
+        for (std::uint32_t value : values_)
+            if (value >= valueLimit) return false;
+        return true;
     }
 
     /// Calls visit(length, values) for every inserted key that begins `word`, shortest first.
@@ -111,9 +141,8 @@ public:
         std::uint32_t node = rootChildren_[std::uint8_t(word[0])];
         for (std::size_t depth = 1; node != 0; ++depth) {
             if (valueBegin_[node] != valueBegin_[node + 1])
-                visit(depth,
-                      std::span<const std::uint32_t>(values_.data() + valueBegin_[node],
-                                                     valueBegin_[node + 1] - valueBegin_[node]));
+                visit(depth, values_.subspan(valueBegin_[node],
+                                             valueBegin_[node + 1] - valueBegin_[node]));
             if (depth == word.size()) return;
             node = child(node, std::uint8_t(word[depth]));
         }
@@ -126,11 +155,11 @@ private:
         return 0;
     }
 
-    std::array<std::uint32_t, 256> rootChildren_{};
-    std::vector<std::uint8_t> labels_;       // the byte that leads to each node
-    std::vector<std::uint32_t> childBegin_;  // each node's children, and the end
-    std::vector<std::uint32_t> valueBegin_;  // each node's values, and the end
-    std::vector<std::uint32_t> values_;
+    std::span<const std::uint32_t> rootChildren_;  // by byte: the root's child, or 0
+    std::span<const std::uint8_t> labels_;         // the byte that leads to each node
+    std::span<const std::uint32_t> childBegin_;    // each node's children, and the end
+    std::span<const std::uint32_t> valueBegin_;    // each node's values, and the end
+    std::span<const std::uint32_t> values_;
 };
 
 }  // namespace tone::analysis

@@ -12,7 +12,9 @@ namespace tone {
 using json = nlohmann::json;
 
 // One language's lists (or all of them together), compiled for lookup.
-struct ValenceSentimentScorer::Table : analysis::ValenceTable {};
+struct ValenceSentimentScorer::Table {
+    std::shared_ptr<const analysis::ValenceTable> compiled;
+};
 
 namespace {
 
@@ -28,23 +30,27 @@ std::optional<ValenceList> readList(const std::filesystem::path& path) {
 // The table of all lists together. Words that address the reader in one language are other
 // words in another (Dutch "je" is French "I"), so the lists taken together do not know the
 // reader.
-void addCombined(analysis::ValenceTable& combined, const ValenceList& list) {
+void addCombined(analysis::ValenceTable::Builder& combined, const ValenceList& list) {
     combined.add(list, analysis::ValenceTable::Addressing::ignored);
+}
+
+std::shared_ptr<const analysis::ValenceTable> tableOf(const ValenceList& list) {
+    analysis::ValenceTable::Builder builder;
+    builder.add(list, analysis::ValenceTable::Addressing::known);
+    return builder.build();
 }
 
 }  // namespace
 
-ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& lists)
-    : combined_(std::make_unique<Table>()) {
+ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& lists) {
+    analysis::ValenceTable::Builder combined;
     for (const auto& list : lists) {
         auto& table = byLanguage_[list.language];
         if (table) continue;
-        table = std::make_unique<Table>();
-        table->add(list, analysis::ValenceTable::Addressing::known);
-        table->finish();
-        addCombined(*combined_, list);
+        table = std::make_unique<Table>(Table{tableOf(list)});
+        addCombined(combined, list);
     }
-    combined_->finish();
+    combined_ = std::make_unique<Table>(Table{combined.build()});
 }
 
 ValenceSentimentScorer::ValenceSentimentScorer(std::filesystem::path folder)
@@ -70,7 +76,7 @@ std::shared_ptr<const ValenceSentimentScorer> ValenceSentimentScorer::bundled() 
     return scorer;
 }
 
-const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
+const analysis::ValenceTable& ValenceSentimentScorer::tableFor(
     std::string_view languageHint) const {
     // Tables are only ever added, never replaced, so a reference stays valid once unlocked.
     const std::lock_guard lock(mutex_);
@@ -79,20 +85,17 @@ const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
         std::unique_ptr<Table> table;
         // Only a plain code names a file: a hint never reaches outside the folder.
         if (const auto file = LexiconFolder(*folder_).fileFor(languageHint))
-            if (auto list = readList(file.value()); list && list->language == languageHint) {
-                table = std::make_unique<Table>();
-                table->add(*list, analysis::ValenceTable::Addressing::known);
-                table->finish();
-            }
+            if (auto list = readList(file.value()); list && list->language == languageHint)
+                table = std::make_unique<Table>(Table{tableOf(*list)});
         it = byLanguage_.emplace(std::string(languageHint), std::move(table)).first;
     }
-    if (it != byLanguage_.end() && it->second) return *it->second;
+    if (it != byLanguage_.end() && it->second) return *it->second->compiled;
     if (!combined_) {
-        combined_ = std::make_unique<Table>();
-        for (const auto& list : readFolder(*folder_)) addCombined(*combined_, list);
-        combined_->finish();
+        analysis::ValenceTable::Builder combined;
+        for (const auto& list : readFolder(*folder_)) addCombined(combined, list);
+        combined_ = std::make_unique<Table>(Table{combined.build()});
     }
-    return *combined_;
+    return *combined_->compiled;
 }
 
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(

@@ -80,7 +80,7 @@ private:
 }  // namespace
 
 struct TermIndex::Builder::State {
-    Vocabulary vocabulary;
+    VocabularyBuilder vocabulary;
     std::vector<Kind> kindOrder;
     Kind kind = Kind::profanity;
     struct Node {
@@ -168,18 +168,19 @@ void TermIndex::Builder::add(std::string_view written, bool stem) {
     }
 }
 
-std::shared_ptr<const TermIndex> TermIndex::Builder::build(std::string language) {
+void TermIndex::Builder::write(BlobWriter& writer, std::string_view language) {
     State& s = *state_;
-    auto index = std::make_shared<TermIndex>();
-    TermIndex& t = *index;
-    t.language_ = std::move(language);
-    t.kindOrder_ = s.kindOrder;
+    writer.text(language);
+    std::vector<std::uint8_t> kinds;
+    for (Kind kind : s.kindOrder) kinds.push_back(std::uint8_t(kind));
+    writer.array(kinds);
+    s.vocabulary.write(writer);
 
     // The tree breadth first: each level sorted by parent, then word, so that every node's
     // children are contiguous and in word order.
     const std::size_t nodes = s.nodes.size();
-    std::vector<std::uint32_t> renumbered(nodes, 0), byNew(1, 0);
-    byNew.reserve(nodes);
+    std::vector<std::uint32_t> renumbered(nodes, 0);
+    std::uint32_t next = 1;
     for (std::uint32_t depth = 1; depth <= treeDepth; ++depth) {
         std::vector<std::uint32_t> level;
         for (std::uint32_t n = 1; n < nodes; ++n)
@@ -188,79 +189,151 @@ std::shared_ptr<const TermIndex> TermIndex::Builder::build(std::string language)
             const auto pa = renumbered[s.nodes[a].parent], pb = renumbered[s.nodes[b].parent];
             return pa != pb ? pa < pb : s.nodes[a].word < s.nodes[b].word;
         });
-        for (std::uint32_t n : level) {
-            renumbered[n] = std::uint32_t(byNew.size());
-            byNew.push_back(n);
+        for (std::uint32_t n : level) renumbered[n] = next++;
+    }
+    {
+        std::vector<std::uint32_t> nodeWord(nodes, 0), nodeParent(nodes, 0), children(nodes, 0);
+        std::vector<std::uint32_t> firstLevel(s.vocabulary.size(), 0), childBegin(nodes + 1, 0);
+        for (std::uint32_t n = 1; n < nodes; ++n) {
+            const std::uint32_t at = renumbered[n];
+            nodeWord[at] = s.nodes[n].word;
+            nodeParent[at] = renumbered[s.nodes[n].parent];
+            ++children[nodeParent[at]];
+            if (s.nodes[n].depth == 1) firstLevel[s.nodes[n].word] = at;
         }
+        childBegin[0] = 1;
+        for (std::size_t n = 0; n < nodes; ++n) childBegin[n + 1] = childBegin[n] + children[n];
+        writer.array(firstLevel);
+        writer.array(nodeWord);
+        writer.array(nodeParent);
+        writer.array(childBegin);
     }
-    t.nodeWord_.resize(nodes);
-    t.nodeParent_.resize(nodes);
-    t.childBegin_.assign(nodes + 1, 0);
-    t.firstLevel_.assign(s.vocabulary.size(), 0);
-    std::vector<std::uint32_t> children(nodes, 0);
-    for (std::uint32_t n = 1; n < nodes; ++n) {
-        const std::uint32_t at = renumbered[n];
-        t.nodeWord_[at] = s.nodes[n].word;
-        t.nodeParent_[at] = renumbered[s.nodes[n].parent];
-        ++children[t.nodeParent_[at]];
-        if (s.nodes[n].depth == 1) t.firstLevel_[s.nodes[n].word] = at;
-    }
-    t.childBegin_[0] = 1;
-    for (std::size_t n = 0; n < nodes; ++n) t.childBegin_[n + 1] = t.childBegin_[n] + children[n];
 
     // Entries grouped by node, in collection order within each.
     const std::size_t entries = s.entries.size();
-    t.entryBegin_.assign(nodes + 1, 0);
-    for (const auto& e : s.entries) ++t.entryBegin_[renumbered[e.node] + 1];
-    for (std::size_t n = 0; n < nodes; ++n) t.entryBegin_[n + 1] += t.entryBegin_[n];
-    std::vector<std::uint32_t> next(t.entryBegin_.begin(), t.entryBegin_.end() - 1);
+    std::vector<std::uint32_t> entryBegin(nodes + 1, 0);
+    for (const auto& e : s.entries) ++entryBegin[renumbered[e.node] + 1];
+    for (std::size_t n = 0; n < nodes; ++n) entryBegin[n + 1] += entryBegin[n];
     std::vector<std::uint32_t> slotOf(entries);
-    t.order_.resize(entries);
-    t.kindAndStem_.resize(entries);
-    std::vector<std::uint32_t> restSize(entries);
-    for (std::uint32_t o = 0; o < entries; ++o) {
-        const auto& e = s.entries[o];
-        const std::uint32_t slot = next[renumbered[e.node]]++;
-        slotOf[o] = slot;
-        t.order_[slot] = o;
-        t.kindAndStem_[slot] = e.kindAndStem;
-        restSize[slot] = e.restEnd - e.restBegin;
+    {
+        std::vector<std::uint32_t> cursor(entryBegin.begin(), entryBegin.end() - 1);
+        for (std::uint32_t o = 0; o < entries; ++o)
+            slotOf[o] = cursor[renumbered[s.entries[o].node]]++;
     }
-    t.restBegin_.assign(entries + 1, 0);
-    for (std::size_t slot = 0; slot < entries; ++slot)
-        t.restBegin_[slot + 1] = t.restBegin_[slot] + restSize[slot];
-    t.rest_.resize(s.rest.size());
-    PrefixTrie stems;
-    for (std::uint32_t o = 0; o < entries; ++o) {
-        const auto& e = s.entries[o];
-        std::copy(s.rest.begin() + e.restBegin, s.rest.begin() + e.restEnd,
-                  t.rest_.begin() + t.restBegin_[slotOf[o]]);
-        if (e.node == 0) stems.insert(s.vocabulary.word(s.rest[e.restBegin]), slotOf[o]);
+    writer.array(entryBegin);
+    {
+        std::vector<std::uint32_t> order(entries), restBegin(entries + 1, 0);
+        std::vector<std::uint8_t> kindAndStem(entries);
+        for (std::uint32_t o = 0; o < entries; ++o) {
+            const auto& e = s.entries[o];
+            order[slotOf[o]] = o;
+            kindAndStem[slotOf[o]] = e.kindAndStem;
+            restBegin[slotOf[o] + 1] = e.restEnd - e.restBegin;
+        }
+        for (std::size_t slot = 0; slot < entries; ++slot) restBegin[slot + 1] += restBegin[slot];
+        std::vector<std::uint32_t> rest(s.rest.size());
+        PrefixTrie stems;
+        for (std::uint32_t o = 0; o < entries; ++o) {
+            const auto& e = s.entries[o];
+            std::copy(s.rest.begin() + e.restBegin, s.rest.begin() + e.restEnd,
+                      rest.begin() + restBegin[slotOf[o]]);
+            if (e.node == 0) stems.insert(s.vocabulary.word(s.rest[e.restBegin]), slotOf[o]);
+        }
+        writer.array(order);
+        writer.array(kindAndStem);
+        writer.array(restBegin);
+        writer.array(rest);
+        FrozenPrefixTrie::write(stems, writer);
     }
-    t.stems_ = FrozenPrefixTrie(stems);
 
+    std::vector<Maskable> maskable;
+    std::u32string letters;
     for (std::uint32_t o : s.maskable) {
         const auto& e = s.entries[o];
         const std::uint32_t word = e.node == 0 ? s.rest[e.restBegin] : s.nodes[e.node].word;
-        const auto begin = std::uint32_t(t.maskableLetters_.size());
-        t.maskableLetters_ += codePoints(s.vocabulary.word(word));
-        t.maskable_.push_back({begin, std::uint32_t(t.maskableLetters_.size()), slotOf[o]});
+        const auto begin = std::uint32_t(letters.size());
+        letters += codePoints(s.vocabulary.word(word));
+        maskable.push_back({begin, std::uint32_t(letters.size()), slotOf[o]});
     }
-    t.maskableLetters_.shrink_to_fit();
-    t.maskable_.shrink_to_fit();
+    writer.array(maskable);
+    writer.array(std::span<const char32_t>(letters.data(), letters.size()));
 
-    t.writtenOrder_ = std::move(s.writtenOrder);
-    t.writtenBegin_ = std::move(s.writtenBegin);
-    t.writtenBegin_.push_back(std::uint32_t(s.writtenBytes.size()));
-    t.writtenBytes_ = std::move(s.writtenBytes);
-    t.writtenOrder_.shrink_to_fit();
-    t.writtenBegin_.shrink_to_fit();
-    t.writtenBytes_.shrink_to_fit();
-
-    t.vocabulary_ = std::move(s.vocabulary);
-    t.vocabulary_.shrink();
+    std::vector<std::uint32_t> writtenBegin = s.writtenBegin;
+    writtenBegin.push_back(std::uint32_t(s.writtenBytes.size()));
+    writer.array(s.writtenOrder);
+    writer.array(writtenBegin);
+    writer.text(s.writtenBytes);
     state_ = std::make_unique<State>();
+}
+
+std::shared_ptr<const TermIndex> TermIndex::Builder::build(std::string_view language) {
+    BlobWriter writer;
+    write(writer, language);
+    auto [keeper, bytes] = ownedBlob(writer);
+    return read(bytes, std::move(keeper), false);
+}
+
+std::shared_ptr<const TermIndex> TermIndex::read(std::span<const std::byte> bytes,
+                                                 BlobKeeper keeper, bool check) {
+    auto index = std::make_shared<TermIndex>();
+    BlobReader reader(bytes);
+    if (!index->read(reader, check)) return nullptr;
+    index->keeper_ = std::move(keeper);
     return index;
+}
+
+bool TermIndex::read(BlobReader& reader, bool check) {
+    std::string_view language;
+    std::span<const std::uint8_t> kinds;
+    if (!reader.text(language) || !reader.array(kinds)) return false;
+    language_ = std::string(language);
+    for (std::uint8_t kind : kinds) {
+        if (kind >= allToneSignalKinds.size()) return false;
+        kindOrder_.push_back(Kind(kind));
+    }
+    if (!vocabulary_.read(reader, check) || !reader.array(firstLevel_) ||
+        !reader.array(nodeWord_) || !reader.array(nodeParent_) || !reader.array(childBegin_) ||
+        !reader.array(entryBegin_) || !reader.array(order_) || !reader.array(kindAndStem_) ||
+        !reader.array(restBegin_) || !reader.array(rest_) ||
+        !stems_.read(reader, check, std::uint32_t(order_.size())) || !reader.array(maskable_) ||
+        !reader.array(maskableLetters_) || !reader.array(writtenOrder_) ||
+        !reader.array(writtenBegin_) || !reader.array(writtenBytes_))
+        return false;
+    return !check || consistent();
+}
+
+// Whether every number points where it may: a damaged file must not make a search read out of
+// bounds or walk in circles.
+bool TermIndex::consistent() const {
+    const auto nondecreasing = [](std::span<const std::uint32_t> values, std::size_t limit) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if ((i > 0 && values[i] < values[i - 1]) || values[i] > limit) return false;
+        return true;
+    };
+    const auto below = [](std::span<const std::uint32_t> values, std::size_t limit) {
+        for (std::uint32_t value : values)
+            if (value >= limit) return false;
+        return true;
+    };
+    const std::size_t nodes = nodeWord_.size(), entries = order_.size(), words = vocabulary_.size();
+    if (nodes == 0 || nodeParent_.size() != nodes || childBegin_.size() != nodes + 1 ||
+        entryBegin_.size() != nodes + 1 || firstLevel_.size() != words ||
+        kindAndStem_.size() != entries || restBegin_.size() != entries + 1 ||
+        entryBegin_.front() != 0 || entryBegin_.back() != entries || restBegin_.front() != 0 ||
+        restBegin_.back() != rest_.size() || writtenBegin_.size() != writtenOrder_.size() + 1)
+        return false;
+    if (!below(firstLevel_, nodes) || !below(nodeWord_.subspan(1), words) || !below(rest_, words) ||
+        !nondecreasing(childBegin_, nodes) || !nondecreasing(entryBegin_, entries) ||
+        !nondecreasing(restBegin_, rest_.size()) ||
+        !nondecreasing(writtenBegin_, writtenBytes_.size()))
+        return false;
+    for (std::size_t n = 1; n < nodes; ++n)
+        if (nodeParent_[n] >= n) return false;  // parents come first: every walk up ends
+    for (std::uint8_t kindAndStem : kindAndStem_)
+        if ((kindAndStem & ~stemFlag) >= allToneSignalKinds.size()) return false;
+    for (const Maskable& m : maskable_)
+        if (m.begin > m.end || m.end > maskableLetters_.size() || m.slot >= entries) return false;
+    return true;
 }
 
 std::uint32_t TermIndex::childOf(std::uint32_t node, std::uint32_t word) const {
@@ -344,8 +417,8 @@ std::optional<TermIndex::Found> TermIndex::firstMaskedProfanity(const TokenList&
         for (const Maskable& entry : maskable_) {
             const std::uint32_t order = order_[entry.slot];
             if (found && order >= found->order) continue;
-            const std::u32string_view letters =
-                std::u32string_view(maskableLetters_).substr(entry.begin, entry.end - entry.begin);
+            const std::u32string_view letters(maskableLetters_.data() + entry.begin,
+                                              entry.end - entry.begin);
             if (spells(masked, letters, kindAndStem_[entry.slot] & stemFlag))
                 found = Found{order, entry.slot};
         }
@@ -363,7 +436,8 @@ std::string TermIndex::written(std::uint32_t slot) const {
     const auto it = std::lower_bound(writtenOrder_.begin(), writtenOrder_.end(), order);
     if (it != writtenOrder_.end() && *it == order) {
         const auto i = std::size_t(it - writtenOrder_.begin());
-        return writtenBytes_.substr(writtenBegin_[i], writtenBegin_[i + 1] - writtenBegin_[i]);
+        return std::string(writtenBytes_.data() + writtenBegin_[i],
+                           writtenBegin_[i + 1] - writtenBegin_[i]);
     }
     std::vector<std::uint32_t> words;
     for (std::uint32_t node = nodeOf(slot); node != 0; node = nodeParent_[node])

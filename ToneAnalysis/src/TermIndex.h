@@ -5,8 +5,10 @@
 // keeps only the numbers of its words below its node. A text is matched in one pass over its
 // words, each looked up once. An entry's written form is kept only where it is not its words
 // joined by spaces ("you're an idiot", "Du Trottel"); otherwise it is put together again when
-// a signal shows it.
+// a signal shows it. The arrays are views into one block of bytes: the index's own, or part of
+// a file of compiled lists mapped read-only.
 
+#include "Blob.h"
 #include "PrefixTrie.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Lexicon.h"
@@ -66,6 +68,11 @@ public:
     /// The "language" value of the file it was read from.
     const std::string& language() const { return language_; }
 
+    /// Views an index `Builder::write` wrote into `bytes`, which `keeper` keeps alive; with
+    /// `check`, null unless every number in it is within bounds (bytes read from a file).
+    static std::shared_ptr<const TermIndex> read(std::span<const std::byte> bytes,
+                                                 BlobKeeper keeper, bool check);
+
 private:
     /// Whether the entry in `slot` matches at word `at`, whose first `known` words the tree
     /// matched.
@@ -74,32 +81,36 @@ private:
     std::uint32_t childOf(std::uint32_t node, std::uint32_t word) const;
     std::uint32_t nodeOf(std::uint32_t slot) const;
 
+    bool read(BlobReader& reader, bool check);
+    bool consistent() const;
+
+    BlobKeeper keeper_;
     std::string language_;
-    Vocabulary vocabulary_;
     std::vector<ToneSignal::Kind> kindOrder_;
+    Vocabulary vocabulary_;
     // The tree, breadth first; node 0 is the root, never anyone's child.
-    std::vector<std::uint32_t> firstLevel_;  // by word number: its node, or 0
-    std::vector<std::uint32_t> nodeWord_;    // the word that leads to each node
-    std::vector<std::uint32_t> nodeParent_;
-    std::vector<std::uint32_t> childBegin_;  // each node's children, and the end
-    std::vector<std::uint32_t> entryBegin_;  // each node's entries (slots), and the end
+    std::span<const std::uint32_t> firstLevel_;  // by word number: its node, or 0
+    std::span<const std::uint32_t> nodeWord_;    // the word that leads to each node
+    std::span<const std::uint32_t> nodeParent_;
+    std::span<const std::uint32_t> childBegin_;  // each node's children, and the end
+    std::span<const std::uint32_t> entryBegin_;  // each node's entries (slots), and the end
     // Entries by slot: grouped by node, in collection order within a node. The root holds the
     // stems of one word, found through `stems_`.
-    std::vector<std::uint32_t> order_;       // the entry's place in collection order
-    std::vector<std::uint8_t> kindAndStem_;  // the kind, and 0x80 for a stem
-    std::vector<std::uint32_t> restBegin_;   // its words below its node, and the end
-    std::vector<std::uint32_t> rest_;
+    std::span<const std::uint32_t> order_;       // the entry's place in collection order
+    std::span<const std::uint8_t> kindAndStem_;  // the kind, and 0x80 for a stem
+    std::span<const std::uint32_t> restBegin_;   // its words below its node, and the end
+    std::span<const std::uint32_t> rest_;
     FrozenPrefixTrie stems_;
     // One-word profanity entries as code points, for masked words, in collection order.
     struct Maskable {
         std::uint32_t begin, end, slot;
     };
-    std::vector<Maskable> maskable_;
-    std::u32string maskableLetters_;
+    std::span<const Maskable> maskable_;
+    std::span<const char32_t> maskableLetters_;
     // Written forms that are not the words joined by spaces, by place in collection order.
-    std::vector<std::uint32_t> writtenOrder_;
-    std::vector<std::uint32_t> writtenBegin_;  // and the end
-    std::string writtenBytes_;
+    std::span<const std::uint32_t> writtenOrder_;
+    std::span<const std::uint32_t> writtenBegin_;  // and the end
+    std::span<const char> writtenBytes_;
 };
 
 class TermIndex::Builder {
@@ -118,7 +129,10 @@ public:
     /// A category's words, then its stems.
     void add(const TermSet& set, ToneSignal::Kind kind);
 
-    std::shared_ptr<const TermIndex> build(std::string language = {});
+    /// Writes the index of what was added.
+    void write(BlobWriter& writer, std::string_view language = {});
+    /// The index of what was added, in bytes of its own.
+    std::shared_ptr<const TermIndex> build(std::string_view language = {});
 
 private:
     struct State;

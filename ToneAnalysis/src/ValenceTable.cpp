@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -263,7 +265,7 @@ struct Walk {
 
 }  // namespace
 
-ValenceTable::Role& ValenceTable::roleFor(std::string_view word) {
+ValenceTable::Role& ValenceTable::Builder::roleFor(std::string_view word) {
     const std::uint32_t id = vocabulary_.intern(word);
     if (id >= roleOfWord_.size()) roleOfWord_.resize(id + 1, Vocabulary::none);
     if (roleOfWord_[id] == Vocabulary::none) {
@@ -273,7 +275,7 @@ ValenceTable::Role& ValenceTable::roleFor(std::string_view word) {
     return roles_[roleOfWord_[id]];
 }
 
-void ValenceTable::add(const ValenceList& list, Addressing addressing) {
+void ValenceTable::Builder::add(const ValenceList& list, Addressing addressing) {
     const auto give = [&](const std::string& entry, Role::Kind kind, double value) {
         if (auto word = singleWord(entry)) {
             Role& role = roleFor(*word);
@@ -284,7 +286,7 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     for (const auto& [entry, value] : list.words) give(entry, Role::valence, value);
     for (const auto& [entry, value] : list.stems)
         if (auto word = singleWord(entry)) {
-            addedStems_.insert(*word, std::uint32_t(stemRoles_.size()));
+            stems_.insert(*word, std::uint32_t(stemRoles_.size()));
             stemRoles_.push_back({Role::valence, false, true, -1, value, 0});
         }
     for (const auto& entry : list.negators) give(entry, Role::negator, 0);
@@ -318,18 +320,19 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     }
     // A one-word entry flags its word; a phrase is matched word by word where it may begin.
     const auto flagOrKeep = [&](const std::vector<std::string>& entries, bool Role::*field,
-                                ListedPhrases& phrases) {
+                                std::vector<std::uint32_t>& phraseWords,
+                                std::vector<std::uint32_t>& phraseEnds) {
         for (const auto& entry : entries) {
             const EntryWords& words = wordsOf(entry);
             if (words.size() == 1) roleFor(words[0]).*field = true;
             if (words.size() < 2) continue;
             for (std::size_t i = 0; i < words.size(); ++i)
-                phrases.words.push_back(vocabulary_.intern(words[i]));
-            phrases.ends.push_back(std::uint32_t(phrases.words.size()));
+                phraseWords.push_back(vocabulary_.intern(words[i]));
+            phraseEnds.push_back(std::uint32_t(phraseWords.size()));
         }
     };
-    flagOrKeep(list.deadlines, &Role::deadline, deadlinePhrases_);
-    flagOrKeep(list.repeats, &Role::repeat, repeatPhrases_);
+    flagOrKeep(list.deadlines, &Role::deadline, deadlineWords_, deadlineEnds_);
+    flagOrKeep(list.repeats, &Role::repeat, repeatWords_, repeatEnds_);
     std::vector<std::uint32_t> rest;
     const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
         const EntryWords& words = wordsOf(entry);
@@ -350,33 +353,7 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     for (const auto& [entry, value] : list.directives) addPhrase(entry, value, true);
 }
 
-void ValenceTable::finish() {
-    resolveStems();
-    stems_ = FrozenPrefixTrie(addedStems_);
-    addedStems_ = PrefixTrie();
-    phrases_.finish();
-    zero_ = vocabulary_.find("0");
-    vocabulary_.shrink();
-    roleOfWord_.resize(vocabulary_.size(), Vocabulary::none);
-    roleOfWord_.shrink_to_fit();
-    roles_.shrink_to_fit();
-    stemRoles_.shrink_to_fit();
-    for (ListedPhrases* phrases : {&deadlinePhrases_, &repeatPhrases_}) {
-        phrases->words.shrink_to_fit();
-        phrases->ends.shrink_to_fit();
-    }
-}
-
-template <class Trie>
-const Role* ValenceTable::stemRole(const Trie& stems, const TokenList& text, std::size_t at) const {
-    const Role* found = nullptr;
-    stems.eachPrefix(text.word(at), [&](std::size_t length, std::span<const std::uint32_t> ids) {
-        if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
-    });
-    return found;
-}
-
-void ValenceTable::resolveStems() {
+void ValenceTable::Builder::resolveStems() {
     // Whether a word's valence comes from a stem depends only on the stems of every list, so
     // it is settled once, when the last list is in: a list's own words override a valence
     // from a stem and an absent one alike.
@@ -385,11 +362,104 @@ void ValenceTable::resolveStems() {
         Role& role = roles_[roleOfWord_[id]];
         if (role.kind != Role::none && !role.fromStem) continue;
         const TokenList alone = tokenize(vocabulary_.word(id));
-        const Role* stem = alone.size() == 1 ? stemRole(addedStems_, alone, 0) : nullptr;
+        const Role* stem = nullptr;
+        if (alone.size() == 1)
+            stems_.eachPrefix(alone.word(0),
+                              [&](std::size_t length, std::span<const std::uint32_t> ids) {
+                                  if (alone.boundaryAt(0, length)) stem = &stemRoles_[ids.front()];
+                              });
         role.kind = stem ? Role::valence : Role::none;
         role.value = stem ? stem->value : 0;
         role.fromStem = stem != nullptr;
     }
+}
+
+void ValenceTable::Builder::write(BlobWriter& writer) {
+    resolveStems();
+    vocabulary_.write(writer);
+    std::vector<std::uint32_t> roleOfWord = roleOfWord_;
+    roleOfWord.resize(vocabulary_.size(), Vocabulary::none);
+    writer.array(roleOfWord);
+    writer.array(roles_);
+    writer.array(stemRoles_);
+    FrozenPrefixTrie::write(stems_, writer);
+    phrases_.write(writer);
+    writer.array(deadlineWords_);
+    writer.array(deadlineEnds_);
+    writer.array(repeatWords_);
+    writer.array(repeatEnds_);
+    writer.number(vocabulary_.find("0"));
+    *this = Builder();
+}
+
+std::shared_ptr<const ValenceTable> ValenceTable::Builder::build() {
+    BlobWriter writer;
+    write(writer);
+    auto [keeper, bytes] = ownedBlob(writer);
+    return read(bytes, std::move(keeper), false);
+}
+
+std::shared_ptr<const ValenceTable> ValenceTable::read(std::span<const std::byte> bytes,
+                                                       BlobKeeper keeper, bool check) {
+    auto table = std::make_shared<ValenceTable>();
+    BlobReader reader(bytes);
+    std::uint64_t zero = 0;
+    if (!table->vocabulary_.read(reader, check) || !reader.array(table->roleOfWord_) ||
+        !reader.array(table->roles_) || !reader.array(table->stemRoles_) ||
+        !table->stems_.read(reader, check, std::uint32_t(table->stemRoles_.size())) ||
+        !table->phrases_.read(reader, check) || !reader.array(table->deadlinePhrases_.words) ||
+        !reader.array(table->deadlinePhrases_.ends) || !reader.array(table->repeatPhrases_.words) ||
+        !reader.array(table->repeatPhrases_.ends) || !reader.number(zero))
+        return nullptr;
+    table->zero_ = std::uint32_t(zero);
+    if (check && !table->consistent()) return nullptr;
+    table->keeper_ = std::move(keeper);
+    return table;
+}
+
+// Whether every number points where it may and every flag is a flag: a damaged file must not
+// make scoring read out of bounds.
+bool ValenceTable::consistent() const {
+    const std::size_t words = vocabulary_.size();
+    if (roleOfWord_.size() != words || (zero_ != Vocabulary::none && zero_ >= words)) return false;
+    for (std::uint32_t role : roleOfWord_)
+        if (role != Vocabulary::none && role >= roles_.size()) return false;
+    static constexpr std::size_t flags[] = {
+        offsetof(Role, curt),          offsetof(Role, fromStem),   offsetof(Role, pressure),
+        offsetof(Role, conditional),   offsetof(Role, directive),  offsetof(Role, pointer),
+        offsetof(Role, interrogative), offsetof(Role, rhetorical), offsetof(Role, probing),
+        offsetof(Role, order),         offsetof(Role, deadline),   offsetof(Role, softener),
+        offsetof(Role, reader),        offsetof(Role, speaker),    offsetof(Role, authority),
+        offsetof(Role, repeat),        offsetof(Role, thing)};
+    for (std::span<const Role> roles : {roles_, stemRoles_})
+        for (const Role& role : roles) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&role);
+            if (bytes[offsetof(Role, kind)] > Role::contrast) return false;
+            for (std::size_t flag : flags)
+                if (bytes[flag] > 1) return false;
+            std::int32_t phrases;
+            std::memcpy(&phrases, bytes + offsetof(Role, phrases), sizeof phrases);
+            if (phrases < -1 || (phrases >= 0 && std::size_t(phrases) >= phrases_.groups()))
+                return false;
+        }
+    for (const ListedPhrases* listed : {&deadlinePhrases_, &repeatPhrases_}) {
+        std::uint32_t previous = 0;
+        for (std::uint32_t end : listed->ends) {
+            if (end < previous || end > listed->words.size()) return false;
+            previous = end;
+        }
+        for (std::uint32_t word : listed->words)
+            if (word >= words) return false;
+    }
+    return true;
+}
+
+const Role* ValenceTable::stemRole(const TokenList& text, std::size_t at) const {
+    const Role* found = nullptr;
+    stems_.eachPrefix(text.word(at), [&](std::size_t length, std::span<const std::uint32_t> ids) {
+        if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
+    });
+    return found;
 }
 
 const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::size_t at) const {
@@ -408,7 +478,7 @@ const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::siz
         if (role.kind == Role::none && beginsMaskedWord(text, at)) return masked;
         return role;
     }
-    const Role* stem = stemRole(stems_, text, at);
+    const Role* stem = stemRole(text, at);
     if (stem) return *stem;
     return beginsMaskedWord(text, at) ? masked : noRole;
 }

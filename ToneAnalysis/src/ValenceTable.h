@@ -2,8 +2,11 @@
 // One language's valence lists (or all of them together), compiled for scoring a paragraph
 // by the rules that ValenceSentimentScorer documents. Every word of the lists is numbered once
 // (a Vocabulary); a paragraph's words are looked up once, and roles, phrases, deadlines and
-// warnings are found by those numbers.
+// warnings are found by those numbers. `ValenceTable::Builder` compiles lists; the table views
+// the result in one block of bytes, its own or part of a file of compiled lists mapped
+// read-only.
 
+#include "Blob.h"
 #include "PhraseIndex.h"
 #include "PrefixTrie.h"
 #include "TextScan.h"
@@ -11,6 +14,8 @@
 #include "Vocabulary.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +24,15 @@ namespace tone::analysis {
 
 class ValenceTable {
 public:
+    class Builder;
     /// Whether a list's `reader` and `speaker` words count.
     enum class Addressing { known, ignored };
-    /// Adds a list; a word that an earlier list gave a role keeps that role.
-    void add(const ValenceList& list, Addressing addressing);
-    /// Completes the table after the last `add`: words that only a listed beginning gives a
-    /// valence get it, and what was built is compacted.
-    void finish();
+
+    /// Views a table `Builder::write` wrote into `bytes`, which `keeper` keeps alive; with
+    /// `check`, null unless every number and flag in it is within bounds (bytes read from a
+    /// file).
+    static std::shared_ptr<const ValenceTable> read(std::span<const std::byte> bytes,
+                                                    BlobKeeper keeper, bool check);
 
     /// The score, -1...1, of the first `count` words of `text`, whose original spelling is
     /// `paragraph`.
@@ -61,15 +68,11 @@ private:
     /// The numbers of a paragraph's words in the vocabulary.
     using Ids = std::vector<std::uint32_t>;
 
-    /// The role of a word, made when the word has none yet.
-    Role& roleFor(std::string_view word);
+    bool consistent() const;
     /// The role of word `at`: its own entry, else its longest listed beginning's.
     const Role& roleOf(const TokenList& text, const Ids& ids, std::size_t at) const;
     /// The stem role of word `at`, if a listed beginning matches it.
-    template <class Trie>
-    const Role* stemRole(const Trie& stems, const TokenList& text, std::size_t at) const;
-    /// Gives entries that only begin phrases or read curt the valence of their stem.
-    void resolveStems();
+    const Role* stemRole(const TokenList& text, std::size_t at) const;
     /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
     /// when none does.
     struct PhraseMatch {
@@ -109,23 +112,47 @@ private:
 
     /// Phrases of words matched one by one: deadlines and warnings of a next time.
     struct ListedPhrases {
-        std::vector<std::uint32_t> words;
-        std::vector<std::uint32_t> ends;  // where each phrase ends in `words`
+        std::span<const std::uint32_t> words;
+        std::span<const std::uint32_t> ends;  // where each phrase ends in `words`
         /// Whether one stands at word `at`; the word "0" (number `zero`) stands for any number.
         bool at(const TokenList& text, const Ids& ids, std::size_t at, std::size_t count,
                 std::uint32_t zero) const;
     };
 
+    BlobKeeper keeper_;
     Vocabulary vocabulary_;
-    std::vector<std::uint32_t> roleOfWord_;  // by word number: its place in `roles_`, or none
-    std::vector<Role> roles_;
-    std::vector<Role> stemRoles_;
-    PrefixTrie addedStems_;  // while lists are added
+    std::span<const std::uint32_t> roleOfWord_;  // by word number: its place in `roles_`, or none
+    std::span<const Role> roles_;
+    std::span<const Role> stemRoles_;
     FrozenPrefixTrie stems_;
     PhraseIndex phrases_;  // a group per first word
     ListedPhrases deadlinePhrases_;
     ListedPhrases repeatPhrases_;
     std::uint32_t zero_ = Vocabulary::none;  // the number of the word "0"
+};
+
+class ValenceTable::Builder {
+public:
+    /// Adds a list; a word that an earlier list gave a role keeps that role.
+    void add(const ValenceList& list, Addressing addressing);
+    /// Writes the table of every list added: words that only a listed beginning gives a
+    /// valence get it now.
+    void write(BlobWriter& writer);
+    /// The same table in bytes of its own.
+    std::shared_ptr<const ValenceTable> build();
+
+private:
+    /// The role of a word, made when the word has none yet.
+    Role& roleFor(std::string_view word);
+    void resolveStems();
+
+    VocabularyBuilder vocabulary_;
+    std::vector<std::uint32_t> roleOfWord_;
+    std::vector<Role> roles_;
+    std::vector<Role> stemRoles_;
+    PrefixTrie stems_;
+    PhraseIndex::Builder phrases_;
+    std::vector<std::uint32_t> deadlineWords_, deadlineEnds_, repeatWords_, repeatEnds_;
 };
 
 }  // namespace tone::analysis

@@ -1,10 +1,13 @@
 #pragma once
 // The words of one word list, each stored once and numbered: tables key their entries by these
-// numbers, and a text's words are looked up once per table.
+// numbers, and a text's words are looked up once per table. `VocabularyBuilder` numbers the
+// words while a table is compiled; `Vocabulary` views the result in the table's bytes.
 
+#include "Blob.h"
 #include "TextScan.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +19,6 @@ public:
     /// The number of a word that is not in the vocabulary.
     static constexpr std::uint32_t none = UINT32_MAX;
 
-    /// The number of `word`, added when new.
-    std::uint32_t intern(std::string_view word);
     /// The number of `word`, or `none`; `hash` is its `WordHash`.
     std::uint32_t find(std::string_view word, std::size_t hash) const;
     std::uint32_t find(std::string_view word) const { return find(word, WordHash{}(word)); }
@@ -26,20 +27,41 @@ public:
     void lookUp(const TokenList& text, std::size_t count, std::vector<std::uint32_t>& out) const;
 
     std::string_view word(std::uint32_t id) const {
-        return std::string_view(bytes_).substr(starts_[id], starts_[id + 1] - starts_[id]);
+        return std::string_view(bytes_.data() + starts_[id], starts_[id + 1] - starts_[id]);
     }
-    std::size_t size() const { return hashes_.size(); }
+    std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
 
-    /// Gives back the room kept for growth.
-    void shrink();
+    /// Views a vocabulary that `VocabularyBuilder::write` wrote; with `check`, false unless
+    /// every number in it is within bounds.
+    bool read(BlobReader& reader, bool check);
 
 private:
+    std::span<const char> bytes_;
+    std::span<const std::uint32_t> starts_;  // where each word begins in `bytes_`, and the end
+    // Open addressing: the low half of a word's hash above its number + 1; 0 for an empty slot.
+    std::span<const std::uint64_t> slots_;
+};
+
+class VocabularyBuilder {
+public:
+    /// The number of `word`, added when new.
+    std::uint32_t intern(std::string_view word);
+    /// The number of `word`, or `Vocabulary::none`.
+    std::uint32_t find(std::string_view word) const;
+    std::string_view word(std::uint32_t id) const {
+        return std::string_view(bytes_).substr(starts_[id], starts_[id + 1] - starts_[id]);
+    }
+    std::size_t size() const { return starts_.size() - 1; }
+
+    void write(BlobWriter& writer) const;
+
+private:
+    std::uint32_t find(std::string_view word, std::size_t hash) const;
     void grow();
 
-    std::string bytes_;                     // every word, one after another
-    std::vector<std::uint32_t> starts_{0};  // where each word begins in `bytes_`, and the end
-    std::vector<std::uint32_t> hashes_;     // the low bits of each word's hash
-    std::vector<std::uint32_t> slots_;      // open addressing: a word's number + 1, or 0
+    std::string bytes_;
+    std::vector<std::uint32_t> starts_{0};
+    std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace tone::analysis

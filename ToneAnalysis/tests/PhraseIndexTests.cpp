@@ -8,7 +8,7 @@ using namespace tone::analysis;
 
 namespace {
 
-Vocabulary vocabulary;
+VocabularyBuilder vocabulary;
 
 // The numbers of a text's words, each numbered when new.
 std::vector<std::uint32_t> words(std::string_view text) {
@@ -21,7 +21,7 @@ std::vector<std::uint32_t> words(std::string_view text) {
 // The numbers of a text's words as a table looks them up.
 std::vector<std::uint32_t> lookedUp(const TokenList& text) {
     std::vector<std::uint32_t> out;
-    vocabulary.lookUp(text, text.size(), out);
+    for (std::size_t i = 0; i < text.size(); ++i) out.push_back(vocabulary.find(text.word(i)));
     return out;
 }
 
@@ -30,17 +30,22 @@ std::vector<std::uint32_t> lookedUp(const TokenList& text) {
 TEST(PhraseIndex, FindsTheLongestPhraseThatTheWordBegins) {
     // Phrases of "you", as the valence lists hold them: sharing their second and third words,
     // added shortest first, and two of one length.
+    PhraseIndex::Builder builder;
+    const auto you = builder.newGroup();
+    const auto other = builder.newGroup();
+    builder.add(you, words("can"), {-0.1, false});
+    builder.add(you, words("can not be serious"), {-0.9, false});
+    builder.add(you, words("can not"), {-0.4, true});
+    builder.add(you, words("never listen"), {-0.6, false});
+    builder.add(you, words("never learn"), {-0.7, false});
+    builder.add(you, words("never listen"), {-0.2, false});  // a second of one length: tried later
+    builder.add(other, words("can"), {0.5, false});
+    BlobWriter writer;
+    builder.write(writer);
+    const auto blob = writer.take();
+    BlobReader reader(std::as_bytes(std::span(blob)));
     PhraseIndex index;
-    const auto you = index.newGroup();
-    const auto other = index.newGroup();
-    index.add(you, words("can"), {-0.1, false});
-    index.add(you, words("can not be serious"), {-0.9, false});
-    index.add(you, words("can not"), {-0.4, true});
-    index.add(you, words("never listen"), {-0.6, false});
-    index.add(you, words("never learn"), {-0.7, false});
-    index.add(you, words("never listen"), {-0.2, false});  // a second of one length: tried later
-    index.add(other, words("can"), {0.5, false});
-    index.finish();
+    ASSERT_TRUE(index.read(reader, true));
     struct Case {
         const char* text;
         std::size_t count;  // words that count; 0: all

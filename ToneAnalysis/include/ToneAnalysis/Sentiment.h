@@ -21,7 +21,8 @@ namespace tone {
 
 namespace analysis {
 struct TokenList;
-}
+class ValenceTable;
+}  // namespace analysis
 
 class SentimentScoring {
 public:
@@ -241,7 +242,7 @@ public:
 
 private:
     struct Table;
-    const Table& tableFor(std::string_view languageHint) const;
+    const analysis::ValenceTable& tableFor(std::string_view languageHint) const;
 
     std::optional<std::filesystem::path> folder_;  // read on demand when set
     mutable std::mutex mutex_;                     // guards the tables read on demand
