@@ -23,16 +23,24 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace {
 
-long residentKB() {
+// A line of /proc/self/status in kB: "VmRSS", or its parts "RssAnon" (the heap) and "RssFile"
+// (mapped files, shared with other processes).
+long statusKB(std::string_view key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+            return std::atol(line.c_str() + key.size() + 1);
     return -1;
+}
+
+long residentKB() {
+    return statusKB("VmRSS");
 }
 
 // Page faults the calling thread took: on a virtual machine each costs tens of microseconds,
@@ -118,9 +126,10 @@ int main(int argc, char** argv) {
     Worker worker;
     const tone::LexiconToneAnalyzer analyzer;
     const long idle = residentKB();
-    std::printf("%-8s %12s %8s %12s %12s %12s\n", "step", "first (ms)", "faults", "second (ms)",
-                "RSS (kB)", "over idle");
-    std::printf("%-8s %12s %8s %12s %12ld %12d\n", "idle", "-", "-", "-", idle, 0);
+    const long idleFile = statusKB("RssFile");
+    std::printf("%-8s %12s %8s %12s %12s %12s %12s\n", "step", "first (ms)", "faults",
+                "second (ms)", "RSS (kB)", "over idle", "of it files");
+    std::printf("%-8s %12s %8s %12s %12ld %12d %12d\n", "idle", "-", "-", "-", idle, 0, 0);
     const auto step = [&](const std::string& name, const std::string& language,
                           const std::string& first, const std::string& second) {
         double firstMs = 0, secondMs = 0;
@@ -136,8 +145,8 @@ int main(int argc, char** argv) {
             secondMs = threadCpuMs() - start;
         });
         const long rss = residentKB();
-        std::printf("%-8s %12.1f %8ld %12.2f %12ld %12ld\n", name.c_str(), firstMs, faults,
-                    secondMs, rss, rss - idle);
+        std::printf("%-8s %12.1f %8ld %12.2f %12ld %12ld %12ld\n", name.c_str(), firstMs, faults,
+                    secondMs, rss, rss - idle, statusKB("RssFile") - idleFile);
         std::fflush(stdout);
     };
     const auto unknown = [&] { step("unknown", "", "Fix it by noon.", "You idiot"); };

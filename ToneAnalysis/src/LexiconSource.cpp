@@ -1,5 +1,6 @@
 #include "ToneAnalysis/LexiconSource.h"
 
+#include "CompiledLists.h"
 #include "ListDecoding.h"
 #include "TermIndex.h"
 
@@ -39,23 +40,6 @@ std::shared_ptr<const analysis::TermIndex> compiledFile(const std::filesystem::p
     return compileLexiconFile(bytes.view(), onlyHostile);
 }
 
-ToneSignal::Kind kindOf(analysis::Category category) {
-    using Kind = ToneSignal::Kind;
-    switch (category) {
-        case analysis::Category::profanity:
-            return Kind::profanity;
-        case analysis::Category::insults:
-            return Kind::insult;
-        case analysis::Category::secondPersonAccusations:
-            return Kind::secondPersonAccusation;
-        case analysis::Category::absolutes:
-            return Kind::absolute;
-        case analysis::Category::passiveAggressive:
-            return Kind::passiveAggressive;
-    }
-    return Kind::profanity;
-}
-
 }  // namespace
 
 struct LexiconFolderSource::Cached {
@@ -88,15 +72,43 @@ std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::own(
     if (!file) return nullptr;
     const auto stamp = stampOf(file.value());
     if (!known || known->stamp != stamp)
-        known = std::make_shared<const Cached>(
-            Cached{stamp, stamp ? compiledFile(file.value(), false) : nullptr});
+        known = std::make_shared<const Cached>(Cached{stamp, stamp ? load(file.value()) : nullptr});
     std::lock_guard lock(mutex_);
     cache_[std::string(language)] = Checked{known, now};
     return known->index;
 }
 
+const analysis::CompiledLists* LexiconFolderSource::compiled() const {
+    std::call_once(compiledOnce_,
+                   [this] { compiled_ = analysis::CompiledLists::open(folder_.folder()); });
+    return compiled_.get();
+}
+
+std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::load(
+    const std::filesystem::path& file) const {
+    using Kind = analysis::CompiledLists::Kind;
+    if (const auto* lists = compiled())
+        if (const auto* item = lists->find(Kind::lexicon, file.filename().string()))
+            if (item->sources.size() == 1 && analysis::digestFile(file) == item->sources[0].second)
+                if (const auto bytes = lists->checkedBytes(*item); !bytes.empty())
+                    if (auto index = analysis::TermIndex::read(bytes, lists->keeper(), true))
+                        return index;
+    return compiledFile(file, false);
+}
+
+std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::compiledFallback() const {
+    using Kind = analysis::CompiledLists::Kind;
+    const auto* lists = compiled();
+    const auto* item = lists ? lists->find(Kind::fallback, "") : nullptr;
+    if (!item || item->sources != analysis::digestFolder(folder_.folder())) return nullptr;
+    const auto bytes = lists->checkedBytes(*item);
+    if (bytes.empty()) return nullptr;
+    return analysis::TermIndex::read(bytes, lists->keeper(), true);
+}
+
 std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::fallback() const {
     std::call_once(fallbackOnce_, [this] {
+        if ((fallback_ = compiledFallback())) return;
         // The files LexiconFolder::all() reads, in the same order.
         std::vector<std::shared_ptr<const analysis::TermIndex>> indexes;
         std::error_code ec;
@@ -148,15 +160,10 @@ std::shared_ptr<const analysis::TermIndex> compileLexiconFile(std::string_view b
                                                               bool onlyHostile) {
     const auto scan = analysis::LexiconScan::check(bytes);
     if (!scan) return nullptr;
-    analysis::TermIndex::Builder builder;
-    for (const auto category : analysis::analysisOrder) {
-        if (onlyHostile && category != analysis::Category::profanity &&
-            category != analysis::Category::insults)
-            continue;
-        builder.category(kindOf(category));
-        scan->each(category, [&](std::string_view entry, bool stem) { builder.add(entry, stem); });
-    }
-    return builder.build(scan->language());
+    analysis::BlobWriter writer;
+    analysis::writeLexiconIndex(*scan, onlyHostile, writer);
+    auto [keeper, blob] = analysis::ownedBlob(writer);
+    return analysis::TermIndex::read(blob, std::move(keeper), false);
 }
 
 }  // namespace tone

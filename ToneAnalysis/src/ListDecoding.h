@@ -6,6 +6,7 @@
 #include "JsonReader.h"
 #include "ToneAnalysis/Lexicon.h"
 #include "ToneAnalysis/Sentiment.h"
+#include "ToneAnalysis/ToneVerdict.h"
 
 #include <array>
 #include <cstddef>
@@ -52,6 +53,24 @@ enum class Category : std::uint8_t {
 inline constexpr std::array<Category, 5> analysisOrder = {
     Category::profanity, Category::insults, Category::secondPersonAccusations, Category::absolutes,
     Category::passiveAggressive};
+
+/// The kind of signal a category's entries give.
+inline ToneSignal::Kind kindOf(Category category) {
+    using Kind = ToneSignal::Kind;
+    switch (category) {
+        case Category::profanity:
+            return Kind::profanity;
+        case Category::insults:
+            return Kind::insult;
+        case Category::secondPersonAccusations:
+            return Kind::secondPersonAccusation;
+        case Category::absolutes:
+            return Kind::absolute;
+        case Category::passiveAggressive:
+            return Kind::passiveAggressive;
+    }
+    return Kind::profanity;
+}
 
 /// A lexicon file checked whole, with where each category's words and stems stand.
 class LexiconScan {

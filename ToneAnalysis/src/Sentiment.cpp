@@ -1,5 +1,6 @@
 #include "ToneAnalysis/Sentiment.h"
 
+#include "CompiledLists.h"
 #include "ListDecoding.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Lexicon.h"
@@ -84,18 +85,45 @@ const analysis::ValenceTable& ValenceSentimentScorer::tableFor(
     if (it == byLanguage_.end() && folder_) {
         std::unique_ptr<Table> table;
         // Only a plain code names a file: a hint never reaches outside the folder.
-        if (const auto file = LexiconFolder(*folder_).fileFor(languageHint))
-            if (auto list = readList(file.value()); list && list->language == languageHint)
+        if (const auto file = LexiconFolder(*folder_).fileFor(languageHint)) {
+            if (auto compiled = compiledTable(&file.value(), languageHint))
+                table = std::make_unique<Table>(Table{std::move(compiled)});
+            else if (auto list = readList(file.value()); list && list->language == languageHint)
                 table = std::make_unique<Table>(Table{tableOf(*list)});
+        }
         it = byLanguage_.emplace(std::string(languageHint), std::move(table)).first;
     }
     if (it != byLanguage_.end() && it->second) return *it->second->compiled;
     if (!combined_) {
-        analysis::ValenceTable::Builder combined;
-        for (const auto& list : readFolder(*folder_)) addCombined(combined, list);
-        combined_ = std::make_unique<Table>(Table{combined.build()});
+        auto compiled = compiledTable(nullptr, "");
+        if (!compiled) {
+            analysis::ValenceTable::Builder combined;
+            for (const auto& list : readFolder(*folder_)) addCombined(combined, list);
+            compiled = combined.build();
+        }
+        combined_ = std::make_unique<Table>(Table{std::move(compiled)});
     }
     return *combined_->compiled;
+}
+
+std::shared_ptr<const analysis::ValenceTable> ValenceSentimentScorer::compiledTable(
+    const std::filesystem::path* file, std::string_view language) const {
+    using Kind = analysis::CompiledLists::Kind;
+    if (!compiledOpened_) {
+        compiled_ = analysis::CompiledLists::open(*folder_);
+        compiledOpened_ = true;
+    }
+    if (!compiled_) return nullptr;
+    const auto* item = file ? compiled_->find(Kind::valence, file->filename().string())
+                            : compiled_->find(Kind::combined, "");
+    if (!item) return nullptr;
+    if (file ? item->language != language || item->sources.size() != 1 ||
+                   analysis::digestFile(*file) != item->sources[0].second
+             : item->sources != analysis::digestFolder(*folder_))
+        return nullptr;
+    const auto bytes = compiled_->checkedBytes(*item);
+    if (bytes.empty()) return nullptr;
+    return analysis::ValenceTable::read(bytes, compiled_->keeper(), true);
 }
 
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(

@@ -279,6 +279,7 @@ std::shared_ptr<const TermIndex> TermIndex::read(std::span<const std::byte> byte
     BlobReader reader(bytes);
     if (!index->read(reader, check)) return nullptr;
     index->keeper_ = std::move(keeper);
+    index->fromFile_ = check;
     return index;
 }
 

@@ -67,6 +67,8 @@ public:
 
     /// The "language" value of the file it was read from.
     const std::string& language() const { return language_; }
+    /// Whether it views compiled lists read from a file.
+    bool fromCompiledLists() const { return fromFile_; }
 
     /// Views an index `Builder::write` wrote into `bytes`, which `keeper` keeps alive; with
     /// `check`, null unless every number in it is within bounds (bytes read from a file).
@@ -85,6 +87,7 @@ private:
     bool consistent() const;
 
     BlobKeeper keeper_;
+    bool fromFile_ = false;
     std::string language_;
     std::vector<ToneSignal::Kind> kindOrder_;
     Vocabulary vocabulary_;

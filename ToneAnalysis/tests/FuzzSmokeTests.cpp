@@ -2,6 +2,7 @@
 // sample texts with random bytes changed, and damaged copies of shipped lists. The list
 // decoders abort when they disagree with the document decoder.
 
+#include "CompiledLists.h"
 #include "FuzzTargets.h"
 #include "TestFolder.h"
 #include "ToneAnalysis/Lexicon.h"
@@ -122,5 +123,46 @@ TEST(FuzzSmoke, AnalyzerSurvivesDamagedText) {
         const std::string text = mutated(seeds[i % std::size(seeds)], random);
         tone::fuzz::analyzerWith(analyzer, reinterpret_cast<const std::uint8_t*>(text.data()),
                                  text.size());
+    }
+}
+
+TEST(FuzzSmoke, DamagedCompiledListsGiveTheVerdictsOfTheFiles) {
+    // Small lists compiled beside their files, then the compiled lists damaged: they must be
+    // refused, or read with the files' verdicts, and never read out of bounds.
+    const tone::testing::TestFolder folder, plain;
+    for (const auto* root : {&folder, &plain}) {
+        std::filesystem::create_directories(root->path() / "Lexicons");
+        std::filesystem::create_directories(root->path() / "Sentiment");
+        root->write("Lexicons/en.json", smallLists[0]);
+        root->write("Lexicons/ru.json", smallLists[1]);
+        root->write("Sentiment/en.json", R"({"language": "en", "words": {"awful": -1, "good": 0.5},
+            "stems": {"terribl": -0.8}, "negators": ["not"], "phrases": {"as i said": -0.5}})");
+    }
+    const auto lexicons = folder.path() / "Lexicons" / "lists.compiled";
+    const auto valences = folder.path() / "Sentiment" / "lists.compiled";
+    ASSERT_TRUE(tone::analysis::compileListFolders(
+        folder.path() / "Lexicons", folder.path() / "Sentiment", lexicons, valences));
+    const std::string compiled[] = {fileBytes(lexicons), fileBytes(valences)};
+    const auto analyzerOf = [](const std::filesystem::path& root) {
+        return tone::LexiconToneAnalyzer(
+            std::make_shared<tone::LexiconFolderSource>(tone::LexiconFolder(root / "Lexicons")),
+            std::make_shared<tone::ValenceSentimentScorer>(root / "Sentiment"));
+    };
+    const auto expected = analyzerOf(plain.path());
+    const char* const texts[] = {"You always ruin it, you are such a complete idiot! Damn, awful.",
+                                 "Ты просто полный идиот, блин, as i said"};
+    std::mt19937 random(20261220);
+    for (int i = 0; i < 150; ++i) {
+        const std::size_t which = std::size_t(i) % 2;
+        std::string damaged = mutated(compiled[which], random);
+        if (i % 10 == 0) damaged.resize(random() % compiled[which].size());
+        folder.write(which == 0 ? "Lexicons/lists.compiled" : "Sentiment/lists.compiled", damaged);
+        folder.write(which == 0 ? "Sentiment/lists.compiled" : "Lexicons/lists.compiled",
+                     compiled[1 - which]);
+        const auto analyzer = analyzerOf(folder.path());
+        for (const char* text : texts)
+            for (const char* language : {"en", "ru", ""})
+                ASSERT_EQ(analyzer.analyze(text, language), expected.analyze(text, language))
+                    << i << " " << text << " / " << language;
     }
 }

@@ -2,9 +2,10 @@
 // Where the analyzer gets its lexicons, compiled for matching. The folder source re-reads a
 // language's file whenever the file changed on disk (size, time or inode), so an edited
 // lexicon takes effect within a second, and otherwise reuses the compiled form: reading,
-// decoding and compiling a lexicon takes far longer than analysing a message. The fallback for
-// a text of unknown language holds only each language's profanity and insults, and shares
-// those of the languages already compiled.
+// decoding and compiling a lexicon takes far longer than analysing a message. Lists compiled
+// when the program was built ("lists.compiled" in the folder) are used while their files are
+// unchanged. The fallback for a text of unknown language holds only each language's profanity
+// and insults.
 
 #include "ToneAnalysis/Lexicon.h"
 
@@ -19,6 +20,7 @@
 namespace tone {
 
 namespace analysis {
+class CompiledLists;
 class TermIndex;
 class TermMatcher;
 }  // namespace analysis
@@ -55,6 +57,13 @@ public:
 
 private:
     struct Cached;
+    /// The index of a language's file: compiled with the program while the file is unchanged,
+    /// else compiled now.
+    std::shared_ptr<const analysis::TermIndex> load(const std::filesystem::path& file) const;
+    /// The fallback compiled with the program, while every file is unchanged.
+    std::shared_ptr<const analysis::TermMatcher> compiledFallback() const;
+    /// The folder's compiled lists, opened on first use; null when there are none.
+    const analysis::CompiledLists* compiled() const;
     struct Checked {
         std::shared_ptr<const Cached> cached;
         std::chrono::steady_clock::time_point at;  // when its file was last looked at
@@ -65,6 +74,8 @@ private:
     mutable std::map<std::string, Checked, std::less<>> cache_;
     mutable std::once_flag fallbackOnce_;
     mutable std::shared_ptr<const analysis::TermMatcher> fallback_;
+    mutable std::once_flag compiledOnce_;
+    mutable std::shared_ptr<const analysis::CompiledLists> compiled_;
 };
 
 /// Compiles one lexicon's five categories, in analysis order.
