@@ -19,7 +19,7 @@ namespace tone::analysis {
 namespace {
 
 constexpr std::uint64_t magic = 0x31305453494C5651ull;  // "QVLIST01"
-constexpr std::uint64_t formatVersion = 1;
+constexpr std::uint64_t formatVersion = 2;
 // The table keys words by their hash, so lists compiled with another hash are of no use.
 std::uint64_t hashCheck() {
     return std::uint64_t(WordHash{}(std::string_view("quorvel compiled lists")));

@@ -13,6 +13,9 @@ namespace {
 
 using Kind = ToneSignal::Kind;
 
+// The text size up to which a thread keeps its word list's room between analyses.
+constexpr std::size_t keptWordsCapacity = 1 << 16;
+
 double weightOf(Kind kind) {
     using W = LexiconToneAnalyzer::Weights;
     switch (kind) {
@@ -75,9 +78,19 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text,
 }
 
 ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view language) const {
-    const std::string trimmed = analysis::trimmed(text);  // also replaces invalid UTF-8
+    std::string storage;
+    const std::string_view trimmed = analysis::trimmed(text, storage);  // replaces invalid UTF-8
     if (trimmed.empty()) return ToneVerdict::empty();
-    const analysis::TokenList words = analysis::tokenize(trimmed);
+    // Kept per thread, so that a text's words take no new memory; one that grew large for a long
+    // text is given back.
+    thread_local analysis::TokenList words;
+    analysis::tokenize(trimmed, words);
+    struct Release {
+        analysis::TokenList& words;
+        ~Release() {
+            if (words.text.capacity() > keptWordsCapacity) words = analysis::TokenList();
+        }
+    } release{words};
     const auto own = language.empty() ? nullptr : lexicons_->own(language);
     const auto index = own ? own : lexicons_->fallback();
 

@@ -18,6 +18,20 @@ void PhraseIndex::Builder::add(std::uint32_t group, std::span<const std::uint32_
                         std::uint32_t(words_.size()), value});
 }
 
+void PhraseIndex::Builder::renumber(const std::vector<std::uint32_t>& newNumber) {
+    for (std::uint32_t& word : words_) word = newNumber[word];
+    for (Added& p : phrases_) {
+        p.second = newNumber[p.second];
+        if (p.third != noThird) p.third = newNumber[p.third];
+    }
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> PhraseIndex::Builder::groupSeconds() const {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (const Added& p : phrases_) out.emplace_back(p.group, p.second);
+    return out;
+}
+
 void PhraseIndex::Builder::write(BlobWriter& writer) const {
     // By group, second and third word; within those longest first, then in the order added.
     std::vector<std::uint32_t> order(phrases_.size());
@@ -42,6 +56,9 @@ void PhraseIndex::Builder::write(BlobWriter& writer) const {
         values.push_back(p.value.value);
     }
     for (std::size_t g = 0; g < groups_; ++g) groupBegin[g + 1] += groupBegin[g];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    for (const Added& p : phrases_) pairs.emplace_back(p.group, p.second);
+    PairFilter::write(pairs, writer);
     writer.array(groupBegin);
     writer.array(phrases);
     writer.array(values);
@@ -49,8 +66,8 @@ void PhraseIndex::Builder::write(BlobWriter& writer) const {
 }
 
 bool PhraseIndex::read(BlobReader& reader, bool check) {
-    if (!reader.array(groupBegin_) || !reader.array(phrases_) || !reader.array(values_) ||
-        !reader.array(words_))
+    if (!seconds_.read(reader) || !reader.array(groupBegin_) || !reader.array(phrases_) ||
+        !reader.array(values_) || !reader.array(words_))
         return false;
     if (!check) return true;
     if (groupBegin_.empty() || groupBegin_[0] != 0 || groupBegin_.back() != phrases_.size() ||
@@ -67,7 +84,7 @@ bool PhraseIndex::read(BlobReader& reader, bool check) {
 
 PhraseIndex::Match PhraseIndex::longestAt(std::uint32_t group, std::span<const std::uint32_t> words,
                                           std::size_t at, std::size_t count) const {
-    if (at + 1 >= count) return {};
+    if (at + 1 >= count || !seconds_.mayHold(group, words[at + 1])) return {};
     const Phrase* first = phrases_.data() + groupBegin_[group];
     const Phrase* last = phrases_.data() + groupBegin_[group + 1];
     const std::uint32_t second = words[at + 1];

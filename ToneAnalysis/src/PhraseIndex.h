@@ -6,6 +6,7 @@
 // begins. `PhraseIndex::Builder` collects them while a table is compiled.
 
 #include "Blob.h"
+#include "PairFilter.h"
 
 #include <cstdint>
 #include <span>
@@ -48,6 +49,7 @@ private:
         std::uint32_t restEnd;        // and their end, with `directiveFlag`
     };
 
+    PairFilter seconds_;                         // the (group, second word) pairs
     std::span<const std::uint32_t> groupBegin_;  // each group's phrases, and the end
     std::span<const Phrase> phrases_;  // by group, second and third word; then longest first
     std::span<const double> values_;   // each phrase's valence
@@ -63,6 +65,11 @@ public:
     void add(std::uint32_t group, std::span<const std::uint32_t> rest, Value value);
 
     void write(BlobWriter& writer) const;
+    /// Numbers the words anew: word w becomes word `newNumber[w]`.
+    void renumber(const std::vector<std::uint32_t>& newNumber);
+    std::uint32_t groupCount() const { return groups_; }
+    /// Every phrase's group and second word.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> groupSeconds() const;
 
 private:
     struct Added {

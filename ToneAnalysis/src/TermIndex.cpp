@@ -174,7 +174,25 @@ void TermIndex::Builder::write(BlobWriter& writer, std::string_view language) {
     std::vector<std::uint8_t> kinds;
     for (Kind kind : s.kindOrder) kinds.push_back(std::uint8_t(kind));
     writer.array(kinds);
+
+    // Words that begin an entry first, so that such a word's number tells its node of the first
+    // level without a table.
+    std::vector<std::uint32_t> order, newNumber(s.vocabulary.size());
+    std::vector<bool> begins(s.vocabulary.size(), false);
+    for (const auto& node : s.nodes)
+        if (node.depth == 1) begins[node.word] = true;
+    for (bool first : {true, false})
+        for (std::uint32_t w = 0; w < begins.size(); ++w)
+            if (begins[w] == first) {
+                newNumber[w] = std::uint32_t(order.size());
+                order.push_back(w);
+            }
+    s.vocabulary = s.vocabulary.reordered(order);
+    for (auto& node : s.nodes)
+        if (node.depth > 0) node.word = newNumber[node.word];
+    for (auto& word : s.rest) word = newNumber[word];
     s.vocabulary.write(writer);
+    writer.number(std::uint64_t(std::count(begins.begin(), begins.end(), true)));
 
     // The tree breadth first: each level sorted by parent, then word, so that every node's
     // children are contiguous and in word order.
@@ -193,20 +211,21 @@ void TermIndex::Builder::write(BlobWriter& writer, std::string_view language) {
     }
     {
         std::vector<std::uint32_t> nodeWord(nodes, 0), nodeParent(nodes, 0), children(nodes, 0);
-        std::vector<std::uint32_t> firstLevel(s.vocabulary.size(), 0), childBegin(nodes + 1, 0);
+        std::vector<std::uint32_t> childBegin(nodes + 1, 0);
         for (std::uint32_t n = 1; n < nodes; ++n) {
             const std::uint32_t at = renumbered[n];
             nodeWord[at] = s.nodes[n].word;
             nodeParent[at] = renumbered[s.nodes[n].parent];
             ++children[nodeParent[at]];
-            if (s.nodes[n].depth == 1) firstLevel[s.nodes[n].word] = at;
         }
         childBegin[0] = 1;
         for (std::size_t n = 0; n < nodes; ++n) childBegin[n + 1] = childBegin[n] + children[n];
-        writer.array(firstLevel);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+        for (std::uint32_t n = 1; n < nodes; ++n) pairs.emplace_back(nodeParent[n], nodeWord[n]);
         writer.array(nodeWord);
         writer.array(nodeParent);
         writer.array(childBegin);
+        PairFilter::write(pairs, writer);
     }
 
     // Entries grouped by node, in collection order within each.
@@ -292,14 +311,17 @@ bool TermIndex::read(BlobReader& reader, bool check) {
         if (kind >= allToneSignalKinds.size()) return false;
         kindOrder_.push_back(Kind(kind));
     }
-    if (!vocabulary_.read(reader, check) || !reader.array(firstLevel_) ||
+    std::uint64_t firstLevel = 0;
+    if (!vocabulary_.read(reader, check) || !reader.number(firstLevel) ||
         !reader.array(nodeWord_) || !reader.array(nodeParent_) || !reader.array(childBegin_) ||
-        !reader.array(entryBegin_) || !reader.array(order_) || !reader.array(kindAndStem_) ||
-        !reader.array(restBegin_) || !reader.array(rest_) ||
+        !children_.read(reader) || !reader.array(entryBegin_) || !reader.array(order_) ||
+        !reader.array(kindAndStem_) || !reader.array(restBegin_) || !reader.array(rest_) ||
         !stems_.read(reader, check, std::uint32_t(order_.size())) || !reader.array(maskable_) ||
         !reader.array(maskableLetters_) || !reader.array(writtenOrder_) ||
         !reader.array(writtenBegin_) || !reader.array(writtenBytes_))
         return false;
+    if (firstLevel >= nodeWord_.size() + 1 || firstLevel > vocabulary_.size()) return false;
+    firstLevel_ = std::uint32_t(firstLevel);
     return !check || consistent();
 }
 
@@ -317,13 +339,15 @@ bool TermIndex::consistent() const {
         return true;
     };
     const std::size_t nodes = nodeWord_.size(), entries = order_.size(), words = vocabulary_.size();
-    if (nodes == 0 || nodeParent_.size() != nodes || childBegin_.size() != nodes + 1 ||
-        entryBegin_.size() != nodes + 1 || firstLevel_.size() != words ||
+    if (nodes == 0 || firstLevel_ >= nodes || nodeParent_.size() != nodes ||
+        childBegin_.size() != nodes + 1 || entryBegin_.size() != nodes + 1 ||
         kindAndStem_.size() != entries || restBegin_.size() != entries + 1 ||
         entryBegin_.front() != 0 || entryBegin_.back() != entries || restBegin_.front() != 0 ||
         restBegin_.back() != rest_.size() || writtenBegin_.size() != writtenOrder_.size() + 1)
         return false;
-    if (!below(firstLevel_, nodes) || !below(nodeWord_.subspan(1), words) || !below(rest_, words) ||
+    for (std::uint32_t word = 0; word < firstLevel_; ++word)
+        if (nodeWord_[word + 1] != word || nodeParent_[word + 1] != 0) return false;
+    if (!below(nodeWord_.subspan(1), words) || !below(rest_, words) ||
         !nondecreasing(childBegin_, nodes) || !nondecreasing(entryBegin_, entries) ||
         !nondecreasing(restBegin_, rest_.size()) ||
         !nondecreasing(writtenBegin_, writtenBytes_.size()))
@@ -338,7 +362,7 @@ bool TermIndex::consistent() const {
 }
 
 std::uint32_t TermIndex::childOf(std::uint32_t node, std::uint32_t word) const {
-    if (word == Vocabulary::none) return 0;
+    if (word == Vocabulary::none || !children_.mayHold(node, word)) return 0;
     const auto first = nodeWord_.begin() + childBegin_[node];
     const auto last = nodeWord_.begin() + childBegin_[node + 1];
     const auto it = std::lower_bound(first, last, word);
@@ -377,8 +401,8 @@ void TermIndex::firstWordMatches(const TokenList& text, std::uint32_t kinds, Bes
             consider(slot, at, known);
     };
     for (std::size_t at = 0; at < words; ++at) {
-        if (ids[at] != Vocabulary::none) {
-            std::uint32_t node = firstLevel_[ids[at]];
+        if (ids[at] < firstLevel_) {
+            std::uint32_t node = ids[at] + 1;  // words that begin entries come first
             for (std::size_t depth = 1; node != 0; ++depth) {
                 visit(node, at, depth);
                 if (depth == treeDepth || at + depth >= words) break;
@@ -440,17 +464,19 @@ std::string TermIndex::written(std::uint32_t slot) const {
         return std::string(writtenBytes_.data() + writtenBegin_[i],
                            writtenBegin_[i + 1] - writtenBegin_[i]);
     }
-    std::vector<std::uint32_t> words;
-    for (std::uint32_t node = nodeOf(slot); node != 0; node = nodeParent_[node])
-        words.push_back(nodeWord_[node]);
-    std::reverse(words.begin(), words.end());
-    words.insert(words.end(), rest_.begin() + restBegin_[slot],
-                 rest_.begin() + restBegin_[slot + 1]);
+    // The words of its node's path (at most the tree's depth), then the rest, joined by spaces.
+    std::array<std::uint32_t, treeDepth> path;
+    std::size_t depth = 0;
+    for (std::uint32_t node = nodeOf(slot); node != 0 && depth < treeDepth;
+         node = nodeParent_[node])
+        path[depth++] = nodeWord_[node];
     std::string out;
-    for (std::uint32_t word : words) {
+    const auto append = [&](std::uint32_t word) {
         if (!out.empty()) out += ' ';
         out += vocabulary_.word(word);
-    }
+    };
+    while (depth > 0) append(path[--depth]);
+    for (std::uint32_t k = restBegin_[slot]; k < restBegin_[slot + 1]; ++k) append(rest_[k]);
     return out;
 }
 

@@ -9,6 +9,7 @@
 // a file of compiled lists mapped read-only.
 
 #include "Blob.h"
+#include "PairFilter.h"
 #include "PrefixTrie.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Lexicon.h"
@@ -92,10 +93,12 @@ private:
     std::vector<ToneSignal::Kind> kindOrder_;
     Vocabulary vocabulary_;
     // The tree, breadth first; node 0 is the root, never anyone's child.
-    std::span<const std::uint32_t> firstLevel_;  // by word number: its node, or 0
-    std::span<const std::uint32_t> nodeWord_;    // the word that leads to each node
+    // The words below this number begin entries: word w leads to node w + 1 of the first level.
+    std::uint32_t firstLevel_ = 0;
+    std::span<const std::uint32_t> nodeWord_;  // the word that leads to each node
     std::span<const std::uint32_t> nodeParent_;
     std::span<const std::uint32_t> childBegin_;  // each node's children, and the end
+    PairFilter children_;                        // the (node, word) pairs of the tree
     std::span<const std::uint32_t> entryBegin_;  // each node's entries (slots), and the end
     // Entries by slot: grouped by node, in collection order within a node. The root holds the
     // stems of one word, found through `stems_`.

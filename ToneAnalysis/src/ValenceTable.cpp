@@ -376,10 +376,28 @@ void ValenceTable::Builder::resolveStems() {
 
 void ValenceTable::Builder::write(BlobWriter& writer) {
     resolveStems();
+    // Words with a role first, in the order of their roles, so that a word's number is its
+    // role's place; then the words that only stand in phrases.
+    std::vector<std::uint32_t> order(roles_.size()), newNumber(vocabulary_.size());
+    std::vector<bool> hasRole(vocabulary_.size(), false);
+    for (std::uint32_t w = 0; w < roleOfWord_.size(); ++w)
+        if (roleOfWord_[w] != Vocabulary::none) {
+            order[roleOfWord_[w]] = w;
+            hasRole[w] = true;
+        }
+    for (std::uint32_t w = 0; w < vocabulary_.size(); ++w)
+        if (!hasRole[w]) order.push_back(w);
+    for (std::uint32_t i = 0; i < order.size(); ++i) newNumber[order[i]] = i;
+    vocabulary_ = vocabulary_.reordered(order);
+    phrases_.renumber(newNumber);
+    for (auto* words : {&deadlineWords_, &repeatWords_})
+        for (std::uint32_t& word : *words) word = newNumber[word];
+    std::vector<std::uint32_t> groupRole(phrases_.groupCount(), 0);
+    for (std::uint32_t r = 0; r < roles_.size(); ++r)
+        if (roles_[r].phrases >= 0) groupRole[std::size_t(roles_[r].phrases)] = r;
+    for (const auto& [group, second] : phrases_.groupSeconds())
+        roles_[groupRole[group]].seconds |= std::uint64_t(1) << secondWordBit(second);
     vocabulary_.write(writer);
-    std::vector<std::uint32_t> roleOfWord = roleOfWord_;
-    roleOfWord.resize(vocabulary_.size(), Vocabulary::none);
-    writer.array(roleOfWord);
     writer.array(roles_);
     writer.array(stemRoles_);
     FrozenPrefixTrie::write(stems_, writer);
@@ -404,8 +422,8 @@ std::shared_ptr<const ValenceTable> ValenceTable::read(std::span<const std::byte
     auto table = std::make_shared<ValenceTable>();
     BlobReader reader(bytes);
     std::uint64_t zero = 0;
-    if (!table->vocabulary_.read(reader, check) || !reader.array(table->roleOfWord_) ||
-        !reader.array(table->roles_) || !reader.array(table->stemRoles_) ||
+    if (!table->vocabulary_.read(reader, check) || !reader.array(table->roles_) ||
+        !reader.array(table->stemRoles_) ||
         !table->stems_.read(reader, check, std::uint32_t(table->stemRoles_.size())) ||
         !table->phrases_.read(reader, check) || !reader.array(table->deadlinePhrases_.words) ||
         !reader.array(table->deadlinePhrases_.ends) || !reader.array(table->repeatPhrases_.words) ||
@@ -421,9 +439,7 @@ std::shared_ptr<const ValenceTable> ValenceTable::read(std::span<const std::byte
 // make scoring read out of bounds.
 bool ValenceTable::consistent() const {
     const std::size_t words = vocabulary_.size();
-    if (roleOfWord_.size() != words || (zero_ != Vocabulary::none && zero_ >= words)) return false;
-    for (std::uint32_t role : roleOfWord_)
-        if (role != Vocabulary::none && role >= roles_.size()) return false;
+    if (roles_.size() > words || (zero_ != Vocabulary::none && zero_ >= words)) return false;
     static constexpr std::size_t flags[] = {
         offsetof(Role, curt),          offsetof(Role, fromStem),   offsetof(Role, pressure),
         offsetof(Role, conditional),   offsetof(Role, directive),  offsetof(Role, pointer),
@@ -470,9 +486,8 @@ const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::siz
         role.value = S::maskedValence;
         return role;
     }();
-    if (const std::uint32_t id = ids[at];
-        id != Vocabulary::none && roleOfWord_[id] != Vocabulary::none) {
-        const Role& role = roles_[roleOfWord_[id]];
+    if (const std::uint32_t id = ids[at]; id < roles_.size()) {  // words with roles come first
+        const Role& role = roles_[id];
         // A letter that only begins a listed phrase ("c" of "c'è tutto") still begins a
         // masked swear word ("c***o").
         if (role.kind == Role::none && beginsMaskedWord(text, at)) return masked;
@@ -483,11 +498,18 @@ const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::siz
     return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
-ValenceTable::PhraseMatch ValenceTable::phraseAt(const Ids& ids, std::size_t at, std::size_t count,
-                                                 const Role& role) const {
-    if (role.phrases < 0) return {};
+const ValenceTable::PhraseMatch& ValenceTable::phraseAt(PhraseMemo& memo, const Ids& ids,
+                                                        std::size_t at, std::size_t count,
+                                                        const Role& role) const {
+    PhraseMatch& found = memo.matches[at];
+    if (memo.known[at]) return found;
+    memo.known[at] = true;
+    found = {};
+    if (role.phrases < 0 || at + 1 >= count || !((role.seconds >> secondWordBit(ids[at + 1])) & 1))
+        return found;
     const auto match = phrases_.longestAt(std::uint32_t(role.phrases), ids, at, count);
-    return {match.words, match.value.value, match.value.directive};
+    found = {match.words, match.value.value, match.value.directive};
+    return found;
 }
 
 ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::size_t count,
@@ -516,7 +538,10 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::
         allMarks |= marks.back();
     }
     const bool lively = allMarks & GapMark::lively;
-    const bool pointed = anyCue && pointedSentence(text, ids, count, roles, marks,
+    thread_local PhraseMemo memo;
+    memo.matches.resize(count);
+    memo.known.assign(count, false);
+    const bool pointed = anyCue && pointedSentence(text, ids, memo, count, roles, marks,
                                                    allMarks & GapMark::friendly, softened);
     const std::vector<bool> curt =
         anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
@@ -560,7 +585,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::
             walk.after += role.curtValue;
             continue;
         }
-        if (const auto match = phraseAt(ids, at, count, role); match.words > 0) {
+        if (const auto& match = phraseAt(memo, ids, at, count, role); match.words > 0) {
             if (!match.directive || !lively) {
                 walk.after += match.value;
                 walk.noteForClosing(match.value, true);
@@ -631,8 +656,8 @@ double ValenceTable::score(const TokenList& text, std::size_t count,
     return fullyNegative ? -1.0 : score;
 }
 
-bool ValenceTable::pointedSentence(const TokenList& text, const Ids& ids, std::size_t count,
-                                   const std::vector<const Role*>& roles,
+bool ValenceTable::pointedSentence(const TokenList& text, const Ids& ids, PhraseMemo& memo,
+                                   std::size_t count, const std::vector<const Role*>& roles,
                                    const std::vector<std::uint8_t>& marks, bool friendly,
                                    bool softened) const {
     std::size_t begin = 0;
@@ -642,7 +667,7 @@ bool ValenceTable::pointedSentence(const TokenList& text, const Ids& ids, std::s
         const Role& role = *roles[at];
         negative = negative || (role.kind == Role::valence && role.value <= S::rhetoricalValence);
         if (!negative && role.phrases >= 0) {  // "how hard is it", "what the hell"
-            const auto match = phraseAt(ids, at, count, role);
+            const auto& match = phraseAt(memo, ids, at, count, role);
             negative = match.words > 0 && match.value <= S::rhetoricalValence;
         }
         pressure = pressure || role.pressure;

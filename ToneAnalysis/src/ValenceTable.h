@@ -25,6 +25,10 @@ namespace tone::analysis {
 class ValenceTable {
 public:
     class Builder;
+    /// The bit of `Role::seconds` that a word number sets.
+    static unsigned secondWordBit(std::uint32_t word) {
+        return unsigned((word * 0x9E3779B97F4A7C15ull) >> 58);
+    }
     /// Whether a list's `reader` and `speaker` words count.
     enum class Addressing { known, ignored };
 
@@ -62,6 +66,9 @@ public:
         bool authority = false;      // "manager": someone a complaint is taken to
         bool repeat = false;         // "nochmal": a one-word warning of a next time
         bool thing = false;          // "printer": a machine the writer may vent about
+        // A bit per hashed second word of the phrases it begins (`secondWordBit`): a clear bit
+        // says at once that the next word continues none of them.
+        std::uint64_t seconds = 0;
     };
 
 private:
@@ -80,7 +87,14 @@ private:
         double value = 0;
         bool directive = false;
     };
-    PhraseMatch phraseAt(const Ids& ids, std::size_t at, std::size_t count, const Role& role) const;
+    /// The phrase matches of the paragraph being scored, each found once for the rules that
+    /// ask for it.
+    struct PhraseMemo {
+        std::vector<PhraseMatch> matches;
+        std::vector<std::uint8_t> known;
+    };
+    const PhraseMatch& phraseAt(PhraseMemo& memo, const Ids& ids, std::size_t at, std::size_t count,
+                                const Role& role) const;
     struct Sum {
         double total = 0;
         bool demand = false;       // an unmet demand counts in it
@@ -94,7 +108,7 @@ private:
     Sum sum(const TokenList& text, const Ids& ids, std::size_t count,
             const std::vector<bool>& capitals) const;
     /// Whether a sentence is a rhetorical question or a bare order with a deadline.
-    bool pointedSentence(const TokenList& text, const Ids& ids, std::size_t count,
+    bool pointedSentence(const TokenList& text, const Ids& ids, PhraseMemo& memo, std::size_t count,
                          const std::vector<const Role*>& roles,
                          const std::vector<std::uint8_t>& marks, bool friendly,
                          bool softened) const;
@@ -121,8 +135,7 @@ private:
 
     BlobKeeper keeper_;
     Vocabulary vocabulary_;
-    std::span<const std::uint32_t> roleOfWord_;  // by word number: its place in `roles_`, or none
-    std::span<const Role> roles_;
+    std::span<const Role> roles_;  // of the words numbered below their count, by number
     std::span<const Role> stemRoles_;
     FrozenPrefixTrie stems_;
     PhraseIndex phrases_;  // a group per first word

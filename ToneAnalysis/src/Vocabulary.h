@@ -35,11 +35,23 @@ public:
     /// every number in it is within bounds.
     bool read(BlobReader& reader, bool check);
 
+    /// A slot of the table that finds a word's number: a word of up to seven bytes is compared
+    /// there, without reading the word list.
+    struct Slot {
+        std::uint32_t hash;     // the low half of the word's hash
+        std::uint32_t entry;    // the word's number + 1; 0: an empty slot
+        std::uint64_t letters;  // up to seven bytes of it and their count above; longer: 0xFF above
+    };
+    /// How a word appears in `Slot::letters`.
+    static std::uint64_t lettersOf(std::string_view word);
+
 private:
     std::span<const char> bytes_;
     std::span<const std::uint32_t> starts_;  // where each word begins in `bytes_`, and the end
-    // Open addressing: the low half of a word's hash above its number + 1; 0 for an empty slot.
-    std::span<const std::uint64_t> slots_;
+    std::span<const Slot> slots_;            // open addressing, a power of two of them
+    // Two bits per word, set by its hash: most words of a text that are not listed are told
+    // by this small table alone, without a probe among the slots.
+    std::span<const std::uint64_t> filter_;
 };
 
 class VocabularyBuilder {
@@ -54,6 +66,8 @@ public:
     std::size_t size() const { return starts_.size() - 1; }
 
     void write(BlobWriter& writer) const;
+    /// The same words numbered anew: word `order[i]` becomes word `i`; `order` lists each once.
+    VocabularyBuilder reordered(const std::vector<std::uint32_t>& order) const;
 
 private:
     std::uint32_t find(std::string_view word, std::size_t hash) const;
