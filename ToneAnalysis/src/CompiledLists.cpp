@@ -19,7 +19,7 @@ namespace tone::analysis {
 namespace {
 
 constexpr std::uint64_t magic = 0x31305453494C5651ull;  // "QVLIST01"
-constexpr std::uint64_t formatVersion = 2;
+constexpr std::uint64_t formatVersion = 3;
 // The table keys words by their hash, so lists compiled with another hash are of no use.
 std::uint64_t hashCheck() {
     return std::uint64_t(WordHash{}(std::string_view("quorvel compiled lists")));
@@ -256,37 +256,17 @@ namespace {
 using Kind = CompiledLists::Kind;
 
 void compileLexicons(const std::filesystem::path& folder, CompiledListsWriter& out) {
-    const auto files = digestFolder(folder);
-    std::vector<FileBytes> bytes(files.size());
-    std::vector<std::pair<std::string, LexiconScan>> scans;  // by language value
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto& [name, digest] = files[i];
-        if (FileBytes::read(folder / name, LexiconFolder::maximumFileSize, bytes[i]) !=
+    for (const auto& [name, digest] : digestFolder(folder)) {
+        FileBytes bytes;
+        if (FileBytes::read(folder / name, LexiconFolder::maximumFileSize, bytes) !=
             FileBytes::Outcome::read)
             continue;
-        auto scan = LexiconScan::check(bytes[i].view());
+        const auto scan = LexiconScan::check(bytes.view());
         if (!scan) continue;
         BlobWriter writer;
         writeLexiconIndex(*scan, false, writer);
         out.add(Kind::lexicon, name, "", {{name, digest}}, writer);
-        scans.emplace_back(scan->language(), std::move(*scan));
     }
-    // Every lexicon's profanity, then insults, in language order as one index. Files of one
-    // language have no fixed order among themselves: then the lists are compiled as read.
-    std::sort(scans.begin(), scans.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < scans.size(); ++i)
-        if (scans[i].first == scans[i - 1].first) return;
-    TermIndex::Builder builder;
-    for (const auto& [language, scan] : scans)
-        for (const Category category : {Category::profanity, Category::insults}) {
-            builder.category(kindOf(category));
-            scan.each(category,
-                      [&](std::string_view entry, bool stem) { builder.add(entry, stem); });
-        }
-    BlobWriter writer;
-    builder.write(writer);
-    out.add(Kind::fallback, "", "", files, writer);
 }
 
 void compileValences(const std::filesystem::path& folder, CompiledListsWriter& out) {

@@ -45,13 +45,12 @@ class CompiledLists {
 public:
     enum class Kind : std::uint8_t {
         lexicon,   // one lexicon file's index, all categories
-        fallback,  // every lexicon's profanity and insults, in language order
         valence,   // one valence file's table
         combined,  // every valence list together
     };
     struct Item {
         Kind kind;
-        std::string name;      // the list file's name; empty for `fallback` and `combined`
+        std::string name;      // the list file's name; empty for `combined`
         std::string language;  // a valence list's "language" value
         std::vector<std::pair<std::string, FileDigest>> sources;  // by name
         std::span<const std::byte> bytes;

@@ -84,32 +84,28 @@ const analysis::CompiledLists* LexiconFolderSource::compiled() const {
     return compiled_.get();
 }
 
-std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::load(
+std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::compiledIndex(
     const std::filesystem::path& file) const {
     using Kind = analysis::CompiledLists::Kind;
-    if (const auto* lists = compiled())
-        if (const auto* item = lists->find(Kind::lexicon, file.filename().string()))
-            if (item->sources.size() == 1 && analysis::digestFile(file) == item->sources[0].second)
-                if (const auto bytes = lists->checkedBytes(*item); !bytes.empty())
-                    if (auto index = analysis::TermIndex::read(bytes, lists->keeper(), true))
-                        return index;
-    return compiledFile(file, false);
+    const auto* lists = compiled();
+    const auto* item = lists ? lists->find(Kind::lexicon, file.filename().string()) : nullptr;
+    if (!item || item->sources.size() != 1 || analysis::digestFile(file) != item->sources[0].second)
+        return nullptr;
+    const auto bytes = lists->checkedBytes(*item);
+    return bytes.empty() ? nullptr : analysis::TermIndex::read(bytes, lists->keeper(), true);
 }
 
-std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::compiledFallback() const {
-    using Kind = analysis::CompiledLists::Kind;
-    const auto* lists = compiled();
-    const auto* item = lists ? lists->find(Kind::fallback, "") : nullptr;
-    if (!item || item->sources != analysis::digestFolder(folder_.folder())) return nullptr;
-    const auto bytes = lists->checkedBytes(*item);
-    if (bytes.empty()) return nullptr;
-    return analysis::TermIndex::read(bytes, lists->keeper(), true);
+std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::load(
+    const std::filesystem::path& file) const {
+    if (auto index = compiledIndex(file)) return index;
+    return compiledFile(file, false);
 }
 
 std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::fallback() const {
     std::call_once(fallbackOnce_, [this] {
-        if ((fallback_ = compiledFallback())) return;
-        // The files LexiconFolder::all() reads, in the same order.
+        // The files LexiconFolder::all() reads, in the same order. A language compiled and
+        // unchanged lends its index; else its compiled lists do, mapped, or its profanity and
+        // insults are compiled now.
         std::vector<std::shared_ptr<const analysis::TermIndex>> indexes;
         std::error_code ec;
         for (std::filesystem::directory_iterator it(folder_.folder(), ec), end; !ec && it != end;
@@ -123,6 +119,7 @@ std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::fallback() con
                     known != cache_.end() && known->second.cached->stamp == stamp)
                     index = known->second.cached->index;
             }
+            if (!index) index = compiledIndex(it->path());
             if (!index) index = compiledFile(it->path(), true);
             if (index) indexes.push_back(std::move(index));
         }

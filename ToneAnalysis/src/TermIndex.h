@@ -152,6 +152,7 @@ class FallbackIndex final : public TermMatcher {
 public:
     explicit FallbackIndex(std::vector<std::shared_ptr<const TermIndex>> languages);
     std::vector<TermMatch> firstMatches(const TokenList& text) const override;
+    const std::vector<std::shared_ptr<const TermIndex>>& languages() const { return languages_; }
 
 private:
     std::vector<std::shared_ptr<const TermIndex>> languages_;

@@ -76,6 +76,17 @@ protected:
         const auto* index = dynamic_cast<const analysis::TermIndex*>(matcher.get());
         return index && index->fromCompiledLists();
     }
+    // Per language of the fallback, in its order: whether it reads compiled lists.
+    using Parts = std::vector<std::pair<std::string, bool>>;
+    static Parts fallbackParts(const LexiconFolderSource& source) {
+        Parts out;
+        const auto* fallback =
+            dynamic_cast<const analysis::FallbackIndex*>(source.fallback().get());
+        if (fallback)
+            for (const auto& index : fallback->languages())
+                out.emplace_back(index->language(), index->fromCompiledLists());
+        return out;
+    }
 
     TestFolder folder, plain;
 };
@@ -94,7 +105,7 @@ const char* const texts[] = {
 TEST_F(CompiledListsTest, AnalysisWithThemGivesTheVerdictsOfTheFiles) {
     const LexiconFolderSource source{LexiconFolder(folder.path() / "Lexicons")};
     EXPECT_TRUE(fromCompiledLists(source.own("en")));
-    EXPECT_TRUE(fromCompiledLists(source.fallback()));
+    EXPECT_EQ(fallbackParts(source), (Parts{{"de", true}, {"en", true}}));
     const auto compiled = analyzer(folder.path());
     const auto plainAnalyzer = analyzer(copyWithoutCompiledLists());
     for (const char* text : texts)
@@ -111,16 +122,16 @@ TEST_F(CompiledListsTest, ListsThatChangedAreReadAsTheyAre) {
     const LexiconFolderSource source{LexiconFolder(folder.path() / "Lexicons")};
     EXPECT_FALSE(fromCompiledLists(source.own("en")));
     EXPECT_TRUE(fromCompiledLists(source.own("de")));
-    EXPECT_FALSE(fromCompiledLists(source.fallback()));
+    EXPECT_EQ(fallbackParts(source), (Parts{{"de", true}, {"en", false}}));
     const auto verdict = analyzer(folder.path()).analyze("what a plonker", "en");
     EXPECT_EQ(verdict.level, ToneVerdict::Level::heated) << verdict.signals.size();
     EXPECT_EQ(analyzer(folder.path()).analyze("what a plonker", ""),
               analyzer(copyWithoutCompiledLists()).analyze("what a plonker", ""));
-    // A new list file changes the fallback as well.
+    // A list file that was not compiled is read as it is.
     compile();
     write("Lexicons/nl.json", lexiconJson("nl"));
-    EXPECT_FALSE(fromCompiledLists(
-        LexiconFolderSource(LexiconFolder(folder.path() / "Lexicons")).fallback()));
+    EXPECT_EQ(fallbackParts(LexiconFolderSource(LexiconFolder(folder.path() / "Lexicons"))),
+              (Parts{{"de", true}, {"en", true}, {"nl", false}}));
 }
 
 TEST_F(CompiledListsTest, ATableWhoseBytesChangedIsNotUsed) {

@@ -188,9 +188,11 @@ TEST(ShippedLexicons, CompiledListsServeEveryShippedList) {
         ASSERT_NE(index, nullptr) << code;
         EXPECT_TRUE(index->fromCompiledLists()) << code;
     }
-    const auto* fallback = dynamic_cast<const analysis::TermIndex*>(source->fallback().get());
+    const auto* fallback =
+        dynamic_cast<const analysis::FallbackIndex*>(source->fallback().get());
     ASSERT_NE(fallback, nullptr);
-    EXPECT_TRUE(fallback->fromCompiledLists());
+    EXPECT_EQ(fallback->languages().size(), std::size(shippedLanguages));
+    for (const auto& index : fallback->languages()) EXPECT_TRUE(index->fromCompiledLists());
     const auto folder = analysisBundle() / "Resources" / "Sentiment";
     const auto lists = analysis::CompiledLists::open(folder);
     ASSERT_NE(lists, nullptr);

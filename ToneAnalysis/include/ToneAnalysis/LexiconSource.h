@@ -4,7 +4,7 @@
 // lexicon takes effect within a second, and otherwise reuses the compiled form: reading,
 // decoding and compiling a lexicon takes far longer than analysing a message. Lists compiled
 // when the program was built ("lists.compiled" in the folder) are used while their files are
-// unchanged. The fallback for a text of unknown language holds only each language's profanity
+// unchanged. The fallback for a text of unknown language reads only each language's profanity
 // and insults.
 
 #include "ToneAnalysis/Lexicon.h"
@@ -60,8 +60,9 @@ private:
     /// The index of a language's file: compiled with the program while the file is unchanged,
     /// else compiled now.
     std::shared_ptr<const analysis::TermIndex> load(const std::filesystem::path& file) const;
-    /// The fallback compiled with the program, while every file is unchanged.
-    std::shared_ptr<const analysis::TermMatcher> compiledFallback() const;
+    /// The index of a language's file compiled with the program, while the file is unchanged.
+    std::shared_ptr<const analysis::TermIndex> compiledIndex(
+        const std::filesystem::path& file) const;
     /// The folder's compiled lists, opened on first use; null when there are none.
     const analysis::CompiledLists* compiled() const;
     struct Checked {
