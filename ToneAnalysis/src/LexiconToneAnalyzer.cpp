@@ -63,6 +63,14 @@ ToneVerdict verdictOf(std::vector<ToneSignal> collected, ToneVerdict::Confidence
     return verdict;
 }
 
+// The shouting signal of a text with these letters: eight at least, seven of ten upper-case.
+std::optional<ToneSignal> shoutingOf(analysis::LetterCount count) {
+    using A = LexiconToneAnalyzer;
+    if (count.letters < A::shoutingMinimumLetters) return std::nullopt;
+    if (double(count.upper) / double(count.letters) < A::shoutingShare) return std::nullopt;
+    return ToneSignal{Kind::shouting, A::Weights::shouting, std::nullopt};
+}
+
 }  // namespace
 
 LexiconToneAnalyzer::LexiconToneAnalyzer()
@@ -84,7 +92,8 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
     // Kept per thread, so that a text's words take no new memory; one that grew large for a long
     // text is given back.
     thread_local analysis::TokenList words;
-    analysis::tokenize(trimmed, words);
+    analysis::LetterCount letters;
+    analysis::tokenize(trimmed, words, &letters);
     struct Release {
         analysis::TokenList& words;
         ~Release() {
@@ -98,7 +107,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
     if (index)
         for (auto& match : index->firstMatches(words))
             collected.push_back({match.kind, weightOf(match.kind), std::move(match.evidence)});
-    for (auto signal : {shoutingSignal(trimmed), punctuationSignal(trimmed),
+    for (auto signal : {shoutingOf(letters), punctuationSignal(trimmed),
                         sentimentSignal(trimmed, words, language)})
         if (signal) collected.push_back(std::move(*signal));
     return verdictOf(std::move(collected),
@@ -106,10 +115,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
 }
 
 std::optional<ToneSignal> LexiconToneAnalyzer::shoutingSignal(std::string_view text) {
-    const auto [letters, upper] = analysis::countLetters(text);
-    if (letters < shoutingMinimumLetters) return std::nullopt;
-    if (double(upper) / double(letters) < shoutingShare) return std::nullopt;
-    return ToneSignal{Kind::shouting, Weights::shouting, std::nullopt};
+    return shoutingOf(analysis::countLetters(text));
 }
 
 std::optional<ToneSignal> LexiconToneAnalyzer::punctuationSignal(std::string_view text) {

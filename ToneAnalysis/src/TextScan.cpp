@@ -273,7 +273,14 @@ const std::array<char16_t, characterFlagTableSize>& lowerTable() {
     return table;
 }
 
-bool lowercasedByCodePoint(std::string_view utf8, std::string& out) {
+// What lower-casing one code point at a time saw on the way.
+struct LoweringNotes {
+    bool plainNfc = true;  // every code point of the result is in NFC and combines with nothing
+    bool counted = true;   // `letters` counts every letter: each code point a cluster of its own
+    LetterCount letters;   // of the text before lower-casing
+};
+
+bool lowercasedByCodePoint(std::string_view utf8, std::string& out, LoweringNotes& notes) {
     // A lower-case code point takes at most half as many bytes again as its capital (U+023A,
     // two bytes, becomes U+2C65, three).
     out.resize(utf8.size() + utf8.size() / 2 + U8_MAX_LENGTH);
@@ -285,24 +292,39 @@ bool lowercasedByCodePoint(std::string_view utf8, std::string& out) {
         if (length - i >= 8) {
             const std::uint64_t v = eightBytes(s + i);
             if ((v & highBits) == 0) {
-                const std::uint64_t lower = v | (upperBits(v) >> 2);  // 'A' + 0x20 is 'a'
+                const std::uint64_t upper = upperBits(v);
+                const std::uint64_t lower = v | (upper >> 2);  // 'A' + 0x20 is 'a'
                 std::memcpy(o + size, &lower, 8);
+                notes.letters.letters += highBitCount(letterBits(v));
+                notes.letters.upper += highBitCount(upper);
                 size += 8;
                 i += 8;
                 continue;
             }
         }
         if (s[i] < 0x80) {
-            o[size++] = s[i] >= 'A' && s[i] <= 'Z' ? std::uint8_t(s[i] + ('a' - 'A')) : s[i];
+            const bool upper = s[i] >= 'A' && s[i] <= 'Z';
+            notes.letters.letters += upper || (s[i] >= 'a' && s[i] <= 'z');
+            notes.letters.upper += upper;
+            o[size++] = upper ? std::uint8_t(s[i] + ('a' - 'A')) : s[i];
             ++i;
             continue;
         }
         UChar32 c;
         U8_NEXT(s, i, length, c);
         if (c < 0 || c == 0x130 || c == 0x3A3) return false;
-        U8_APPEND_UNSAFE(o, size,
-                         c < UChar32(characterFlagTableSize) ? UChar32(lowerTable()[std::size_t(c)])
-                                                             : u_tolower(c));
+        const std::uint8_t flags = characterFlags(char32_t(c));
+        notes.counted = notes.counted && (flags & standsAlone);
+        if (flags & letter) {
+            ++notes.letters.letters;
+            notes.letters.upper += (flags & uppercase) ? 1 : 0;
+        }
+        const UChar32 lower = c < UChar32(characterFlagTableSize)
+                                  ? UChar32(lowerTable()[std::size_t(c)])
+                                  : u_tolower(c);
+        notes.plainNfc = notes.plainNfc && lower < UChar32(characterFlagTableSize) &&
+                         (characterFlagTable[std::size_t(lower)] & nfcInert);
+        U8_APPEND_UNSAFE(o, size, lower);
     }
     out.resize(std::size_t(size));
     return true;
@@ -317,7 +339,8 @@ std::string lowercased(std::string_view utf8) {
 }
 
 void lowercaseInto(std::string_view utf8, std::string& out) {
-    if (lowercasedByCodePoint(utf8, out)) return;
+    LoweringNotes notes;
+    if (lowercasedByCodePoint(utf8, out, notes)) return;
     out = icuLowercased(utf8);
 }
 
@@ -396,6 +419,30 @@ bool splitCodePoints(TokenList& list) {
     const auto length = std::int32_t(list.text.size());
     std::int32_t wordBegin = -1;
     for (std::int32_t i = 0; i < length;) {
+        if (length - i >= 8) {
+            const std::uint64_t v = eightBytes(s + i);
+            if ((v & highBits) == 0) {
+                // Eight ASCII bytes: a bit per byte that is a letter or a digit, then the bytes
+                // where that changes from the byte before.
+                const std::uint64_t digits =
+                    (v + onesBytes * (0x80 - '0')) & ~(v + onesBytes * (0x80 - '9' - 1)) & highBits;
+                const std::uint64_t inWord = (letterBits(v) | digits) >> 7;
+                std::uint64_t changes =
+                    (inWord ^ (inWord << 8 | (wordBegin >= 0 ? 1 : 0))) & onesBytes;
+                while (changes != 0) {
+                    const auto at = i + std::int32_t(__builtin_ctzll(changes) / 8);
+                    if (wordBegin < 0) {
+                        wordBegin = at;
+                    } else {
+                        list.spans.push_back({std::size_t(wordBegin), std::size_t(at - wordBegin)});
+                        wordBegin = -1;
+                    }
+                    changes &= changes - 1;
+                }
+                i += 8;
+                continue;
+            }
+        }
         const std::int32_t start = i;
         UChar32 c = s[i];
         if (c < 0x80)
@@ -429,8 +476,18 @@ TokenList tokenize(std::string_view utf8) {
 }
 
 void tokenize(std::string_view utf8, TokenList& list) {
-    lowercaseInto(utf8, list.text);
-    if (!isPlainlyNfc(list.text)) list.text = nfc(list.text);
+    tokenize(utf8, list, nullptr);
+}
+
+void tokenize(std::string_view utf8, TokenList& list, LetterCount* letters) {
+    LoweringNotes notes;
+    if (!lowercasedByCodePoint(utf8, list.text, notes)) {
+        list.text = icuLowercased(utf8);
+        notes.plainNfc = isPlainlyNfc(list.text);
+        notes.counted = false;
+    }
+    if (letters) *letters = notes.counted ? notes.letters : countLetters(utf8);
+    if (!notes.plainNfc) list.text = nfc(list.text);
     list.spans.clear();
     list.clusterStart.clear();
     list.hashes.clear();

@@ -178,6 +178,8 @@ struct TokenList {
 TokenList tokenize(std::string_view utf8);
 /// The same into `list` (whose text must not hold `utf8`), reusing its room.
 void tokenize(std::string_view utf8, TokenList& list);
+/// The same, and `countLetters(utf8)` into `letters` on the way.
+void tokenize(std::string_view utf8, TokenList& list, LetterCount* letters);
 
 /// The words of a short text (a list entry) exactly as `tokenize` finds them, without building
 /// a token list: their lower-cased text one after another in `words`, and where each ends in

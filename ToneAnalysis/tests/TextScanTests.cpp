@@ -158,6 +158,19 @@ TEST(TextScan, EightByteShortcutsAgreeWithTheWalkByCodePoint) {
                 const LetterCount count = countLetters(text);
                 EXPECT_EQ(count.letters, letters) << text;
                 EXPECT_EQ(count.upper, upper) << text;
+                // Splitting and counting on the way agree with the entry splitter, which walks
+                // one code point at a time.
+                TokenList list;
+                LetterCount counted;
+                tokenize(text, list, &counted);
+                EXPECT_EQ(counted.letters, letters) << text;
+                EXPECT_EQ(counted.upper, upper) << text;
+                std::string words;
+                std::vector<std::uint32_t> ends;
+                splitWords(text, words, ends);
+                ASSERT_EQ(list.size(), ends.size()) << text;
+                for (std::size_t w = 0, begin = 0; w < ends.size(); begin = ends[w++])
+                    EXPECT_EQ(list.word(w), words.substr(begin, ends[w] - begin)) << text;
                 EXPECT_EQ(trimmed(text), tone::text::trimmed(text)) << text;
             }
 }
