@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export E2E_BUILD=$1 E2E_PROBE=$2 E2E_NOTIFY=$3 E2E_A11Y=$4 E2E_HERE=$here
 for tool in Xvfb dbus-run-session dbus-send openbox trayer xdotool xprop xwininfo xclip \
     gnome-keyring-daemon cmake /usr/bin/python3 mousepad gnome-text-editor featherpad firefox-esr xterm; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of EndToEnd/packages.txt" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of EndToEnd/packages-test.txt" >&2; exit 1; }
 done
 
 export E2E_DESKTOP_LIB="$here/../scripts/lib/desktop-session.sh"

@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD:-$root/build-bench}
 rounds=${QUORVEL_BENCH_ROUNDS:-5}
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_TESTS=OFF
 cmake --build "$build" --parallel "$(nproc)" --target ToneAnalysisBench ToneAnalysisLoadBench
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_BENCH_BUILD:-$root/build-test}
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)" --target ToneCaptureTests CaptureFixture SilentClipboardOwner
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-30}
-"$root/scripts/install-deps.sh" "$root/scripts/fuzz-packages.txt"
+"$root/scripts/install-deps.sh" --tests "$root/scripts/fuzz-packages.txt"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQUORVEL_TESTS=OFF -DQUORVEL_FUZZ=ON

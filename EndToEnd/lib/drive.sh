@@ -70,20 +70,24 @@ start_quorvel() {
 
 quorvel_ended() { ! kill -0 "$quorvel_pid" 2>/dev/null; }
 
-# "WINDOW X Y WIDTH HEIGHT" of the lion's panel when it is shown. Its window is the content
-# plus a 14-pixel shadow margin: a badge or the working ring is 54 wide, the menu 244, a
-# receipt or an error 348.
+# "WINDOW X Y WIDTH HEIGHT" of the lion's content on screen when it is shown: a badge or the
+# working ring is 26 wide, the menu 216, a receipt or an error 320. Where a compositing manager
+# runs its window adds a 14-pixel shadow margin on every side; without one (this session) the
+# window is the content alone, cut to the lion's outline.
 lion_geometry() {
-    for window in $(xdotool search --onlyvisible --pid "$quorvel_pid" 2>/dev/null); do
+    for window in $(xdotool search --onlyvisible --pid "$quorvel_pid" --name '^Quorvel lion$' 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || continue
-        case $WIDTH in 54 | 244 | 348) echo "$window $X $Y $WIDTH $HEIGHT"; return 0 ;; esac
+        case $WIDTH in
+        26 | 216 | 320) echo "$window $X $Y $WIDTH $HEIGHT"; return 0 ;;
+        54 | 244 | 348) echo "$window $((X + 14)) $((Y + 14)) $((WIDTH - 28)) $((HEIGHT - 28))"; return 0 ;;
+        esac
     done
     return 1
 }
 lion_state() {
     geometry=$(lion_geometry) || { echo none; return; }
     set -- $geometry
-    case $4 in 54) echo badge ;; 244) echo menu ;; 348) echo pane ;; *) echo none ;; esac
+    case $4 in 26) echo badge ;; 216) echo menu ;; 320) echo pane ;; *) echo none ;; esac
 }
 lion_is() { [ "$(lion_state)" = "$1" ]; }
 wait_lion() { wait_for "${2:-20}" "the lion did not show as $1 (it is $(lion_state))" lion_is "$1" || fail "lion state"; }
@@ -104,13 +108,13 @@ shown_lion() { lion_geometry || fail "the lion is not shown"; }
 # Clicks the centre of the badge.
 click_badge() {
     set -- $(shown_lion)
-    xdotool mousemove $(($2 + 27)) $(($3 + 27)) click 1
+    xdotool mousemove $(($2 + 13)) $(($3 + 13)) click 1
 }
 # Clicks menu row N (0 = the first tone) of the open menu: rows start 49 below the content's
 # top and are 30 high.
 click_menu_row() {
     set -- $(shown_lion) "$1"
-    xdotool mousemove $(($2 + 14 + 100)) $(($3 + 14 + 49 + 30 * $6 + 15)) click 1
+    xdotool mousemove $(($2 + 100)) $(($3 + 49 + 30 * $6 + 15)) click 1
 }
 # Moves the pointer out of the way (a hovered row is drawn highlighted).
 park_pointer() { xdotool mousemove 1270 790; }
@@ -139,7 +143,7 @@ badge_beside_selection() {
     set -- $selection
     sx=$3 sy=$4 sw=$5 sh=$6
     set -- $(shown_lion)
-    bx=$(($2 + 14)) by=$(($3 + 14))
+    bx=$2 by=$3
     [ $bx -lt $((sx + sw + 60)) ] && [ $((bx + 26)) -gt $((sx - 60)) ] &&
         [ $by -lt $((sy + sh + 60)) ] && [ $((by + 26)) -gt $((sy - 60)) ] ||
         fail "badge at $bx,$by is not beside the selection at $sx,$sy ${sw}x$sh"
@@ -150,7 +154,7 @@ badge_beside_selection() {
 badge_beside_pointer() {
     eval "$(xdotool getmouselocation --shell)"
     set -- $(shown_lion)
-    bx=$(($2 + 14)) by=$(($3 + 14))
+    bx=$2 by=$3
     [ $bx -lt $((X + 60)) ] && [ $((bx + 26)) -gt $((X - 60)) ] &&
         [ $by -lt $((Y + 60)) ] && [ $((by + 26)) -gt $((Y - 60)) ] ||
         fail "badge at $bx,$by is not beside the pointer at $X,$Y"
@@ -316,7 +320,7 @@ rewrite_selection() {
 # bar, which runs from 12 to 204 across the 216-wide menu, 28 to 36 down (under the label).
 gauge_percent() {
     set -- $(shown_lion)
-    fill=$("$E2E_PROBE" fill $(($2 + 14 + 12)) $(($3 + 14 + 28)) 192 8)
+    fill=$("$E2E_PROBE" fill $(($2 + 12)) $(($3 + 28)) 192 8)
     echo $(((fill + 1) * 100 / 192))
 }
 # A heated verdict scores 0.55 or more.
@@ -333,4 +337,34 @@ gauge_settled() {
         sleep 0.1
     done
     fail "the gauge did not settle (it reads $previous %)"
+}
+
+# Starts Firefox ESR on page.html once for the suite (the scenarios that use it may run alone)
+# and waits until the page is on the accessibility bus. Sets firefox_window.
+start_firefox() {
+    if [ -n "${firefox_pid:-}" ] && kill -0 "$firefox_pid" 2>/dev/null; then
+        activate "$firefox_window"
+        return 0
+    fi
+    mkdir -p "$E2E_WORK/firefox"
+    cat >"$E2E_WORK/firefox/user.js" <<'PREFS'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+PREFS
+    # A loaded 2-core machine starts Firefox with a new profile in well over 30 s.
+    start_app firefox "end-to-end page" firefox-esr -profile "$E2E_WORK/firefox" -no-remote \
+        "file://$E2E_HERE/page.html"
+    firefox_window=$app_window
+    wait_for 120 "the page did not reach the accessibility bus" page_ready || fail firefox
+}
+page_ready() { "$E2E_PROBE" center name:area >/dev/null 2>&1; }
+
+# Clicks into the field named NAME and selects its whole text.
+select_field() {
+    set -- $("$E2E_PROBE" center "name:$1") || fail "no field $1"
+    xdotool mousemove "$1" "$2" click 1
+    xdotool key --clearmodifiers ctrl+a
 }

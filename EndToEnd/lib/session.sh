@@ -29,13 +29,37 @@ write_settings "$XDG_CONFIG_HOME/Quorvel/settings.json"
 start_quorvel
 
 started=$(date +%s)
+run_scenario() {
+    name=$(basename "$1" .sh)
+    name=${name#*-}
+    echo "== $name ($(($(date +%s) - started)) s)"
+    . "$1"
+}
+
+if [ -n "${E2E_SERVE:-}" ]; then
+    # Serves e2e-ctl.sh: one scenario per request, in this shell, so that what a scenario
+    # leaves (applications started, windows found) is there for the next, as in a whole run.
+    # A failing scenario ends the session; "stop" ends it after the last.
+    : >"$E2E_SERVE/ready"
+    while :; do
+        request=
+        read -r request <"$E2E_SERVE/requests" || continue
+        [ "$request" = stop ] && break
+        for scenario in "$E2E_HERE"/scenarios/*-"$request".sh; do
+            [ -f "$scenario" ] || fail "no scenario named $request"
+            run_scenario "$scenario"
+        done
+        : >"$E2E_SERVE/done-$request"
+    done
+    exit 0
+fi
+
 for scenario in "$E2E_HERE"/scenarios/*.sh; do
     name=$(basename "$scenario" .sh)
     name=${name#*-}
     if [ -n "${E2E_ONLY:-}" ]; then
         case " $E2E_ONLY " in *" $name "*) ;; *) continue ;; esac
     fi
-    echo "== $name ($(($(date +%s) - started)) s)"
-    . "$scenario"
+    run_scenario "$scenario"
 done
 echo "PASS ($(($(date +%s) - started)) s)"

@@ -4,26 +4,8 @@
 # the rewrite is left on the clipboard with its receipt. The password input shows no badge and
 # is never read, not even through the shortcut and a tone pick.
 keepsake="the user's own clipboard"
-mkdir -p "$E2E_WORK/firefox"
-cat >"$E2E_WORK/firefox/user.js" <<'PREFS'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-PREFS
-# A loaded 2-core machine starts Firefox with a new profile in well over 30 s.
-start_app firefox "end-to-end page" firefox-esr -profile "$E2E_WORK/firefox" -no-remote \
-    "file://$E2E_HERE/page.html"
-page_ready() { "$E2E_PROBE" center name:area >/dev/null 2>&1; }
-wait_for 120 "the page did not reach the accessibility bus" page_ready || fail firefox
+start_firefox
 
-# Clicks into the field named NAME and selects its whole text.
-select_field() {
-    set -- $("$E2E_PROBE" center "name:$1") || fail "no field $1"
-    xdotool mousemove "$1" "$2" click 1
-    xdotool key --clearmodifiers ctrl+a
-}
 for field in area line rich; do
     case $field in
     area) original="This page is a mess and I hate it."

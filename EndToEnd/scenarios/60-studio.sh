@@ -1,8 +1,7 @@
-# The studio in mousepad, after the main road there. Until the studio has been closed once it
-# opens on the selection and rewrite the lion last replaced: Expand, then Collapse, forgets
-# them. Then Expand on a new selection opens it with a first rewrite of that selection; Refresh
-# asks the agent again; Replace text closes it and writes the draft back into mousepad,
-# recorded in the history.
+# The studio in mousepad, after the main road there. Expand on a new selection opens the
+# studio on it, not on the text the lion rewrote last; Collapse closes it. Expand again opens
+# it with a first rewrite of that selection; Refresh asks the agent again; Replace text closes
+# it and writes the draft back into mousepad, recorded in the history.
 original="Your release notes are late again."
 paste_into_mousepad "$original"
 xdotool key --clearmodifiers ctrl+Home shift+End
@@ -11,7 +10,7 @@ open_menu_from_badge
 # Expand is the last row, under an 11-high separator: three tones above it.
 click_expand() {
     set -- $(shown_lion)
-    xdotool mousemove $(($2 + 14 + 100)) $(($3 + 14 + 49 + 30 * 3 + 11 + 15)) click 1
+    xdotool mousemove $(($2 + 100)) $(($3 + 49 + 30 * 3 + 11 + 15)) click 1
 }
 studio_open() { "$E2E_A11Y" names "$quorvel_pid" 2>/dev/null | grep -q "|Replace text\$"; }
 studio_closed() { ! studio_open; }

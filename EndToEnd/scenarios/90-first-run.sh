@@ -10,9 +10,17 @@ set_accessibility false
 export XDG_CONFIG_HOME="$HOME/.config-first-run"  # no settings: the introduction not seen
 mkdir -p "$XDG_CONFIG_HOME"
 start_quorvel
-onboarding_shown() { has_window "$quorvel_pid" Quorvel; }
+# The tray icon's window is also named "Quorvel": the first-run window is the other one.
+onboarding_window() {
+    icon=$(icon_window)
+    for window in $(xdotool search --all --onlyvisible --pid "$quorvel_pid" --name '^Quorvel$' 2>/dev/null); do
+        [ "$window" -ne "$((${icon:-0}))" ] && { echo "$window"; return 0; }
+    done
+    return 1
+}
+onboarding_shown() { onboarding_window >/dev/null; }
 wait_for 30 "the first-run window did not open" onboarding_shown || fail "first run"
-onboarding=$(window_of "$quorvel_pid" Quorvel)
+onboarding=$(onboarding_window)
 picture_window() {
     set -- "$1" $(window_box "$onboarding")
     picture "$1" $(($2 - 4)) $(($3 - 26)) $(($4 + 8)) $(($5 + 30))

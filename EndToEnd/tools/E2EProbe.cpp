@@ -2,6 +2,8 @@
 // A target is "focus" (the focused text object of any application), "pid:N" (the focused text
 // object of the application with process id N) or "name:TEXT" (the first object named TEXT).
 //   text TARGET          prints the object's text (Gecko's U+FEFF after emoji removed)
+//   paragraphs TARGET    like text, but an editable area made of paragraphs (a text of only
+//                        U+FFFC, one embedded object each) prints its paragraphs, one a line
 //   selection TARGET     prints "START END X Y W H": the first selection and its screen extents
 //   center TARGET        prints "X Y", the centre of the object on screen
 //   pid TARGET           prints the process id of the application that holds the object
@@ -103,6 +105,32 @@ int printText(AtspiAccessible* object) {
     std::fputs(withoutByteOrderMarks(value ? value : "").c_str(), stdout);
     g_free(value);
     g_object_unref(text);
+    return 0;
+}
+
+std::string textOf(AtspiAccessible* object) {
+    AtspiText* text = atspi_accessible_get_text_iface(object);
+    if (!text) return {};
+    gchar* value = atspi_text_get_text(text, 0, -1, nullptr);
+    std::string result = withoutByteOrderMarks(value ? value : "");
+    g_free(value);
+    g_object_unref(text);
+    return result;
+}
+
+int printParagraphs(AtspiAccessible* object) {
+    const std::string whole = textOf(object);
+    const std::string embedded = "\xEF\xBF\xBC";
+    bool onlyParagraphs = !whole.empty();
+    for (std::size_t at = 0; at < whole.size() && onlyParagraphs; at += embedded.size())
+        onlyParagraphs = whole.compare(at, embedded.size(), embedded) == 0;
+    if (!onlyParagraphs) return printText(object);
+    const int count = atspi_accessible_get_child_count(object, nullptr);
+    for (int i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
+        std::fputs(((i ? "\n" : "") + (child ? textOf(child) : std::string())).c_str(), stdout);
+        if (child) g_object_unref(child);
+    }
     return 0;
 }
 
@@ -226,6 +254,7 @@ int main(int argc, char** argv) {
     if (!found.object) return 3;
     int result = 2;
     if (command == "text") result = printText(found.object);
+    if (command == "paragraphs") result = printParagraphs(found.object);
     if (command == "selection") result = printSelection(found.object);
     if (command == "center") result = printCenter(found.object);
     if (command == "pid") {

@@ -146,7 +146,8 @@ bool rewriteOnce(XSession& session, TextEvents& text, int round) {
     if (!lion) return failed(round, "the lion's window did not map");
     std::printf("shortcut %d %.1f\n", round, millisecondsSince(pressed));
     const WindowBox box = session.box(*lion);
-    const int margin = tone::LionView::shadowMargin;
+    // The window is the menu plus the shadow margin, none without a compositing manager.
+    const int margin = (box.width - static_cast<int>(tone::LionMetrics::menuWidth)) / 2;
     session.movePointer(
         box.x + margin + 100,
         box.y + margin + int(tone::LionMetrics::firstRowTop + tone::LionMetrics::rowHeight / 2));

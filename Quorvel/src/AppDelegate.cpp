@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppScan.h"
+#include "EngineRewriter.h"
 #include "LaunchAtLogin.h"
 #include "SelectionRouting.h"
 
@@ -8,11 +9,14 @@
 #include "ToneEngine/LocalModelProvider.h"
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneStorage/PrivateFile.h"
+#include "ToneUI/lion/CompositingWatch.h"
 #include "ToneUI/lion/GlobalInputMonitors.h"
 #include "ToneUI/lion/LionPanelController.h"
 #include "ToneUI/onboarding/OnboardingModel.h"
 #include "ToneUI/onboarding/OnboardingWindow.h"
+#include "ToneUI/onboarding/WorkerCall.h"
 #include "ToneUI/settings/SettingsWindow.h"
+#include "ToneUI/settings/WindowFront.h"
 #include "ToneUI/studio/SourceWindowFocus.h"
 #include "ToneUI/studio/StudioController.h"
 
@@ -32,6 +36,17 @@ namespace {
 
 std::string executablePath() {
     return QCoreApplication::applicationFilePath().toStdString();
+}
+
+// The local model runtime asked as a rewrite asks it (the same provider and model), on a
+// worker thread: the listing waits up to its time limit when nothing answers.
+QCoro::Task<LocalModelState> localModelState(std::string model) {
+    std::function<LocalModelState()> work = [model = std::move(model)] {
+        const auto provider = ProviderMakers::real().local(model);
+        return LocalModelState{provider->availability(), LocalModelRuntime::baseURL()};
+    };
+    LocalModelState state = co_await onWorkerThread<LocalModelState>(std::move(work));
+    co_return state;
 }
 
 }  // namespace
@@ -67,12 +82,15 @@ void AppDelegate::applicationDidFinishLaunching() {
         return coordinator->prepareContext(decision);
     };
     services.cancelContext = [coordinator] { coordinator->cancelContext(); };
+    services.cancelRewrite = [coordinator] { coordinator->cancelRewrite(); };
     AppEnvironment* envPtr = &env;
     services.contextDecision = [envPtr] { return envPtr->contextDecision(); };
     services.measure = [envPtr](std::string text) { return envPtr->measure(std::move(text)); };
     services.selectionBounds = [envPtr] { return envPtr->selectionBounds().bounds(); };
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         services.monitors = makeXInputMonitors();
+        services.compositing = makeX11CompositingWatch();
+    }
     lionController_ = std::make_unique<LionPanelController>(
         std::move(services), [this] { openStudio(); }, [this] { showOnboarding(); },
         [this](ProviderReadiness readiness) {
@@ -159,6 +177,16 @@ QCoro::Task<> AppDelegate::hotkeyPressed() {
             return env->contextDecision(origin);
         };
     }
+    // The menu measures the text selected now: the selection monitor may have reported
+    // nothing for it (a switched-off application or badge, and the alert's activations).
+    std::shared_ptr<AXReading> reader = field;
+    if (!check.readingCurrent) reader = environment_->axTarget;
+    summon.selectionText = [reader]() -> std::optional<std::string> {
+        const auto element = reader->focusedElement();
+        if (!element.ok()) return std::nullopt;
+        const auto text = reader->selectedText(element.value());
+        return text.ok() ? text.value() : std::nullopt;
+    };
     lionController_->summon(summon);
 }
 
@@ -231,6 +259,9 @@ void AppDelegate::showOnboarding() {
         env.makeOnboardingSession(), *env.settings, env.settings->systemLanguages(),
         []() -> QCoro::Task<SupportedLanguages> {
             co_return LocalModelRuntime::supportedLanguages();
+        },
+        [settings = env.settings.get()] {
+            return localModelState(settings->cloudModel(ModelSource::onDevice));
         },
         env.authorization.isTrusted,
         OnboardingModel::probeOnWorker(
@@ -351,9 +382,7 @@ void AppDelegate::openSettingsWindow() {
         settingsWindow_ = new SettingsWindow(std::move(services));
         settingsWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    bringToFront(*settingsWindow_);
 }
 
 AppDirectory AppDelegate::appDirectory() {
@@ -384,9 +413,12 @@ DebugFacilities AppDelegate::debugFacilities() {
         if (!auth.isTrusted()) (*self)->showOnboarding();
         return Ok{};
     };
-    facilities.openAccessibilitySettings = [alive] {
-        if (auto self = alive.lock()) (*self)->environment_->authorization.openSettings();
-    };
+    // Left empty where the desktop has no accessibility settings: the Debug pane then offers
+    // no button that would do nothing.
+    if (AccessibilityBus::hasSettings())
+        facilities.openAccessibilitySettings = [alive] {
+            if (auto self = alive.lock()) (*self)->environment_->authorization.openSettings();
+        };
     const auto folder = environment_->history->directory();
     facilities.revealAppData = [folder] {
         (void)privatefile::ensureFolder(folder);

@@ -79,9 +79,15 @@ AppEnvironment::AppEnvironment(EnvironmentOptions options, QObject* parent) : QO
     settings = std::make_unique<SettingsStore>(
         *defaults, SystemLanguages::current(),
         AppFilter::seeded(AppSeed::loadBuiltIn(), InstalledApps::checker(applications)));
-    apiKeyStore = std::make_shared<KeychainAPIKeyStore>("com.vq.Quorvel");
-    keyStates = new KeyStateCache(apiKeyStore, this);
+    // Every write of a key, from the settings or the first-run window, has its state read
+    // again, so that the tray's dot follows a key saved or removed.
+    auto keychain = std::make_shared<KeychainAPIKeyStore>("com.vq.Quorvel");
+    keyStates = new KeyStateCache(keychain, this);
+    apiKeyStore = std::make_shared<KeyWriteReportingStore>(keychain, keyStates->writeObserver());
     connect(keyStates, &KeyStateCache::changed, this, &AppEnvironment::readinessChanged);
+    readinessWatch = new ReadinessWatch(
+        *settings, cliStatus, [this] { return refreshCLIStatus(); }, this);
+    connect(readinessWatch, &ReadinessWatch::changed, this, &AppEnvironment::readinessChanged);
 
     SettingsStore* store = settings.get();
     history = std::make_shared<HistoryStore>(options.historyDirectory,

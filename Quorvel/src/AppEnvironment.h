@@ -11,6 +11,7 @@
 #include "ToneCapture/SystemAXTarget.h"
 #include "ToneCapture/WindowSnapshot.h"
 #include "ToneCapture/Workspace.h"
+#include "ToneCore/MainThread.h"
 #include "ToneEngine/CLIProbe.h"
 #include "ToneEngine/ConversationReader.h"
 #include "ToneStorage/FileDefaults.h"
@@ -73,6 +74,7 @@ public:
     std::unique_ptr<SettingsStore> settings;
     std::shared_ptr<APIKeyStoring> apiKeyStore;
     KeyStateCache* keyStates = nullptr;
+    ReadinessWatch* readinessWatch = nullptr;
     RewriteCompletionHook onboardingHook;
     std::shared_ptr<HistoryStore> history;
     std::shared_ptr<SelectionMonitor> monitor;
@@ -108,7 +110,8 @@ public:
     static void copyToPasteboard(const std::string& text);
 
 Q_SIGNALS:
-    /// A readiness fact read in the background changed (a key's state, an agent's sign-in).
+    /// A readiness fact changed: the engine, an agent's path, or one read in the background
+    /// (a key's state, an agent's sign-in).
     void readinessChanged();
 
 private:
@@ -127,8 +130,9 @@ template <class F>
 auto readOnMainThread(F work) -> decltype(work()) {
     if (isOnMainThread()) return work();
     decltype(work()) result{};
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { result = work(); }, Qt::BlockingQueuedConnection);
+    // Once the event loop has ended nothing is read: the worker gets the default value
+    // instead of waiting for a loop that no longer turns.
+    runOnMainThreadAndWait([&] { result = work(); });
     return result;
 }
 

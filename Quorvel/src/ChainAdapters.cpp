@@ -65,11 +65,23 @@ QCoro::Task<ReplacementOutcome> ChainReplacer::replace(std::string text,
         },
         timings_.settleDelay, timings_.activationPollInterval, timings_.activationPollAttempts,
         sleep_);
-    paste->pasteShown = makeAtspiPasteCheck(target_);
+    paste->readField = makeAtspiFieldText(target_);
     const ReplacementCoordinator coordinator{
         {std::make_shared<AXReplaceStrategy>(target_, target_), paste},
         [board](const std::string& value) { copyTextKeepingOtherFormats(*board, value); }};
     co_return co_await coordinator.replace(std::move(text), std::move(selection));
+}
+
+SelectionCheck ChainReplacer::stillSelected(const CapturedSelection& selection) {
+    auto workspace = workspace_;
+    const auto check = makeCurrentSelectionCheck(target_, [workspace] {
+        return workspace ? workspace->frontmostBundleIdentifier() : std::nullopt;
+    });
+    return check(selection);
+}
+
+void ChainReplacer::copyToClipboard(const std::string& text) {
+    copyTextKeepingOtherFormats(*makeClipboardPasteboard(), text);
 }
 
 }  // namespace tone

@@ -35,6 +35,8 @@ public:
     ChainReplacer(std::shared_ptr<SystemAXTarget> target, std::shared_ptr<Workspace> workspace,
                   AsyncSleep sleep = eventLoopSleep, ChainTimings timings = {});
     QCoro::Task<ReplacementOutcome> replace(std::string text, CapturedSelection selection) override;
+    SelectionCheck stillSelected(const CapturedSelection& selection) override;
+    void copyToClipboard(const std::string& text) override;
 
 private:
     std::shared_ptr<SystemAXTarget> target_;

@@ -54,7 +54,7 @@ ProviderMakers ProviderMakers::real() {
     makers.local = [](const std::string& model) -> std::shared_ptr<const RewriteProvider> {
         return std::make_shared<LocalModelProvider>(
             ProviderID::foundationModels, model.empty() ? std::nullopt : std::optional(model),
-            defaultHTTPTransport(), std::make_shared<CurlModelListing>());
+            defaultHTTPTransport(), sharedModelListing());
     };
     makers.cloud = [](CloudVendor vendor, std::string key, std::string model) {
         return CloudProviderFactory::make(vendor, std::move(key), std::move(model));

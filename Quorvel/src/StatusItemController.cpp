@@ -1,6 +1,7 @@
 #include "StatusItemController.h"
 
 #include "AppEnvironment.h"
+#include "DesktopNotice.h"
 #include "StatusIcon.h"
 
 #include <QAction>
@@ -93,8 +94,17 @@ QAction* StatusItemController::makeAction(const StatusMenuItem& item) {
         case Kind::recent: {
             action->setToolTip(QString::fromStdString(item.recent->toolTip));
             const QString full = QString::fromStdString(item.recent->rewritten);
-            connect(action, &QAction::triggered, this,
-                    [full] { QGuiApplication::clipboard()->setText(full); });
+            connect(action, &QAction::triggered, this, [this, full] {
+                QGuiApplication::clipboard()->setText(full);
+                // The menu closes on the click: a short notice says the copy happened.
+                QPointer<QSystemTrayIcon> tray = tray_;
+                postTransientNotice(
+                    CopyNotice::title, CopyNotice::body, CopyNotice::duration, [tray] {
+                        if (tray)
+                            tray->showMessage(CopyNotice::title, CopyNotice::body,
+                                              QSystemTrayIcon::Information, CopyNotice::duration);
+                    });
+            });
             break;
         }
         case Kind::grantAccess:

@@ -1,7 +1,14 @@
 #include "WorkerCalls.h"
 
+#include "ToneCore/MainThread.h"
+#include "ToneEngine/EngineShutdown.h"
+#include "ToneEngine/ProcessCLIRunner.h"
+
 #include <QCoroFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace tone::workercalls {
 
@@ -21,6 +28,20 @@ QCoro::Task<CLISignInStatus> signInStatus(std::shared_ptr<const CLIProbe> probe,
     auto status = QtConcurrent::run(
         [probe, vendor, path = std::move(path)] { return probe->status(vendor, path); });
     co_return co_await status;
+}
+
+bool stopEngineWork(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    closeMainThread();
+    requestEngineShutdown();
+    // The application's destructor waits for the pool without a bound: a judge still running
+    // there would hold the program until its own time-out.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const bool poolIdle = QThreadPool::globalInstance()->waitForDone(
+        static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
+    const bool childrenGone = ProcessCLIRunner::waitUntilNoChildren(deadline);
+    return poolIdle && childrenGone;
 }
 
 }  // namespace tone::workercalls

@@ -1,8 +1,10 @@
-// Quorvel: the tray program. One instance per user: the lock is taken before any store is
-// opened; a second launch asks the running one to open its settings and ends.
+// Quorvel: the tray program. One instance per user: the lock and the bus name are taken
+// before any store is opened; a second launch asks the running one to open its settings and
+// ends.
 
 #include "AppDelegate.h"
 #include "SingleInstance.h"
+#include "WorkerCalls.h"
 
 #include "ToneStorage/KeychainAPIKeyStore.h"
 #include "ToneUI/lion/MainThread.h"
@@ -14,7 +16,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 
 namespace {
 
@@ -54,22 +55,31 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvel/com.vq.Quorvel.svg")));
 
-    auto lock = tone::InstanceLock::acquire();
-    if (!lock) {
-        if (tone::askRunningInstanceToOpenSettings()) return 0;
-        std::fprintf(stderr,
-                     "Quorvel is already running but did not answer; try again in a moment.\n");
+    const auto lockFile = tone::InstanceLock::defaultFile();
+    if (!lockFile) {
+        tone::reportRefusal(lockFile.error());
+        return 1;
+    }
+    tone::InstanceService service;
+    const auto claim = tone::claimInstance(lockFile.value(), service);
+    if (claim.outcome == tone::InstanceClaim::Outcome::handedOver) return 0;
+    if (claim.outcome == tone::InstanceClaim::Outcome::refused) {
+        tone::reportRefusal(claim.message);
         return 1;
     }
 
     tone::installQtMainThreadExecutor();
     // Accessibility is turned on from the first-run window, which asks first.
     tone::AppDelegate delegate;
-    tone::InstanceService service([&delegate] { delegate.openSettingsWindow(); });
-    service.registerOnSessionBus();
+    service.setOpenSettings([&delegate] { delegate.openSettingsWindow(); });
     watchTerminationSignals(delegate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&service] {
+        tone::KeychainAPIKeyStore::cancelPendingCalls();
+        service.setOpenSettings({});  // the delegate goes first
+    });
+    // Running judgements and agents end now, not at their own time-outs.
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [] { tone::KeychainAPIKeyStore::cancelPendingCalls(); });
+                     [] { tone::workercalls::stopEngineWork(); });
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -68,7 +68,7 @@ std::string run(const EnginePlan& plan, const APIKeyStoring& keys) {
     for (;;) {
         auto event = stream.next();
         if (auto* element = std::get_if<RewriteEvent>(&event)) {
-            if (element->kind == RewriteEvent::Kind::partial) text = element->text;
+            if (element->kind == RewriteEvent::Kind::partial) text = element->text.str();
         } else if (auto* error = std::get_if<TransformError>(&event)) {
             std::string out = "error:" + std::to_string(int(error->kind)) + ":" +
                               std::string(rawValue(error->provider));

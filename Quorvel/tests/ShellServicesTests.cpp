@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 namespace tone {
 namespace {
@@ -117,6 +119,80 @@ TEST_F(InstanceLockTest, SecondAcquireFailsUntilTheFirstIsReleased) {
         EXPECT_FALSE(InstanceLock::acquire(file));
     }
     EXPECT_TRUE(InstanceLock::acquire(file));
+}
+
+using LockFolderTest = TempFolder;
+
+TEST_F(LockFolderTest, WithoutARuntimeFolderTheLockIsInAFolderOfThisUserAlone) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime = runtime ? std::optional(runtime) : std::nullopt;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::optional<std::string> savedTmp = tmp ? std::optional(tmp) : std::nullopt;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    const auto file = InstanceLock::defaultFile();
+    savedRuntime ? ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1)
+                 : ::unsetenv("XDG_RUNTIME_DIR");
+    savedTmp ? ::setenv("TMPDIR", savedTmp->c_str(), 1) : ::unsetenv("TMPDIR");
+
+    ASSERT_TRUE(file) << file.error();
+    const auto own = folder / ("com.vq.Quorvel-" + std::to_string(getuid()));
+    EXPECT_EQ(file.value(), own / "instance.lock");
+    EXPECT_EQ(std::filesystem::status(own).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(InstanceLock::acquire(file.value()));
+}
+
+TEST_F(LockFolderTest, AFolderAnotherUserCouldHaveMadeIsRefused) {
+    const uid_t me = getuid();
+    auto nameFor = [&](uid_t uid) { return folder / ("com.vq.Quorvel-" + std::to_string(uid)); };
+    ASSERT_TRUE(privateLockFolder(folder, me));
+    ASSERT_TRUE(privateLockFolder(folder, me));  // made before by this user: used again
+
+    std::filesystem::create_directory(folder / "elsewhere");
+    std::filesystem::permissions(folder / "elsewhere", std::filesystem::perms::owner_all);
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        uid_t uid;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {"this user's, open to others",
+         [](const auto& path) { std::filesystem::permissions(path, std::filesystem::perms(0755)); },
+         me, "is open to other users"},
+        // Made by the user running the test, looked for by another.
+        {"another user's",
+         [](const auto& path) {
+             std::filesystem::create_directory(path);
+             std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+         },
+         me + 2, "belongs to another user"},
+        {"a link to a private folder",
+         [this](const auto& path) {
+             std::filesystem::create_directory_symlink(folder / "elsewhere", path);
+         },
+         me + 3, "is not a folder"},
+        {"a file", [](const auto& path) { std::ofstream(path) << "x"; }, me + 4, "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = nameFor(c.uid);
+        c.make(path);
+        const auto found = privateLockFolder(folder, c.uid);
+        ASSERT_FALSE(found);
+        EXPECT_EQ(found.error(), "Quorvel cannot start: its lock folder " + path.string() + " " +
+                                     c.says + "; remove it and start Quorvel again.");
+    }
+}
+
+TEST(InstanceService, ARequestBeforeTheProgramIsBuiltOpensItsSettingsOnceItIs) {
+    InstanceService service;
+    service.OpenSettings();
+    int opened = 0;
+    service.setOpenSettings([&opened] { ++opened; });
+    EXPECT_EQ(opened, 1);
+    service.OpenSettings();
+    EXPECT_EQ(opened, 2);
 }
 
 class ListedApplications final : public DesktopApplications {

@@ -7,8 +7,9 @@
 #include "ToneCapture/ScreenGeometry.h"
 
 #include "AtspiErrors.h"
-#include "AtspiSelectedText.h"
+#include "AtspiFieldKind.h"
 #include "AtspiFieldText.h"
+#include "AtspiSelectedText.h"
 #include "AtspiSupport.h"
 #include "CaptureErrors.h"
 #include "TextOffsets.h"
@@ -48,6 +49,23 @@ Answer<bool> writeFailure(const ErrorHolder& error) {
         return Failure{captureAccessibilityDenied()};
     }
     return false;
+}
+
+// The object's box on screen in device pixels; none when it has no component or no size.
+std::optional<QRectF> screenExtents(AtspiAccessible* object) {
+    Owned<AtspiComponent> component(atspi_accessible_get_component_iface(object));
+    if (!component) return std::nullopt;
+    ErrorHolder error;
+    AtspiRect* rect =
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out());
+    if (error.error || rect == nullptr) {
+        g_free(rect);
+        return std::nullopt;
+    }
+    const QRectF box(rect->x, rect->y, rect->width, rect->height);
+    g_free(rect);
+    if (!(box.width() > 0) || !(box.height() > 0)) return std::nullopt;
+    return box;
 }
 
 bool hasTextInterface(AtspiAccessible* object) { return Owned<AtspiText>(atspi_accessible_get_text_iface(object)) != nullptr; }
@@ -154,19 +172,6 @@ std::optional<std::string> signatureRole(AtspiAccessible* object, AtspiRole role
     }
     OwnedString name(atspi_role_get_name(role));
     return name ? std::optional<std::string>(name.get()) : std::nullopt;
-}
-
-// Search and address entries: web content names them through object attributes.
-bool hasSearchSemantics(AtspiAccessible* object) {
-    ErrorHolder error;
-    GHashTable* attributes = atspi_accessible_get_attributes(object, error.out());
-    if (attributes == nullptr) return false;
-    const auto* xmlRoles = static_cast<const char*>(g_hash_table_lookup(attributes, "xml-roles"));
-    const auto* inputType = static_cast<const char*>(g_hash_table_lookup(attributes, "text-input-type"));
-    const bool search = (xmlRoles && std::string_view(xmlRoles).find("searchbox") != std::string_view::npos) ||
-                        (inputType && (std::string_view(inputType) == "search" || std::string_view(inputType) == "url"));
-    g_hash_table_unref(attributes);
-    return search;
 }
 
 }  // namespace
@@ -415,11 +420,18 @@ Result<std::optional<QRectF>, CaptureError> SystemAXTarget::selectionBounds(cons
     AtspiRect* rect = atspi_text_get_range_extents(text.get(), selection.value()->start, selection.value()->end,
                                                    ATSPI_COORD_TYPE_SCREEN, error.out());
     if (error.error || rect == nullptr) return readFailure<std::optional<QRectF>>(error, std::nullopt);
-    const QRectF native(rect->x, rect->y, rect->width, rect->height);
+    QRectF native(rect->x, rect->y, rect->width, rect->height);
     g_free(rect);
+    const auto screens = currentScreens();
+    // A selection in a long line that scrolls sideways (mousepad without word wrap) runs past
+    // the text area, wider than every screen: its place is the part the field shows. Without
+    // it the lion would sit by the pointer, on the selected text.
+    if (!isPlausibleOnScreens(native, screens)) {
+        if (const auto box = screenExtents(asElement(*element)->object()))
+            native = shownPartOfLine(native, *box);
+    }
     // GTK 4.8 answers with uninitialised sizes: such a rectangle is no bounds at all, and the
     // lion then sits by the pointer instead of in a corner of the screen.
-    const auto screens = currentScreens();
     if (!isPlausibleOnScreens(native, screens)) return std::optional<QRectF>{};
     return std::optional<QRectF>{nativeToLogical(native, screens)};
 }
@@ -437,7 +449,8 @@ Result<std::optional<AXFieldSignature>, CaptureError> SystemAXTarget::fieldSigna
     }
     AXFieldSignature signature;
     signature.role = error.error ? std::nullopt : signatureRole(item->object(), role);
-    if (hasSearchSemantics(item->object())) signature.subrole = "AXSearchField";
+    if (atspi::isSearchOrAddress(atspi::describeField(item->object())))
+        signature.subrole = "AXSearchField";
     ErrorHolder idError;
     OwnedString identifier(atspi_accessible_get_accessible_id(item->object(), idError.out()));
     if (identifier && *identifier.get() != '\0') signature.identifier = std::string(identifier.get());

@@ -106,14 +106,17 @@ QCoro::Task<PasteboardRead<std::optional<QByteArray>>> X11SelectionReader::conve
     xcb_convert_selection(connection_, window_, clipboard_, target, property, XCB_CURRENT_TIME);
     xcb_flush(connection_);
     bool refused = false;
-    const bool answered = co_await waitFor([&](const void* raw) {
+    // Named before the co_await: GCC 12 destroys a capturing lambda (and the std::function
+    // made from it) written inside a co_await expression twice.
+    const std::function<bool(const void*)> isAnswer = [&](const void* raw) {
         const auto* event = static_cast<const xcb_generic_event_t*>(raw);
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
         const auto* notify = static_cast<const xcb_selection_notify_event_t*>(raw);
         if (notify->requestor != window_ || notify->target != target) return false;
         refused = notify->property == XCB_ATOM_NONE;
         return true;
-    });
+    };
+    const bool answered = co_await waitFor(isAnswer);
     if (!answered) co_return Failure{PasteboardReadError::ownerDidNotAnswer};
     if (refused) co_return std::optional<QByteArray>{};
     Reply<xcb_get_property_reply_t> reply(
@@ -134,14 +137,16 @@ QCoro::Task<PasteboardRead<std::optional<QByteArray>>> X11SelectionReader::conve
 QCoro::Task<PasteboardRead<std::optional<QByteArray>>> X11SelectionReader::readIncrementally(
     unsigned int property) {
     QByteArray data;
+    // Named before the co_await, as in convert().
+    const std::function<bool(const void*)> isNextChunk = [&](const void* raw) {
+        const auto* event = static_cast<const xcb_generic_event_t*>(raw);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(raw);
+        return notify->window == window_ && notify->atom == property &&
+               notify->state == XCB_PROPERTY_NEW_VALUE;
+    };
     while (true) {
-        const bool written = co_await waitFor([&](const void* raw) {
-            const auto* event = static_cast<const xcb_generic_event_t*>(raw);
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-            const auto* notify = static_cast<const xcb_property_notify_event_t*>(raw);
-            return notify->window == window_ && notify->atom == property &&
-                   notify->state == XCB_PROPERTY_NEW_VALUE;
-        });
+        const bool written = co_await waitFor(isNextChunk);
         if (!written) co_return Failure{PasteboardReadError::ownerDidNotAnswer};
         Reply<xcb_get_property_reply_t> chunk(
             xcb_get_property_reply(connection_,

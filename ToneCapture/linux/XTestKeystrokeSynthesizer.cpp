@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <utility>
 #include <vector>
 
 namespace tone {
@@ -48,30 +49,32 @@ public:
         : workspace_(std::move(workspace)), sleep_(std::move(sleep)), timings_(timings),
           focusIsTerminal_(std::move(focusIsTerminal)) {}
 
-    QCoro::Task<Result<Ok, CaptureError>> copy() override { return post(XK_c); }
-    QCoro::Task<Result<Ok, CaptureError>> paste() override { return post(XK_v); }
-    QCoro::Task<Result<Ok, CaptureError>> undo() override { return post(XK_z); }
+    QCoro::Task<Result<Ok, CaptureError>> copy() override { return post(XK_c, Asks::target); }
+    QCoro::Task<Result<Ok, CaptureError>> undo() override { return post(XK_z, Asks::target); }
+
+    QCoro::Task<Result<Ok, CaptureError>> prepareToPaste() override {
+        preparedWindow_.reset();
+        auto ready = co_await whenReady(Asks::target);
+        if (ready.ok()) preparedWindow_ = activeWindow();
+        co_return ready;
+    }
+
+    // After prepareToPaste() in the same active window the target is not asked again: it may
+    // be reading the clipboard from us, and a call into it would wait out its time-out.
+    QCoro::Task<Result<Ok, CaptureError>> paste() override {
+        const auto prepared = std::exchange(preparedWindow_, std::nullopt);
+        const bool same = prepared && prepared == activeWindow();
+        return post(XK_v, same ? Asks::workspaceOnly : Asks::target);
+    }
 
 private:
-    QCoro::Task<Result<Ok, CaptureError>> post(KeySym key) {
+    /// Whether the focused widget may be asked (a call into the target) or only the workspace.
+    enum class Asks { target, workspaceOnly };
+
+    QCoro::Task<Result<Ok, CaptureError>> post(KeySym key, Asks asks) {
+        auto ready = co_await whenReady(asks);
+        if (!ready.ok()) co_return ready;
         Display* display = x11::display();
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
-            co_return Failure{captureSystemFailure("The X server offers no XTest extension.")};
-        }
-        if (terminalInFront()) co_return terminalRefusal();
-        // Right after Ctrl+Shift+T the user still holds Shift: a Ctrl+C sent now would
-        // arrive as Ctrl+Shift+C.
-        double waited = 0;
-        while (anyModifierHeld(display)) {
-            if (waited >= timings_.releaseTimeout) {
-                co_return Failure{captureSystemFailure("The modifier keys are still held down.")};
-            }
-            co_await sleep_(timings_.pollInterval);
-            waited += timings_.pollInterval;
-        }
-        // The user may have switched to a terminal while we waited.
-        if (waited > 0 && terminalInFront()) co_return terminalRefusal();
         const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
         const KeyCode letter = XKeysymToKeycode(display, key);
         if (control == 0 || letter == 0) {
@@ -85,8 +88,37 @@ private:
         co_return Ok{};
     }
 
-    bool terminalInFront() const {
-        return (workspace_ && workspace_->frontmostIsTerminal()) || (focusIsTerminal_ && focusIsTerminal_());
+    // XTest is there, no terminal is in front and the user has released the modifiers.
+    QCoro::Task<Result<Ok, CaptureError>> whenReady(Asks asks) {
+        Display* display = x11::display();
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
+            co_return Failure{captureSystemFailure("The X server offers no XTest extension.")};
+        }
+        if (terminalInFront(asks)) co_return terminalRefusal();
+        // Right after Ctrl+Shift+T the user still holds Shift: a Ctrl+C sent now would
+        // arrive as Ctrl+Shift+C.
+        double waited = 0;
+        while (anyModifierHeld(display)) {
+            if (waited >= timings_.releaseTimeout) {
+                co_return Failure{captureSystemFailure("The modifier keys are still held down.")};
+            }
+            co_await sleep_(timings_.pollInterval);
+            waited += timings_.pollInterval;
+        }
+        // The user may have switched to a terminal while we waited.
+        if (waited > 0 && terminalInFront(asks)) co_return terminalRefusal();
+        co_return Ok{};
+    }
+
+    bool terminalInFront(Asks asks) const {
+        if (workspace_ && workspace_->frontmostIsTerminal()) return true;
+        return asks == Asks::target && focusIsTerminal_ && focusIsTerminal_();
+    }
+
+    static std::optional<Window> activeWindow() {
+        Display* display = x11::display();
+        return display ? x11::activeWindow(display) : std::nullopt;
     }
 
     static Result<Ok, CaptureError> terminalRefusal() {
@@ -97,6 +129,7 @@ private:
     std::function<QCoro::Task<>(double)> sleep_;
     XTestKeystrokeTimings timings_;
     std::function<bool()> focusIsTerminal_;
+    std::optional<Window> preparedWindow_;
 };
 
 }  // namespace

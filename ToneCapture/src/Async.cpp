@@ -18,6 +18,11 @@ QCoro::Task<> eventLoopSleep(double seconds) {
     co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(duration));
 }
 
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool MainThreadHop::await_ready() const noexcept {
     auto* app = QCoreApplication::instance();
     return app == nullptr || QThread::currentThread() == app->thread();

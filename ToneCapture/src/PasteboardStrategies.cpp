@@ -85,6 +85,14 @@ QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, C
     if (selectionCheck && selectionCheck(selection) == SelectionCheck::changed) {
         co_return std::optional<ReplacementRecord>{};
     }
+    // Whatever the target is asked, it is asked now: once the rewrite is on the clipboard, a
+    // target that reads every new clipboard at once (Qt Linguist) answers no accessibility
+    // call until our event loop has served it, and each call would wait out its time-out.
+    auto ready = co_await synthesizer->prepareToPaste();
+    if (!ready.ok()) {
+        co_return Failure{ready.error()};
+    }
+    const auto before = readField ? readField() : std::nullopt;
     const auto snapshot = co_await PasteboardSnapshot::take(*board);
     if (!snapshot.isReadable()) {
         co_return Failure{unreadableClipboard()};
@@ -106,8 +114,11 @@ QCoro::Task<ReplacementAnswer> PasteReplaceStrategy::replace(std::string text, C
     const long requestsBefore = board->textRequestCount();
     const bool fetched = co_await waitForPasteRequest(requestsBefore);
     co_await waitUntilFetchesStop();
+    // The field is read while the target is done with the rewrite and before the clipboard
+    // changes again: the restored clipboard is read at once by the same targets.
+    const bool shown = fetched && co_await pasteConfirmed(text, before);
     snapshot.restore(*board);
-    if (!fetched || !co_await pasteConfirmed(text, selection)) {
+    if (!shown) {
         co_return std::optional<ReplacementRecord>{};
     }
     co_return std::optional<ReplacementRecord>{ReplacementRecord{name(), UndoToken::keystroke(selection.sourceApp)}};
@@ -146,22 +157,23 @@ bool PasteReplaceStrategy::stillFrontmost(const std::optional<CaptureContext>& s
     return front && *front == source->bundleIdentifier;
 }
 
-QCoro::Task<bool> PasteReplaceStrategy::pasteConfirmed(const std::string& text, const CapturedSelection& selection) {
-    if (!pasteShown) {
+// Polled until the field shows the paste, for at most `pasteCheckTimeout` of wall time: each
+// read is a round of accessibility calls that can take far longer than the pause between them.
+QCoro::Task<bool> PasteReplaceStrategy::pasteConfirmed(const std::string& text,
+                                                       const std::optional<FieldText>& before) {
+    if (!readField) {
         co_return true;
     }
     const double interval = pasteCheckInterval > 0 ? pasteCheckInterval : 0.01;
-    double waited = 0;
+    const double started = clock();
     while (true) {
-        const PasteCheck check = pasteShown(text, selection);
-        if (check != PasteCheck::notShown) {
-            co_return true;  // shown, or a field that cannot be read: the fetch counts
+        if (judgePaste(text, before, readField()) != PasteCheck::notShown) {
+            co_return true;  // shown, or nothing shows that it did not land: the fetch counts
         }
-        if (waited >= pasteCheckTimeout) {
+        if (clock() - started >= pasteCheckTimeout) {
             co_return false;
         }
         co_await sleep(interval);
-        waited += interval;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tone {
 
 namespace {
@@ -39,6 +41,17 @@ bool isPlausibleOnScreens(const QRectF& native, const std::vector<ScreenGeometry
         overlaps = overlaps || nativeArea(screen).intersects(native);
     }
     return overlaps && native.width() <= all.width() && native.height() <= all.height();
+}
+
+QRectF shownPartOfLine(const QRectF& selection, const QRectF& object) {
+    const bool sized = selection.width() > 0 && selection.height() > 0 && object.width() > 0 &&
+                       object.height() > 0;
+    if (!sized || selection.top() < object.top() || selection.bottom() > object.bottom())
+        return selection;
+    const double left = std::max(selection.left(), object.left());
+    const double right = std::min(selection.right(), object.right());
+    if (right <= left) return {};
+    return QRectF(left, selection.top(), right - left, selection.height());
 }
 
 std::vector<ScreenGeometry> currentScreens() {

@@ -88,6 +88,15 @@ const QByteArray writerText =
 const QByteArray editorText = "Gtk four 😊 text\nCafe\xCC\x81 文字 line\n";
 const QByteArray mousepadText = "one e\xCC\x81t\xC3\xA9 line\nsecond 😀 line\nthird\n";
 const QByteArray featherText = "Qt five 😀 cafe\xCC\x81 文字 end";
+// One unfinished message: Ctrl+J puts the caret into its translation editor.
+const QByteArray linguistStrings = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en_US">
+<context><name>Main</name>
+<message><source>Good morning</source><translation type="unfinished">Guten Morgen, schön</translation></message>
+</context>
+</TS>
+)";
 
 const char* gtk4Fixture = R"(
 import gi
@@ -176,7 +185,7 @@ struct Services {
             keys, board, [w = workspace](const auto& c) { return w->activateApplication(c); },
             [w = workspace] { return w->frontmostBundleIdentifier(); }, 0.12, 0.02, 15,
             eventLoopSleep);
-        paste->pasteShown = makeAtspiPasteCheck(target);
+        paste->readField = makeAtspiFieldText(target);
         return ReplacementCoordinator{
             {std::make_shared<AXReplaceStrategy>(target, target), paste},
             [b = board](const std::string& text) { copyTextKeepingOtherFormats(*b, text); }};
@@ -261,7 +270,8 @@ protected:
                     {"--standalone", apps->file("notes.txt", editorText)});
         apps->start("mousepad", "mousepad", {apps->file("draft.txt", mousepadText)});
         apps->start("featherpad", "featherpad", {apps->file("plain.txt", featherText)});
-        apps->start("linguist", "/usr/lib/qt6/bin/linguist", {});
+        apps->start("linguist", "/usr/lib/qt6/bin/linguist",
+                    {apps->file("strings.ts", linguistStrings)});
         apps->start("zenity", "zenity",
                     {"--text-info", "--title=Read only",
                      "--filename=" + apps->file("terms.txt", "Fixed terms 😀 here\n")});
@@ -281,11 +291,20 @@ protected:
         const auto target = std::find_if(targets.begin(), targets.end(),
                                          [&](const Target& t) { return t.key == key; });
         ASSERT_TRUE(pidOf(key))
-            << key << " did not start: install the packages of ToneCapture/packages.txt";
+            << key << " did not start: install the packages of ToneCapture/packages-test.txt";
         ASSERT_TRUE(
             waitUntil([&] { return !windowOf(*pidOf(key), target->title).isEmpty(); }, 90000))
             << key << " showed no window";
         ASSERT_TRUE(activate(key));
+    }
+    // Waits until every application of the suite shows its window: none takes the focus later.
+    void waitForEveryWindow() {
+        for (const auto& target : targets) {
+            ASSERT_TRUE(pidOf(target.key)) << target.key << " did not start";
+            ASSERT_TRUE(waitUntil(
+                [&] { return !windowOf(*pidOf(target.key), target.title).isEmpty(); }, 90000))
+                << target.key << " showed no window";
+        }
     }
     // A fresh set of services once the application's focused text holds `expected`.
     static std::unique_ptr<Services> servicesWithFocusOn(const std::string& expected) {
@@ -479,6 +498,63 @@ TEST_F(App, AnApplicationWithoutDesktopEntryIsKnownByItsWindowClass) {
         waitUntil([&] { return svc->workspace->frontmostBundleIdentifier() == "Linguist"; }));
 }
 
+// Qt Linguist reads the clipboard as soon as its owner changes and answers no accessibility
+// call until it has it: the terminal check is made before the rewrite goes on the clipboard,
+// never while it is ours. The paste route is driven alone, as where accessibility writes fail.
+TEST_F(App, APasteIntoLinguistAsksItNothingWhileItReadsTheClipboard) {
+    waitForEveryWindow();
+    bringToFront("linguist");
+    auto svc = std::make_unique<Services>();
+    const auto fieldText = [&] {
+        const auto element = svc->focused();
+        return element ? wholeText(*element) : std::string();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        activate("linguist");
+        keys({"ctrl+j"});  // the next unfinished message: its translation editor takes the focus
+        pump(300);
+        return fieldText().find("Guten Morgen") != std::string::npos;
+    })) << "the translation editor did not take the focus";
+    std::vector<bool> askedWhileOurs;
+    svc->keys = makeXTestKeystrokeSynthesizer(svc->workspace, eventLoopSleep, {}, [&] {
+        askedWhileOurs.push_back(QGuiApplication::clipboard()->ownsClipboard());
+        return svc->target->focusIsTerminal();
+    });
+    const QByteArray keepsake = "the user's caf\xC3\xA9 \xF0\x9F\x91\x8D\n";
+    QProcess holder;  // the user's clipboard, held by another application
+    holder.start("xclip", {"-selection", "clipboard", "-quiet"});
+    holder.write(keepsake);
+    holder.closeWriteChannel();
+    ASSERT_TRUE(waitUntil([&] {
+        return tool("xclip", {"-o", "-selection", "clipboard"}) == "the user's café 👍";
+    }));
+
+    ASSERT_TRUE(svc->select(6, 6));
+    ASSERT_TRUE(waitUntil([&] { return svc->selection() == "Morgen"; }));
+    const auto outcome = test::run(svc->capture().capture());
+    ASSERT_TRUE(outcome.asCaptured());
+    const auto chain = svc->replace();
+    const auto replaced =
+        test::run(ReplacementCoordinator{{chain.strategies.at(1)}, chain.copyToClipboard}.replace(
+            "Tag \xF0\x9F\x91\x8D", outcome.asCaptured()->selection));
+    ASSERT_TRUE(replaced.asReplaced());
+    // Linguist now reads the restored clipboard: asked only with our event loop running.
+    EXPECT_TRUE(waitUntil([&] {
+        return fieldText() == "Guten Tag \xF0\x9F\x91\x8D, sch\xC3\xB6n";
+    })) << fieldText();
+    EXPECT_FALSE(askedWhileOurs.empty());
+    EXPECT_EQ(std::count(askedWhileOurs.begin(), askedWhileOurs.end(), true), 0)
+        << "Linguist was asked while it could be reading the clipboard from us";
+    QProcess reader;  // waited for with the event loop running: the restored clipboard is ours
+    reader.start("xclip", {"-o", "-selection", "clipboard"});
+    ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(reader.readAllStandardOutput(), keepsake) << "the user's clipboard did not come back";
+    EXPECT_EQ(test::run(svc->undo().undo(replaced.undoToken())), UndoOutcome::reverted);
+    EXPECT_TRUE(waitUntil([&] { return fieldText() == "Guten Morgen, sch\xC3\xB6n"; }));
+    holder.kill();
+    holder.waitForFinished(5000);
+}
+
 TEST_F(App, Gtk4PasswordEntryIsNeverRead) {
     bringToFront("gtk4");
     auto svc = std::make_unique<Services>();
@@ -562,5 +638,51 @@ TEST_F(App, BenchmarkOfCaptureAndReplacement) {
         }
         std::printf("[ bench    ] %s: capture median %.1f ms, replacement median %.1f ms\n",
                     c.key.c_str(), median(captures), median(replacements));
+    }
+}
+
+// Figures for the README, run by scripts/bench-capture.sh: the paste route (median of 10
+// replacements of a word through the paste strategy alone) into Qt Linguist, which reads the
+// clipboard as soon as its owner changes, and into mousepad and featherpad, which do not.
+TEST_F(App, BenchmarkOfThePasteRoute) {
+    struct Case {
+        std::string key, marker, word;
+        long start;
+    };
+    const std::vector<Case> cases{{"linguist", "Guten Morgen", "Morgen", 6},
+                                  {"mousepad", "second", "one", 0},
+                                  {"featherpad", "Qt five", "Qt", 0}};
+    waitForEveryWindow();
+    for (const auto& c : cases) {
+        bringToFront(c.key);
+        auto svc = std::make_unique<Services>();
+        // Linguist may still be loading its file when the window shows: Ctrl+J (the next
+        // unfinished message) until its translation editor has the text.
+        ASSERT_TRUE(waitUntil([&] {
+            activate(c.key);
+            if (c.key == "linguist") keys({"ctrl+j"});
+            pump(300);
+            const auto element = svc->focused();
+            return element && wholeText(*element).find(c.marker) != std::string::npos;
+        })) << c.key
+            << " did not show its text in the focused field";
+        std::vector<double> routes;
+        for (int round = 0; round < 10; ++round) {
+            ASSERT_TRUE(svc->select(c.start, static_cast<long>(c.word.size())));
+            ASSERT_TRUE(waitUntil([&] { return svc->selection() == c.word; }));
+            const auto outcome = test::run(svc->capture().capture());
+            ASSERT_TRUE(outcome.asCaptured());
+            const auto chain = svc->replace();
+            const ReplacementCoordinator pasteOnly{{chain.strategies.at(1)}, chain.copyToClipboard};
+            QElapsedTimer timer;
+            timer.start();
+            const auto replaced =
+                test::run(pasteOnly.replace(c.word, outcome.asCaptured()->selection));
+            routes.push_back(timer.nsecsElapsed() / 1e6);
+            ASSERT_TRUE(replaced.asReplaced());
+        }
+        std::sort(routes.begin(), routes.end());
+        std::printf("[ bench    ] %s: paste route median %.1f ms (fastest %.1f, slowest %.1f)\n",
+                    c.key.c_str(), (routes[4] + routes[5]) / 2, routes.front(), routes.back());
     }
 }

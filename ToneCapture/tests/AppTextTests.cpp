@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace tone;
 using namespace tone::test;
 
@@ -58,23 +60,36 @@ TEST(AppPasteCheck, APasteTheFieldDoesNotShowIsNoSuccessAndTheWaitIsBounded) {
     auto board = std::make_shared<FakeBoard>();
     auto synth = std::make_shared<FakeSynthesizer>();
     synth->board = board.get();
-    RecordingSleep sleep;
+    double now = 0;  // the clock moves only with the sleeps
     PasteReplaceStrategy paste(
         synth, board, [](const auto&) { return true; },
-        [] { return std::optional<std::string>("org.a"); }, 0.12, 0.02, 15, sleep.function());
+        [] { return std::optional<std::string>("org.a"); }, 0.12, 0.02, 15,
+        [&now](double seconds) -> QCoro::Task<> {
+            now += seconds;
+            co_return;
+        });
+    paste.clock = [&now] { return now; };
     const auto selection = CapturedSelection::unchecked("old", ReplacementHandle::unavailable(),
                                                         CaptureContext{"A", "org.a"});
+    const FieldText untouched{"say old", "say old"};
+    const std::map<PasteCheck, std::optional<FieldText>> shows{
+        {PasteCheck::notShown, untouched},
+        {PasteCheck::shown, FieldText{"say new", "say new"}},
+        {PasteCheck::unknown, std::nullopt}};
     struct Case {
-        std::vector<PasteCheck> answers;  // the last one repeats
+        std::vector<PasteCheck> answers;  // after the paste; the last one repeats
         bool replaced;
     };
     for (const auto& c : std::vector<Case>{{{PasteCheck::notShown, PasteCheck::shown}, true},
                                            {{PasteCheck::unknown}, true},
                                            {{PasteCheck::notShown}, false}}) {
         int asked = 0;
-        paste.pasteShown = [&](const std::string& text, const CapturedSelection&) {
-            EXPECT_EQ(text, "new");
-            return c.answers.at(std::min<std::size_t>(asked++, c.answers.size() - 1));
+        synth->sent.clear();
+        paste.readField = [&]() -> std::optional<FieldText> {
+            if (synth->sent.empty()) return untouched;  // before the paste
+            const auto answer = c.answers.at(std::min<std::size_t>(asked++, c.answers.size() - 1));
+            EXPECT_EQ(judgePaste("new", untouched, shows.at(answer)), answer);
+            return shows.at(answer);
         };
         paste.pasteCheckTimeout = 0.1;
         const auto answer = run(paste.replace("new", selection));

@@ -41,6 +41,7 @@ const char* const page = R"(<!doctype html>
 <div aria-label="rich" contenteditable="true" data-html="<div>alpha one</div><div>beta e&#x0301;t&#x1F600; two</div><div>gamma &#x4E2D;</div>" data-select="1,0,1,4"></div>
 <div aria-label="span" contenteditable="true" data-html="<div>alpha one</div><div>beta two</div><div>gamma</div>" data-select="1,5,2,3"></div>
 <input aria-label="pw" type="password" data-text="secret" data-select="0,6">
+<input aria-label="find" type="search" data-text="weather today" data-select="0,7">
 <script>
 let armed = false;
 document.querySelector('button').addEventListener('focus', () => { armed = true; });
@@ -239,6 +240,7 @@ protected:
         auto paste = std::make_shared<PasteReplaceStrategy>(keys, board, activate(), frontmostId(), 0.12, 0.02, 15,
                                                             eventLoopSleep);
         paste->selectionCheck = makeAccessibilitySelectionCheck(target);
+        paste->readField = makeAtspiFieldText(target);
         ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(target, target), paste},
                                      [b = board](const std::string& copied) { b->setText(copied); }};
         return run(chain.replace(text, selection));
@@ -275,6 +277,7 @@ using Browsers = ::testing::Types<Firefox, Chromium>;
 TYPED_TEST_SUITE(BrowserTest, Browsers);
 
 const std::string smile = "\xF0\x9F\x98\x80";
+const std::string thumb = "\xF0\x9F\x91\x8D";
 const std::string areaText = "Say h" + smile + "llo w\xC3\xA9rld now\nsecond line \xE4\xB8\xAD\xE6\x96\x87";
 
 }  // namespace
@@ -338,6 +341,56 @@ TYPED_TEST(BrowserTest, ASelectionChangedBeforeThePasteSendsTheRewriteToTheClipb
     EXPECT_EQ(run(this->board->plainText()).valueOr(std::nullopt), std::optional<std::string>("BETA"));
     pump(200);
     EXPECT_EQ(fieldText(rich), original);
+}
+
+// A paste whose last line holds an emoji (Gecko pads it with U+FEFF) into the paragraph that
+// holds the caret (the editable area's root shows only U+FFFC): no false failure, and the
+// user's clipboard, held by another application, comes back byte for byte.
+TYPED_TEST(BrowserTest, AMultiLinePasteIntoAParagraphGivesTheUsersClipboardBackWhole) {
+    const QByteArray keepsake = "caf\xC3\xA9 \xF0\x9F\x91\x8D\nsecond line\n";
+    QProcess holder;
+    holder.start("xclip", {"-selection", "clipboard", "-quiet"});
+    holder.write(keepsake);
+    holder.closeWriteChannel();
+    const auto clipboard = [] {
+        QProcess reader;  // waited for with our event loop running: a restored clipboard is ours
+        reader.start("xclip", {"-o", "-selection", "clipboard"});
+        waitUntil([&] { return reader.state() == QProcess::NotRunning; });
+        return reader.readAllStandardOutput();
+    };
+    ASSERT_TRUE(waitUntil([&] { return clipboard() == keepsake; }));
+
+    AtspiAccessible* rich = this->focusField("rich");
+    ASSERT_TRUE(rich);
+    const std::string original = fieldText(rich);
+    const auto outcome = this->capture();
+    ASSERT_TRUE(outcome.asCaptured());
+    ASSERT_EQ(outcome.asCaptured()->selection.text, "beta");
+    const auto replaced =
+        this->replace("BETA " + thumb + "\nG\xC3\xA9", outcome.asCaptured()->selection);
+    ASSERT_TRUE(replaced.asReplaced()) << "a paste that worked was reported as failed";
+    const std::string expected =
+        "alpha one\nBETA " + thumb + "\nG\xC3\xA9 e\xCC\x81t" + smile + " two\ngamma \xE4\xB8\xAD";
+    EXPECT_TRUE(waitUntil([&] { return fieldText(rich) == expected; }, 5000)) << fieldText(rich);
+    EXPECT_EQ(clipboard(), keepsake) << "the user's clipboard did not come back whole";
+    EXPECT_EQ(this->undo(replaced.undoToken()), UndoOutcome::reverted);
+    EXPECT_TRUE(waitUntil([&] { return fieldText(rich) == original; }, 5000)) << fieldText(rich);
+    holder.kill();
+    holder.waitForFinished(5000);
+}
+
+// The lion stays out of these with "Stay out of search and address fields" on.
+TYPED_TEST(BrowserTest, TheAddressBarAndSearchFieldsAreSearchOrAddress) {
+    SelectionOriginProbe probe(this->target, [w = this->workspace] { return w->frontmostApp(); });
+    ASSERT_TRUE(this->focusField("area"));
+    EXPECT_EQ(probe.fieldKind(), FieldKind::ordinary);
+    QProcess::execute("xdotool", {"key", "--clearmodifiers", "ctrl+l"});
+    EXPECT_TRUE(waitUntil([&] { return probe.fieldKind() == FieldKind::searchOrAddress; }, 5000))
+        << "the address bar (Ctrl+L)";
+    QProcess::execute("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(this->focusField("find"));
+    EXPECT_EQ(this->readSelection(), std::optional<std::string>("weather"));
+    EXPECT_EQ(probe.fieldKind(), FieldKind::searchOrAddress) << "the page's search field";
 }
 
 TYPED_TEST(BrowserTest, APasswordFieldIsRefused) {

@@ -296,6 +296,19 @@ TEST_F(Desktop, BoundsAreOnTheFixtureWindow) {
     EXPECT_TRUE(QRectF(frame).adjusted(-1, -1, 1, 1).contains(*bounds)) << "bounds outside the window";
 }
 
+// A selection in a line far longer than its field runs past the field's edge, wider than the
+// screen: its bounds are the part the field shows, so the lion is placed beside it rather
+// than by the pointer, on the selected text.
+TEST_F(Desktop, BoundsOfALineLongerThanItsFieldAreThePartTheFieldShows) {
+    const QString text = QString("a long line that keeps going ").repeated(20);
+    select("line", text, 0, static_cast<int>(text.size()));
+    const auto bounds = SelectionBoundsProbe{svc().target}.bounds();
+    ASSERT_TRUE(bounds) << "no bounds for a selection wider than the screen";
+    const auto frame = svc().workspace->activeWindow()->frame;
+    EXPECT_TRUE(QRectF(frame).adjusted(-1, -1, 1, 1).contains(*bounds))
+        << "bounds outside the window";
+}
+
 TEST_F(Desktop, PasteboardRouteRestoresEveryClipboardFormat) {
     auto* mime = new QMimeData;
     mime->setText("user text");

@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace tone::test {
 
@@ -102,9 +103,8 @@ struct FakeBoard final : Pasteboard {
         ++changes;
     }
     void writeItems(const std::vector<PasteboardItem>& newItems) override {
-        ownerSilent = false;
-        items = newItems;
-        ++changes;
+        put(newItems);
+        note("clipboard restored");
     }
     long changeCount() const override { return changes; }
     QCoro::Task<PasteboardRead<std::optional<std::string>>> plainText() override {
@@ -116,33 +116,66 @@ struct FakeBoard final : Pasteboard {
         }
         co_return std::optional<std::string>{};
     }
-    void setText(const std::string& text) override { writeItems({{{"text/plain", QByteArray::fromStdString(text)}}}); }
+    void setText(const std::string& text) override {
+        put({{{"text/plain", QByteArray::fromStdString(text)}}});
+    }
     void setTemporaryText(const std::string& text) override {
         setText(text);
         temporaryMarked = true;
+        note("rewrite on the clipboard");
     }
     /// The target fetches a paste asynchronously: it shows up from the second check on.
     long textRequestCount() const override {
         if (fetchPending && checksBeforeFetch-- == 0) {
             fetchPending = false;
             ++requests;
+            note("target fetched");
         }
         return requests;
     }
     mutable long requests = 0;
     mutable bool fetchPending = false;
     mutable int checksBeforeFetch = 0;
+    /// Where the clipboard's changes and the target's fetches are noted, when set.
+    std::vector<std::string>* events = nullptr;
+
+private:
+    void put(const std::vector<PasteboardItem>& newItems) {
+        ownerSilent = false;
+        items = newItems;
+        ++changes;
+    }
+    void note(const char* event) const {
+        if (events) events->push_back(event);
+    }
 };
 
+/// Like the XTest synthesizer, it asks the target whether its focus is a terminal before a
+/// keystroke, except for a paste right after prepareToPaste().
 struct FakeSynthesizer final : KeystrokeSynthesizing {
     FakeBoard* board = nullptr;
     std::optional<std::string> copies;  // what the target puts on the clipboard for Ctrl+C
     std::optional<std::vector<PasteboardItem>> copiesItems;
     bool targetFetchesPaste = true;
     std::optional<CaptureError> error;
+    std::optional<CaptureError> prepareError;
     std::vector<std::string> sent;
+    bool prepared = false;
+    /// Where the questions to the target and the keystrokes are noted, when set.
+    std::vector<std::string>* events = nullptr;
 
+    void note(const char* event) {
+        if (events) events->push_back(event);
+    }
+    QCoro::Task<Result<Ok, CaptureError>> prepareToPaste() override {
+        note("asked: terminal?");
+        if (prepareError) co_return Failure{*prepareError};
+        prepared = true;
+        co_return Ok{};
+    }
     QCoro::Task<Result<Ok, CaptureError>> key(std::string name) {
+        if (!(name == "paste" && std::exchange(prepared, false))) note("asked: terminal?");
+        note(name == "paste" ? "paste" : "key");
         sent.push_back(name);
         if (error) co_return Failure{*error};
         if (name == "copy" && copies && board) board->setText(*copies);

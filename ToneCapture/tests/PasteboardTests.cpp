@@ -229,6 +229,64 @@ TEST(PasteReplaceStrategy, ASelectionThatChangedSinceTheCaptureIsNeverPastedOver
     }
 }
 
+// Qt Linguist reads every new clipboard at once, and answers no accessibility call until it
+// has it: nothing asks the target while the rewrite waits there unfetched, nor once the
+// user's clipboard is back.
+TEST(PasteReplaceStrategy, TheTargetIsAskedNothingWhileItMayBeReadingTheClipboard) {
+    PasteRig rig;
+    rig.board->items = userClipboard;
+    std::vector<std::string> events;
+    rig.board->events = &events;
+    rig.synth->events = &events;
+    auto paste = rig.strategy();
+    paste.selectionCheck = [&](const CapturedSelection&) {
+        events.push_back("asked: selection");
+        return SelectionCheck::unchanged;
+    };
+    paste.readField = [&]() -> std::optional<FieldText> {
+        events.push_back("asked: field");
+        return rig.synth->sent.empty() ? FieldText{"old", "old"}
+                                       : FieldText{"rewritten", "rewritten"};
+    };
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    ASSERT_TRUE(answer.ok() && answer.value());
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"asked: selection", "asked: terminal?", "asked: field",
+                                        "rewrite on the clipboard", "paste", "target fetched",
+                                        "asked: field", "clipboard restored"}));
+    EXPECT_EQ(rig.board->items, userClipboard);
+
+    PasteRig terminal;  // refused before the clipboard is touched
+    terminal.board->items = userClipboard;
+    terminal.synth->prepareError =
+        CaptureError::systemFailure("Keystrokes are not sent to a terminal.");
+    auto refused = terminal.strategy();
+    auto failed = run(refused.replace("rewritten", selectionFrom(mail)));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(terminal.board->changes, 0);
+    EXPECT_TRUE(terminal.synth->sent.empty());
+}
+
+// Each read of the field is a round of accessibility calls that may take far longer than the
+// pause between reads: the check's limit is wall time.
+TEST(PasteReplaceStrategy, TheFieldCheckEndsAfterItsLimitOfWallTime) {
+    PasteRig rig;
+    rig.board->items = userClipboard;
+    auto paste = rig.strategy();
+    double now = 0;
+    int reads = 0;
+    paste.clock = [&] { return now; };
+    paste.readField = [&]() -> std::optional<FieldText> {
+        ++reads;
+        now += 0.3;                         // a slow target
+        return FieldText{"unchanged", ""};  // a read-only field: the paste never shows
+    };
+    auto answer = run(paste.replace("rewritten", selectionFrom(mail)));
+    EXPECT_TRUE(answer.ok() && !answer.value());
+    EXPECT_EQ(reads, 3);  // once before the paste, then until 0.5 s have passed
+    EXPECT_EQ(rig.board->items, userClipboard);
+}
+
 // The owner of the user's clipboard never answers: its content cannot be saved, so neither
 // strategy copies or pastes over it, and nothing "restores" it by clearing.
 TEST(PasteboardStrategies, AClipboardWhoseOwnerDoesNotAnswerIsLeftAlone) {

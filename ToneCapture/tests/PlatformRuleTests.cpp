@@ -29,6 +29,29 @@ TEST(ScreenGeometry, ExtentsOffEveryScreenOrLargerThanAllAreNoPlace) {
     EXPECT_TRUE(isPlausibleOnScreens(QRectF(9000, 9000, 50, 20), {}));
 }
 
+// Measured in mousepad without word wrap: a selected line runs past the 638-pixel text area.
+TEST(ScreenGeometry, ALongLinesSelectionIsThePartItsFieldShows) {
+    const QRectF field(321, 224, 638, 421);
+    struct Case {
+        QRectF selection;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {QRectF(323, 224, 4419, 18), QRectF(323, 224, 636, 18)},    // from the line's start
+        {QRectF(-3191, 224, 4149, 18), QRectF(321, 224, 637, 18)},  // scrolled to its end
+        {QRectF(400, 300, 100, 18), QRectF(400, 300, 100, 18)},     // inside: unchanged
+        {QRectF(2000, 224, 300, 18), QRectF()},                     // scrolled out of sight
+        {QRectF(0, 43, 1984112384, 125742070), QRectF(0, 43, 1984112384, 125742070)},
+        {QRectF(2, 43, -2082546432, 30), QRectF(2, 43, -2082546432, 30)},
+        {QRectF(323, 200, 4419, 60), QRectF(323, 200, 4419, 60)},  // not within it vertically
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownPartOfLine(c.selection, field), c.expected) << c.selection.x();
+    const std::vector<ScreenGeometry> screen{{QRect(0, 0, 1280, 800), 1.0}};
+    EXPECT_FALSE(isPlausibleOnScreens(cases[0].selection, screen));
+    EXPECT_TRUE(isPlausibleOnScreens(shownPartOfLine(cases[0].selection, field), screen));
+}
+
 TEST(SnapshotScaling, FitsTheLongerEdge) {
     struct Case {
         double width, height, scale, expectedWidth, expectedHeight;

@@ -96,3 +96,52 @@ TEST(SelectionCheck, ComparesTheSelectionWithTheCapturedText) {
         EXPECT_EQ(check(copied), c.withoutHandle);
     }
 }
+
+TEST(SelectionCheck, BeforeAWriteTheApplicationFieldAndTextMustAllBeTheCapturedOnes) {
+    auto ax = std::make_shared<FakeAX>();
+    const AXElement field = *ax->element;
+    std::optional<std::string> front = "org.example.Mail";
+    const auto check = makeCurrentSelectionCheck(ax, [&] { return front; });
+    const CaptureContext mail{"Mail", "org.example.Mail"};
+    const auto captured =
+        CapturedSelection::unchecked("beta", ReplacementHandle::accessibility(field), mail);
+    const auto copied =
+        CapturedSelection::unchecked("beta", ReplacementHandle::unavailable(), mail);
+    struct Case {
+        const char* name;
+        std::optional<std::string> front;
+        std::optional<AXElement> focused;
+        std::optional<std::string> selection;
+        bool readFails;
+        SelectionCheck withHandle;
+        SelectionCheck withoutHandle;
+    };
+    const AXElement other = std::make_shared<FakeElement>(2);
+    const std::vector<Case> cases{
+        {"as captured", "org.example.Mail", field, "beta", false, SelectionCheck::unchanged,
+         SelectionCheck::unchanged},
+        {"another application in front", "org.example.Chat", field, "beta", false,
+         SelectionCheck::changed, SelectionCheck::changed},
+        {"front unknown", std::nullopt, field, "beta", false, SelectionCheck::unchanged,
+         SelectionCheck::unchanged},
+        {"the focus in another field", "org.example.Mail", other, "beta", false,
+         SelectionCheck::changed, SelectionCheck::unchanged},
+        {"no focused field", "org.example.Mail", std::nullopt, "beta", false,
+         SelectionCheck::changed, SelectionCheck::unknown},
+        {"the caret moved", "org.example.Mail", field, std::nullopt, false, SelectionCheck::changed,
+         SelectionCheck::unknown},
+        {"other text selected", "org.example.Mail", field, "gamma", false, SelectionCheck::changed,
+         SelectionCheck::changed},
+        {"reads fail", "org.example.Mail", field, "beta", true, SelectionCheck::unknown,
+         SelectionCheck::unknown},
+    };
+    for (const auto& c : cases) {
+        front = c.front;
+        ax->element = c.focused;
+        ax->selection = c.selection;
+        ax->readError =
+            c.readFails ? std::optional(CaptureError::systemFailure("AT-SPI")) : std::nullopt;
+        EXPECT_EQ(check(captured), c.withHandle) << c.name;
+        EXPECT_EQ(check(copied), c.withoutHandle) << c.name;
+    }
+}

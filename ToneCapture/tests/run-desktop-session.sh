@@ -18,7 +18,7 @@ App*) tools="$tools soffice gnome-text-editor mousepad featherpad lxterminal /us
 *Browser*) tools="$tools firefox-esr chromium" ;;
 esac
 for tool in $tools; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages.txt" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "missing $tool: install the packages of ToneCapture/packages-test.txt" >&2; exit 1; }
 done
 
 lib=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)/desktop-session.sh

@@ -1,9 +1,12 @@
 #include "ToneCore/Diagnostics.h"
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <systemd/sd-journal.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <mutex>
 
@@ -72,13 +75,55 @@ std::vector<std::string> JournaldSink::fields(std::string_view category, LogLeve
             join("QUORVEL_CATEGORY=", category)};
 }
 
-void JournaldSink::write(std::string_view category, LogLevel level, std::string_view message) {
+bool JournaldSink::isPresent(const char* socket) {
+    struct stat status {};
+    return ::stat(socket, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+bool JournaldSink::send(std::string_view category, LogLevel level, std::string_view message) {
+    if (!isPresent()) return false;
     auto entries = fields(category, level, message);
     std::vector<iovec> vectors;
     vectors.reserve(entries.size());
     for (auto& entry : entries) vectors.push_back(iovec{entry.data(), entry.size()});
+    return sd_journal_sendv(vectors.data(), static_cast<int>(vectors.size())) >= 0;
+}
+
+void JournaldSink::write(std::string_view category, LogLevel level, std::string_view message) {
     // A journal that cannot be reached drops the line; logging never fails its caller.
-    (void)sd_journal_sendv(vectors.data(), static_cast<int>(vectors.size()));
+    (void)send(category, level, message);
+}
+
+namespace {
+
+// One write per line, so that lines of several threads do not interleave; a failed write is
+// dropped like a line the journal did not take.
+void writeStandardError(std::string_view line) {
+    while (!line.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        line.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+SystemLogSink::SystemLogSink()
+    : SystemLogSink(
+          Outputs{&JournaldSink::send, &writeStandardError, ::isatty(STDERR_FILENO) == 1}) {}
+
+SystemLogSink::SystemLogSink(Outputs outputs) : outputs_(std::move(outputs)) {}
+
+void SystemLogSink::write(std::string_view category, LogLevel level, std::string_view message) {
+    const bool journalled = outputs_.journal(category, level, message);
+    if (!journalled || outputs_.standardErrorIsTerminal)
+        outputs_.standardError(standardErrorLine(category, level, message));
+}
+
+std::string SystemLogSink::standardErrorLine(std::string_view category, LogLevel level,
+                                             std::string_view message) {
+    return join(Diagnostics::subsystem, " ", category, " ", rawValue(level), ": ", message, "\n");
 }
 
 void LogChannel::info(std::string_view message) const {
@@ -98,7 +143,7 @@ void Diagnostics::setSink(std::shared_ptr<LogSink> sink) {
 std::shared_ptr<LogSink> Diagnostics::sink() {
     auto& current = slot();
     std::lock_guard lock(current.mutex);
-    if (!current.sink) current.sink = std::make_shared<JournaldSink>();
+    if (!current.sink) current.sink = std::make_shared<SystemLogSink>();
     return current.sink;
 }
 
@@ -169,6 +214,10 @@ std::string cloudAnswered(std::string_view level, double score, long long signal
 
 std::string cloudFailed(std::string_view description) {
     return join("detection: cloud failed, falling back to local \u2014 ", description);
+}
+
+std::string rewriteFailed(std::string_view provider, std::string_view message) {
+    return join("rewrite: ", provider, " failed \u2014 ", message);
 }
 
 }  // namespace engineLog

@@ -91,7 +91,13 @@ std::string trimmed(std::string_view utf8) {
     return trimWith(utf8, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
 }
 
-std::string trimmedHorizontal(std::string_view utf8) { return trimWith(utf8, isHorizontalSpace); }
+std::string trimmedHorizontal(std::string_view utf8) {
+    return trimWith(utf8, isHorizontalSpace);
+}
+
+bool isWhitespace(char32_t codePoint) {
+    return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0;
+}
 
 bool containsWhitespace(std::string_view utf8) {
     const icu::UnicodeString text = fromUtf8(utf8);

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -35,7 +42,7 @@ private:
 class DiagnosticsTest : public ::testing::Test {
 protected:
     void SetUp() override { Diagnostics::setSink(sink_); }
-    void TearDown() override { Diagnostics::setSink(std::make_shared<JournaldSink>()); }
+    void TearDown() override { Diagnostics::setSink(std::make_shared<SystemLogSink>()); }
 
     std::shared_ptr<FakeSink> sink_ = std::make_shared<FakeSink>();
 };
@@ -74,8 +81,10 @@ TEST(DiagnosticsMessages, Texts) {
          "field signature: role=- subrole=- id=-"},
         {captureLog::readingFieldSignatureFailed("gone"),
          "reading the field signature failed: gone"},
-        {captureLog::resetSucceeded("Accessibility"), "accessibility reset Accessibility succeeded"},
-        {captureLog::resetFailed("Accessibility", 1), "accessibility reset Accessibility failed: 1"},
+        {captureLog::resetSucceeded("Accessibility"),
+         "accessibility reset Accessibility succeeded"},
+        {captureLog::resetFailed("Accessibility", 1),
+         "accessibility reset Accessibility failed: 1"},
         {engineLog::localTooShort(3, 4), "detection: local (3 chars, floor is 4)"},
         {engineLog::cacheHit("heated"), "detection: cache hit, level heated"},
         {std::string(engineLog::askingCloudJudge), "detection: asking the cloud judge"},
@@ -96,6 +105,58 @@ TEST(DiagnosticsJournal, FieldsCarryIdentifierCategoryAndPriority) {
     // A message with printf directives is written as it stands.
     EXPECT_EQ(JournaldSink::fields("engine", LogLevel::info, "100%s done")[0],
               "MESSAGE=100%s done");
+}
+
+// Without journald (or started from a terminal) the lines must still be seen somewhere.
+TEST(DiagnosticsSystemLog, StandardErrorWhenATerminalOrWhenTheJournalRefuses) {
+    struct Case {
+        bool journalTakes;
+        bool terminal;
+        int standardErrorLines;
+    };
+    const Case cases[] = {{true, false, 0}, {true, true, 1}, {false, false, 1}, {false, true, 1}};
+    for (const Case& c : cases) {
+        int journalled = 0;
+        std::vector<std::string> errorLines;
+        SystemLogSink sink(SystemLogSink::Outputs{
+            [&](std::string_view, LogLevel, std::string_view) {
+                ++journalled;
+                return c.journalTakes;
+            },
+            [&](std::string_view line) { errorLines.emplace_back(line); }, c.terminal});
+        sink.write("capture", LogLevel::error, "reading the selection failed: gone");
+        EXPECT_EQ(journalled, 1);
+        ASSERT_EQ(static_cast<int>(errorLines.size()), c.standardErrorLines)
+            << "journal " << c.journalTakes << ", terminal " << c.terminal;
+        if (!errorLines.empty()) {
+            EXPECT_EQ(errorLines[0],
+                      "vq.Quorvel capture error: reading the selection failed: gone\n");
+        }
+    }
+    EXPECT_EQ(SystemLogSink::standardErrorLine("engine", LogLevel::info, "100%s done"),
+              "vq.Quorvel engine info: 100%s done\n");
+}
+
+// libsystemd takes a line for a journal socket that does not exist as written.
+TEST(DiagnosticsJournal, PresentOnlyWhereASocketListens) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("quorvel-journal-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto socketPath = folder / "socket";
+    const auto plainFile = folder / "file";
+    std::ofstream(plainFile) << "x";
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    EXPECT_TRUE(JournaldSink::isPresent(socketPath.c_str()));
+    EXPECT_FALSE(JournaldSink::isPresent((folder / "missing").c_str()));
+    EXPECT_FALSE(JournaldSink::isPresent(plainFile.c_str()));
+    ::close(fd);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DiagnosticsTest, WritesFromManyThreadsWhileTheSinkIsReplaced) {

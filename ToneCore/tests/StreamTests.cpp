@@ -128,9 +128,12 @@ TEST(Stream, PushModeDeliversInOrderOnTheExecutor) {
     producer.yield("one");
     std::vector<std::string> seen;
     stream.onEvent(loop.executor(), [&](TextStream::Event event) {
-        if (auto* text = std::get_if<std::string>(&event)) seen.push_back(*text);
-        else if (std::holds_alternative<TestError>(event)) seen.push_back("error");
-        else seen.push_back("end");
+        if (auto* text = std::get_if<std::string>(&event))
+            seen.push_back(*text);
+        else if (std::holds_alternative<TestError>(event))
+            seen.push_back("error");
+        else
+            seen.push_back("end");
     });
     EXPECT_TRUE(seen.empty());  // nothing runs until the loop turns
     producer.yield("two");
@@ -178,11 +181,61 @@ TEST(Stream, HandlerThatDropsItsStreamGetsNoFurtherCall) {
 TEST(Stream, InlineExecutorDoesNotDeadlock) {
     auto [stream, producer] = TextStream::make();
     std::vector<std::string> seen;
-    stream.onEvent([](std::function<void()> work) { work(); }, [&](TextStream::Event event) {
-        if (auto* text = std::get_if<std::string>(&event)) seen.push_back(*text);
-    });
+    stream.onEvent([](std::function<void()> work) { work(); },
+                   [&](TextStream::Event event) {
+                       if (auto* text = std::get_if<std::string>(&event)) seen.push_back(*text);
+                   });
     producer.yield("a");
     producer.yield("b");
     producer.finish();
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(Stream, KeepNewestHoldsOnlyTheNewestWaitingText) {
+    // Partials ("p:" texts) arrive faster than the consumer reads; the other elements mark
+    // points that must all arrive, in order. Every element is padded to the same size.
+    const std::vector<std::string> sent{"start", "p:1",    "p:12",    "p:123",
+                                        "mark",  "p:1234", "p:12345", "p:123456"};
+    auto padded = [](std::string text) {
+        text.resize(120, '.');
+        return text;
+    };
+    const std::size_t each = tone::heldBytes(padded("x"));
+    auto isPartial = [](const std::string& text) { return text.starts_with("p:"); };
+    for (const bool newestOnly : {true, false}) {
+        auto [stream, producer] = TextStream::make();
+        if (newestOnly) stream.keepNewest(isPartial);
+        for (const auto& text : sent) producer.yield(padded(text));
+        producer.finish();
+        TextStream::Event last;
+        std::vector<std::string> seen;
+        for (auto& text : drainElements(stream, &last))
+            seen.push_back(text.substr(0, text.find('.')));
+        if (newestOnly) {
+            EXPECT_EQ(seen, (std::vector<std::string>{"start", "p:123", "mark", "p:123456"}));
+            EXPECT_EQ(stream.peakHeldBytes(), 4 * each);
+        } else {
+            EXPECT_EQ(seen, sent);
+            EXPECT_EQ(stream.peakHeldBytes(), 8 * each);
+        }
+    }
+}
+
+TEST(Stream, PushModeLetsOtherWorkRunWhileTheProducerKeepsUp) {
+    // Each element handled brings the next one, as a producer faster than the main thread
+    // does; work queued on the loop meanwhile still gets its turn.
+    ManualExecutor loop;
+    auto pair = TextStream::make();
+    TextStream& stream = pair.first;
+    TextStream::Producer& producer = pair.second;
+    std::vector<std::string> order;
+    stream.onEvent(loop.executor(), [&](TextStream::Event event) {
+        if (!std::holds_alternative<std::string>(event)) return;
+        order.push_back(std::get<std::string>(event));
+        if (order.size() < 6) producer.yield("next");
+    });
+    producer.yield("first");
+    loop.queue.push_back([&] { order.push_back("other"); });
+    loop.runAll();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "next", "other", "next", "next", "next"}));
 }

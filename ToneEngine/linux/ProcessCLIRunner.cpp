@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -17,6 +19,27 @@ ProviderError startFailure(std::string text) {
     return ProviderError::unavailable(ProviderAvailability::Reason::cliFailed(std::move(text)));
 }
 
+// Every child from its start until it has been reaped, so that quitting can wait for them.
+struct ChildCount {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+};
+
+ChildCount& children() {
+    static ChildCount count;
+    return count;
+}
+
+void countChild(int change) {
+    ChildCount& count = children();
+    {
+        std::lock_guard lock(count.mutex);
+        count.running += change;
+    }
+    count.changed.notify_all();
+}
+
 // One thread per run carries the child to its end and then ends the stream exactly once. It
 // never waits on the consumer: the stream's buffer is unbounded.
 void startSupervisor(CLIOutputStream::Producer producer, detail::SpawnedChild child,
@@ -27,6 +50,7 @@ void startSupervisor(CLIOutputStream::Producer producer, detail::SpawnedChild ch
         };
         auto end =
             detail::superviseChild(std::move(child), input, timings, onLine, producer.stopToken());
+        countChild(-1);
         if (!end.failure) {
             producer.yield(CLIOutputFinished{end.exitCode, std::move(end.standardError)});
             producer.finish();
@@ -40,6 +64,18 @@ void startSupervisor(CLIOutputStream::Producer producer, detail::SpawnedChild ch
 }
 
 }  // namespace
+
+int ProcessCLIRunner::runningChildren() {
+    ChildCount& count = children();
+    std::lock_guard lock(count.mutex);
+    return count.running;
+}
+
+bool ProcessCLIRunner::waitUntilNoChildren(std::chrono::steady_clock::time_point deadline) {
+    ChildCount& count = children();
+    std::unique_lock lock(count.mutex);
+    return count.changed.wait_until(lock, deadline, [&count] { return count.running == 0; });
+}
 
 std::string ProcessCLIRunner::timeoutMessage(std::chrono::milliseconds timeout) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
@@ -58,7 +94,9 @@ CLIOutputStream ProcessCLIRunner::run(const CLIInvocation& invocation) const {
     timings.timeout = invocation.timeout;
     timings.killDelay = killDelay;
     timings.pipeAbandonDelay = pipeAbandonDelay;
+    timings.shutdownKillDelay = shutdownKillDelay;
     const pid_t pid = child.value().pid;
+    countChild(+1);
     try {
         startSupervisor(producer, std::move(child).value(), invocation.standardInput, timings);
     } catch (const std::system_error& error) {
@@ -66,6 +104,7 @@ CLIOutputStream ProcessCLIRunner::run(const CLIInvocation& invocation) const {
         ::killpg(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        countChild(-1);
         producer.fail(startFailure(error.code().message()));
     }
     return std::move(stream);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ToneEngine/CLILineReader.h"
+#include "ToneEngine/EngineShutdown.h"
 
 namespace tone::detail {
 
@@ -82,10 +83,12 @@ public:
         prepareDescriptors();
         {
             const int wake = wake_.get();
-            std::stop_callback onStop(stop_, [wake] {
+            auto wakeUp = [wake] {
                 const std::uint64_t one = 1;
                 [[maybe_unused]] auto written = ::write(wake, &one, sizeof one);
-            });
+            };
+            std::stop_callback onStop(stop_, wakeUp);
+            std::stop_callback onShutdown(engineShutdownToken(), wakeUp);
             while (!(pipesDone() && reaped_)) step();
         }
         child_ = SpawnedChild{};
@@ -187,17 +190,21 @@ private:
     void noticeStop() {
         std::uint64_t count = 0;
         [[maybe_unused]] auto n = ::read(wake_.get(), &count, sizeof count);
-        if (stop_.stop_requested()) {
-            record(ChildRunFailure::cancelled);
-            terminate(Clock::now());
-        }
+        stopIfAsked(Clock::now());
+    }
+
+    // A consumer that stopped listening, or the program quitting: the child's group is
+    // stopped, at once and for good when quitting.
+    void stopIfAsked(Clock::time_point now) {
+        const bool quitting = engineShutdownToken().stop_requested();
+        if (!quitting && !stop_.stop_requested()) return;
+        record(ChildRunFailure::cancelled);
+        terminate(now);
+        if (quitting && killAt_) killAt_ = std::min(*killAt_, now + timings_.shutdownKillDelay);
     }
 
     void checkDeadlines(Clock::time_point now) {
-        if (!wake_.valid() && stop_.stop_requested() && !failure_) {
-            record(ChildRunFailure::cancelled);
-            terminate(now);
-        }
+        if (!wake_.valid()) stopIfAsked(now);
         if (!timedOut_ && now >= timeoutAt_) {
             timedOut_ = true;
             record(ChildRunFailure::timedOut);

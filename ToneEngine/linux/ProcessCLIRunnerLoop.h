@@ -18,6 +18,8 @@ struct ChildRunTimings {
     std::chrono::milliseconds timeout{60'000};
     /// From SIGTERM to SIGKILL of the child's group.
     std::chrono::milliseconds killDelay{2'000};
+    /// The same once the engine shuts down (the program is quitting): shorter.
+    std::chrono::milliseconds shutdownKillDelay{200};
     /// After SIGKILL, how long pipes may stay open before they are given up: only a process
     /// outside the child's group can still hold them then.
     std::chrono::milliseconds pipeAbandonDelay{1'000};
@@ -36,7 +38,7 @@ struct ChildRunEnd {
 
 /// Runs until both output pipes have ended and the child has been reaped, then closes every
 /// descriptor of the run. `onLine` receives each standard-output line as soon as it is read.
-/// Stop requested on `stop` counts as cancellation.
+/// Stop requested on `stop`, or the engine's shutdown, counts as cancellation.
 ChildRunEnd superviseChild(SpawnedChild child, const std::string& standardInput,
                            const ChildRunTimings& timings,
                            const std::function<void(std::string)>& onLine, std::stop_token stop);

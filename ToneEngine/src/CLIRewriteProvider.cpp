@@ -3,6 +3,7 @@
 #include "ToneCore/TransformRequest.h"
 #include "ToneEngine/CLIAdapter.h"
 #include "ToneEngine/CLIRunFolder.h"
+#include "ToneEngine/CleanedAnswer.h"
 #include "ToneEngine/HTTPSupport.h"
 #include "ToneEngine/PromptBuilder.h"
 
@@ -41,8 +42,8 @@ private:
         if (const auto* failed = std::get_if<CLIFailed>(&*event))
             return ProviderError::transport(failed->message);
         if (const auto* delta = std::get_if<CLITextDelta>(&*event)) {
-            answer_ += delta->text;
-            producer.yield(stripPreamble(answer_));
+            answer_.append(delta->text);
+            producer.yield(answer_.text());
         }
         return std::nullopt;
     }
@@ -64,7 +65,7 @@ private:
     CLIVendor vendor_;
     const CLIInvocation& invocation_;
     CLIRunnerRef runner_;
-    std::string answer_;
+    CleanedAnswer answer_;
 };
 
 }  // namespace
@@ -73,8 +74,8 @@ CLIRewriteProvider::CLIRewriteProvider(CLIVendor vendor, std::optional<std::stri
                                        std::string model, std::string home, std::string user,
                                        CLIRunnerRef runner)
     : id_(vendor == CLIVendor::codex ? ProviderID::codexCLI : ProviderID::claudeCodeCLI),
-      agent_{vendor, std::move(executablePath), std::move(model), std::move(home), std::move(user),
-             std::move(runner)} {}
+      agent_{vendor,          std::move(executablePath), std::move(model),
+             std::move(home), std::move(user),           std::move(runner)} {}
 
 ProviderAvailability CLIRewriteProvider::availability() const {
     if (!agent_.executablePath)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "ToneEngine/CleanedAnswer.h"
+
 namespace tone {
 namespace {
 
@@ -47,8 +49,10 @@ public:
             return;
         }
         if (!end_) splitter_.finish([this](std::string_view line) { return handleLine(line); });
-        if (end_) producer_.fail(*end_);
-        else producer_.finish();
+        if (end_)
+            producer_.fail(*end_);
+        else
+            producer_.finish();
     }
 
 private:
@@ -66,8 +70,8 @@ private:
         if (!event) return true;
         switch (event->kind) {
             case HTTPStreamEvent::Kind::text:
-                answer_ += event->text;
-                return producer_.yield(stripPreamble(answer_));
+                answer_.append(event->text);
+                return producer_.yield(answer_.text());
             case HTTPStreamEvent::Kind::failed:
                 end_ = ProviderError::transport(withoutKey(event->text, exchange_.apiKey));
                 return false;
@@ -85,7 +89,7 @@ private:
     const HTTPExchange& exchange_;
     int status_ = 200;  // a transport that reports no status is read as 200
     LineSplitter splitter_;
-    std::string answer_;
+    CleanedAnswer answer_;
     std::string errorBody_;
     std::optional<ProviderError> end_;
 };
@@ -103,7 +107,8 @@ void exchangeBody(const HTTPExchange& exchange, ProviderStream::Producer& produc
     ExchangeHandler handler(producer, exchange);
     const auto sent = exchange.transport->post(exchange.request, handler, producer.stopToken());
     if (sent) return handler.finish();
-    if (sent.error().kind == HTTPFailure::Kind::cancelled) return producer.fail(ProviderError::cancelled());
+    if (sent.error().kind == HTTPFailure::Kind::cancelled)
+        return producer.fail(ProviderError::cancelled());
     if (handler.readingErrorBody()) return handler.finish();
     producer.fail(ProviderError::transport(withoutKey(sent.error().description, exchange.apiKey)));
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ToneEngine/EngineShutdown.h"
 #include "ToneEngine/HTTPModule.h"
 
 #ifndef QUORVEL_HTTP_MODULE_FROM_BIN
@@ -64,7 +65,8 @@ Result<Ok, HTTPFailure> LazyHTTPTransport::post(const HTTPRequest& request,
     auto module = loader_->module();
     if (!module)
         return Failure{HTTPFailure{HTTPFailure::Kind::notInstalled, module.error().message()}};
-    return module.value()->transport().post(request, handler, std::move(stop));
+    const StopOrShutdown stopped(std::move(stop));  // quitting aborts the transfer too
+    return module.value()->transport().post(request, handler, stopped.token());
 }
 
 std::shared_ptr<const HTTPTransport> defaultHTTPTransport() {

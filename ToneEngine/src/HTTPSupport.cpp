@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-
 #include "ToneCore/Text.h"
 
 namespace tone {
@@ -25,11 +23,8 @@ std::optional<std::string> errorMessage(std::string_view body) {
 }
 
 std::string stripPreamble(std::string_view text) {
-    static constexpr std::array<std::string_view, 5> openings{
-        "Here's the rewritten", "Here is the rewritten", "Sure, here's", "Sure, here is",
-        "Rewritten:"};
     bool opens = false;
-    for (std::string_view opening : openings) opens = opens || text.starts_with(opening);
+    for (std::string_view opening : preambleOpenings) opens = opens || text.starts_with(opening);
     if (!opens) return std::string(text);
     // A "\r\n" pair is one break character, not a line feed, for this search.
     std::size_t lineFeed = std::string_view::npos;

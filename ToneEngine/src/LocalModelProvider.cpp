@@ -61,13 +61,15 @@ std::string streamErrorMessage(const json& error) {
 // Reads the server-sent chat-completion chunks and yields the growing "rewritten" text.
 class LocalRewriteHandler final : public HTTPResponseHandler {
 public:
-    explicit LocalRewriteHandler(ProviderStream::Producer& producer) : producer_(producer) {}
+    LocalRewriteHandler(ProviderStream::Producer& producer, std::string baseURL)
+        : producer_(producer), baseURL_(std::move(baseURL)) {}
 
     void onStatus(int status) override { status_ = status; }
 
     bool onBody(std::string_view bytes) override {
         if (status_ != httpOK) {
-            errorBody_.append(bytes.substr(0, maximumErrorBody - std::min(maximumErrorBody, errorBody_.size())));
+            errorBody_.append(
+                bytes.substr(0, maximumErrorBody - std::min(maximumErrorBody, errorBody_.size())));
             return errorBody_.size() < maximumErrorBody;
         }
         return splitter_.feed(bytes, [this](std::string_view line) { return handleLine(line); });
@@ -79,14 +81,29 @@ public:
             return;
         }
         if (!end_) splitter_.finish([this](std::string_view line) { return handleLine(line); });
-        // An answer whose JSON stops before the "rewritten" value closes, or that is not the
-        // JSON object at all, is not a whole rewrite: it must not replace the selection.
-        if (!end_ && !draft_.hasCompleteValue()) end_ = ProviderError::cutShort();
-        if (end_) producer_.fail(*end_);
-        else producer_.finish();
+        if (!end_) end_ = unfinishedAnswer();
+        if (end_)
+            producer_.fail(*end_);
+        else
+            producer_.finish();
     }
 
 private:
+    // An answer that did not close its "rewritten" value must not replace the selection. It
+    // is cut short when the runtime stopped it at the output limit or in the middle of the
+    // value; a body that held no chat-completion chunk, or whose text never began the JSON
+    // object asked for, is no answer at all, and the runtime is named for it.
+    std::optional<ProviderError> unfinishedAnswer() const {
+        if (draft_.hasCompleteValue()) return std::nullopt;
+        if (ranOutOfRoom_ || draft_.hasBegun()) return ProviderError::cutShort();
+        if (!readChunk_)
+            return ProviderError::transport("The local model runtime at " + baseURL_ +
+                                            " sent something that is not a chat-completions "
+                                            "stream.");
+        return ProviderError::transport(
+            "The local model did not answer with the JSON object it was asked for.");
+    }
+
     bool handleLine(std::string_view line) {
         auto payload = dataPayload(line);
         if (!payload || end_) return !end_;
@@ -99,6 +116,7 @@ private:
         }
         if (!chunk.contains("choices") || !chunk["choices"].is_array() || chunk["choices"].empty())
             return true;
+        readChunk_ = true;
         return handleChoice(chunk["choices"][0]);
     }
 
@@ -106,7 +124,8 @@ private:
         if (!choice.is_object()) return true;
         auto delta = choice.find("delta");  // a final chunk may carry none
         if (delta != choice.end() && delta->is_object()) {
-            if (const std::string* refusal = stringMember(*delta, "refusal"); refusal && !refusal->empty()) {
+            if (const std::string* refusal = stringMember(*delta, "refusal");
+                refusal && !refusal->empty()) {
                 end_ = ProviderError::guardrail();
                 return false;
             }
@@ -122,31 +141,46 @@ private:
         const std::string* reason = stringMember(choice, "finish_reason");
         if (reason == nullptr) return true;
         if (*reason == "content_filter") end_ = ProviderError::guardrail();
-        // "length" (the answer ran out of room) needs no case of its own: the end of the stream
-        // then finds the "rewritten" value unfinished, a rewrite cut short. A prompt that does
-        // not fit at all is refused with an error status before any answer.
+        // "length": the answer ran out of room. The end of the stream then finds the
+        // "rewritten" value unfinished, a rewrite cut short. A prompt that does not fit at
+        // all is refused with an error status before any answer.
+        if (*reason == "length") ranOutOfRoom_ = true;
         return !end_;
     }
 
+    // Hands on the text so far when it grew by a whole character; the handle costs nothing
+    // however long the text is.
     bool yieldGrowth() {
-        auto text = draft_.value();
-        if (!text || *text == yielded_) return true;
-        yielded_ = *text;
-        return producer_.yield(*text);
+        TextSoFar text = draft_.text();
+        if (text.size() == yielded_) return true;
+        yielded_ = text.size();
+        return producer_.yield(std::move(text));
     }
 
     ProviderStream::Producer& producer_;
+    std::string baseURL_;
     int status_ = httpOK;
     LineSplitter splitter_;
     PartialJSONString draft_{"rewritten"};
-    std::string yielded_;
+    std::size_t yielded_ = 0;
     std::string errorBody_;
     std::optional<ProviderError> end_;
+    bool readChunk_ = false;
+    bool ranOutOfRoom_ = false;
 };
 
-ProviderAvailability::Reason reasonFor(const ModelListingFailure& failure) {
-    if (failure.kind == ModelListingFailure::Kind::notAnswering)
-        return ProviderAvailability::Reason::deviceNotEligible();
+ProviderAvailability::Reason reasonFor(const ModelListingFailure& failure,
+                                       const std::string& baseURL) {
+    using Kind = ModelListingFailure::Kind;
+    switch (failure.kind) {
+        case Kind::notAnswering:
+            return ProviderAvailability::Reason::deviceNotEligible(baseURL);
+        case Kind::badAnswer:
+            return ProviderAvailability::Reason::unknown("the runtime at " + baseURL + " " +
+                                                         failure.description + ".");
+        case Kind::notInstalled:
+            break;
+    }
     return ProviderAvailability::Reason::unknown(failure.description);
 }
 
@@ -159,12 +193,14 @@ std::string LocalModelRuntime::baseURL() {
     return url;
 }
 
-bool LocalModelRuntime::isLoopback(std::string_view url) { return isPermittedEndpoint(url, ""); }
+bool LocalModelRuntime::isLoopback(std::string_view url) {
+    return isPermittedEndpoint(url, "");
+}
 
 const std::set<std::string>& LocalModelRuntime::supportedLanguages() {
     static const std::set<std::string> languages{
-        "ar", "cs", "da", "de", "en", "es", "fi", "fr", "hi", "id", "it", "ja", "ko", "nb",
-        "nl", "no", "pl", "pt", "ro", "ru", "sv", "th", "tr", "uk", "vi", "zh"};
+        "ar", "cs", "da", "de", "en", "es", "fi", "fr", "hi", "id", "it", "ja", "ko",
+        "nb", "nl", "no", "pl", "pt", "ro", "ru", "sv", "th", "tr", "uk", "vi", "zh"};
     return languages;
 }
 
@@ -182,10 +218,12 @@ std::string LocalModelRuntime::requestBody(std::string_view model, std::string_v
     // it, and a runtime without structured output still gets the shape.
     std::string system(instructions);
     system += "\n\nAnswer with a JSON object that follows this schema: " + draftSchema().dump();
-    json format{{"type", "json_schema"},
-                {"json_schema", {{"name", "RewrittenDraft"}, {"strict", true}, {"schema", draftSchema()}}}};
+    json format{
+        {"type", "json_schema"},
+        {"json_schema", {{"name", "RewrittenDraft"}, {"strict", true}, {"schema", draftSchema()}}}};
     json body{{"model", model},
               {"stream", true},
+              {"max_tokens", TokenBudget::maxOutputTokens},
               {"messages", json::array({{{"role", "system"}, {"content", system}},
                                         {{"role", "user"}, {"content", prompt}}})},
               {"response_format", format}};
@@ -195,7 +233,7 @@ std::string LocalModelRuntime::requestBody(std::string_view model, std::string_v
 Result<std::vector<std::string>, ModelListingFailure> modelIDs(std::string_view body) {
     json list = parsed(body);
     auto unreadable = ModelListingFailure{ModelListingFailure::Kind::badAnswer,
-                                          "The local model runtime sent an unreadable list of models."};
+                                          "sent a list of models that cannot be read"};
     if (!list.is_object() || !list.contains("data") || !list["data"].is_array())
         return Failure{unreadable};
     std::vector<std::string> ids;
@@ -218,7 +256,11 @@ LocalModelProvider::LocalModelProvider(ProviderID id, std::optional<std::string>
       baseURL_(std::move(baseURL)) {}
 
 ProviderAvailability LocalModelProvider::availability() const {
-    auto model = resolvedModel({});
+    return availability({});
+}
+
+ProviderAvailability LocalModelProvider::availability(std::stop_token stop) const {
+    auto model = resolvedModel(std::move(stop));
     if (!model) return ProviderAvailability::unavailable(model.error());
     return ProviderAvailability::available();
 }
@@ -227,45 +269,58 @@ SupportedLanguages LocalModelProvider::supportedLanguages() const {
     return LocalModelRuntime::supportedLanguages();
 }
 
-std::optional<int> LocalModelProvider::characterLimit(const std::optional<std::string>& language) const {
+std::optional<int> LocalModelProvider::characterLimit(
+    const std::optional<std::string>& language) const {
     return TokenBudget::characterLimit(language);
 }
 
+// The first answer is kept: the engine asks for availability and then for the stream, and
+// one rewrite lists the models once. An answer cut short by a stop is not kept.
+LocalModelProvider::Resolved LocalModelProvider::resolvedModel(std::stop_token stop) const {
+    std::lock_guard lock(memo_->mutex);
+    if (memo_->resolved) return *memo_->resolved;
+    Resolved resolved = listedModel(stop);
+    if (!stop.stop_requested()) memo_->resolved = resolved;
+    return resolved;
+}
+
 // The chosen model when the runtime has it, else the runtime's first listed model.
-Result<std::string, ProviderAvailability::Reason> LocalModelProvider::resolvedModel(
-    std::stop_token stop) const {
+LocalModelProvider::Resolved LocalModelProvider::listedModel(std::stop_token stop) const {
     if (!LocalModelRuntime::isLoopback(baseURL_))
         return Failure{ProviderAvailability::Reason::unknown(
-            "The local model's address must be on this computer (127.0.0.1 or localhost).")};
+            "its address, " + baseURL_ +
+            ", is not on this computer (only 127.0.0.1 or localhost is used).")};
     auto models = listing_->models(baseURL_, stop);
-    if (!models) return Failure{reasonFor(models.error())};
+    if (!models) return Failure{reasonFor(models.error(), baseURL_)};
     const auto& ids = models.value();
     if (ids.empty()) return Failure{ProviderAvailability::Reason::modelNotReady()};
     if (!model_) return ids.front();
     if (std::find(ids.begin(), ids.end(), *model_) == ids.end())
-        return Failure{ProviderAvailability::Reason::modelNotReady()};
+        return Failure{ProviderAvailability::Reason::modelNotReady(*model_)};
     return *model_;
 }
 
 ProviderStream LocalModelProvider::stream(const TransformRequest& request, bool reframed) const {
     PromptText text = PromptBuilder::build(request, reframed);
-    return ProviderStream::run([self = *this, text](ProviderStream::Producer producer) {
-        auto model = self.resolvedModel(producer.stopToken());
-        if (producer.isCancelled()) return producer.fail(ProviderError::cancelled());
-        if (!model) return producer.fail(ProviderError::unavailable(model.error()));
-        HTTPRequest post{self.baseURL_ + "/chat/completions",
-                         {{"content-type", "application/json"}, {"accept", "text/event-stream"}},
-                         LocalModelRuntime::requestBody(model.value(), text.instructions, text.prompt),
-                         responseTimeoutSeconds};
-        LocalRewriteHandler handler(producer);
-        auto sent = self.transport_->post(post, handler, producer.stopToken());
-        if (sent) return handler.finish();
-        if (sent.error().kind == HTTPFailure::Kind::cancelled)
-            return producer.fail(ProviderError::cancelled());
-        std::string description = sent.error().description;
-        producer.fail(ProviderError::transport(
-            description.empty() ? "The local model did not answer in time." : description));
-    });
+    return ProviderStream::run(
+        [self = *this, text = std::move(text)](ProviderStream::Producer producer) {
+            auto model = self.resolvedModel(producer.stopToken());
+            if (producer.isCancelled()) return producer.fail(ProviderError::cancelled());
+            if (!model) return producer.fail(ProviderError::unavailable(model.error()));
+            HTTPRequest post{
+                self.baseURL_ + "/chat/completions",
+                {{"content-type", "application/json"}, {"accept", "text/event-stream"}},
+                LocalModelRuntime::requestBody(model.value(), text.instructions, text.prompt),
+                responseTimeoutSeconds};
+            LocalRewriteHandler handler(producer, self.baseURL_);
+            auto sent = self.transport_->post(post, handler, producer.stopToken());
+            if (sent) return handler.finish();
+            if (sent.error().kind == HTTPFailure::Kind::cancelled)
+                return producer.fail(ProviderError::cancelled());
+            std::string description = sent.error().description;
+            producer.fail(ProviderError::transport(
+                description.empty() ? "The local model did not answer in time." : description));
+        });
 }
 
 }  // namespace tone

@@ -6,10 +6,16 @@ namespace {
 
 constexpr std::uint32_t replacementCharacter = 0xFFFD;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool isHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(std::uint32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(std::uint32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -20,25 +26,19 @@ int hexValue(char c) {
 
 char unescaped(char c) {
     switch (c) {
-        case 'n': return '\n';
-        case 't': return '\t';
-        case 'r': return '\r';
-        case 'b': return '\b';
-        case 'f': return '\f';
-        default: return c;  // '"', '\\', '/' and anything a lenient writer put there
+        case 'n':
+            return '\n';
+        case 't':
+            return '\t';
+        case 'r':
+            return '\r';
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        default:
+            return c;  // '"', '\\', '/' and anything a lenient writer put there
     }
-}
-
-// The length of `text` without a trailing, still incomplete UTF-8 sequence.
-std::size_t wholeCharacterLength(const std::string& text) {
-    std::size_t size = text.size();
-    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
-        auto byte = static_cast<unsigned char>(text[size - back]);
-        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: keep looking for the lead
-        std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return needed > back ? size - back : size;
-    }
-    return size;
 }
 
 }  // namespace
@@ -46,15 +46,38 @@ std::size_t wholeCharacterLength(const std::string& text) {
 PartialJSONString::PartialJSONString(std::string key) : key_(std::move(key)) {}
 
 void PartialJSONString::feed(std::string_view bytes) {
-    for (char c : bytes) {
-        if (state_ == State::done) return;
-        step(c);
+    while (!bytes.empty() && state_ != State::done) {
+        if (state_ == State::inTarget && !highSurrogate_) {
+            // Plain text up to the next escape or quote goes in as one piece.
+            const std::size_t run = std::min(bytes.find_first_of("\\\""), bytes.size());
+            value_.append(bytes.substr(0, run));
+            bytes.remove_prefix(run);
+            if (bytes.empty()) return;
+        }
+        step(bytes.front());
+        bytes.remove_prefix(1);
     }
 }
 
+// The length of the value without a trailing, still incomplete UTF-8 sequence.
+std::size_t PartialJSONString::wholeCharacterLength() const {
+    const std::size_t size = value_.size();
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+        auto byte = static_cast<unsigned char>(value_.at(size - back));
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: keep looking for the lead
+        std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return needed > back ? size - back : size;
+    }
+    return size;
+}
+
 std::optional<std::string> PartialJSONString::value() const {
-    if (!value_) return std::nullopt;
-    return value_->substr(0, wholeCharacterLength(*value_));
+    if (!begun_) return std::nullopt;
+    return text().str();
+}
+
+TextSoFar PartialJSONString::text() const {
+    return value_.range(0, wholeCharacterLength());
 }
 
 void PartialJSONString::step(char c) {
@@ -71,9 +94,12 @@ void PartialJSONString::step(char c) {
             }
             return;
         case State::inKey:
-            if (c == '"') state_ = State::beforeColon;
-            else if (c == '\\') state_ = State::inKeyEscape;
-            else currentKey_ += c;
+            if (c == '"')
+                state_ = State::beforeColon;
+            else if (c == '\\')
+                state_ = State::inKeyEscape;
+            else
+                currentKey_ += c;
             return;
         case State::inKeyEscape:
             currentKey_ += unescaped(c);
@@ -84,8 +110,8 @@ void PartialJSONString::step(char c) {
             return;
         case State::beforeValue:
             if (isBlank(c)) return;
-            if (currentKey_ == key_ && !value_ && c == '"') {
-                value_ = std::string();
+            if (currentKey_ == key_ && !begun_ && c == '"') {
+                begun_ = true;
                 state_ = State::inTarget;
                 return;
             }
@@ -95,11 +121,18 @@ void PartialJSONString::step(char c) {
             return;
         case State::skipValue:
         case State::skipString:
-        case State::skipEscape: stepSkip(c); return;
+        case State::skipEscape:
+            stepSkip(c);
+            return;
         case State::inTarget:
-        case State::targetEscape: stepTarget(c); return;
-        case State::targetUnicode: stepUnicode(c); return;
-        case State::done: return;
+        case State::targetEscape:
+            stepTarget(c);
+            return;
+        case State::targetUnicode:
+            stepUnicode(c);
+            return;
+        case State::done:
+            return;
     }
 }
 
@@ -108,8 +141,10 @@ void PartialJSONString::stepSkip(char c) {
     if (state_ == State::skipEscape) {
         state_ = State::skipString;
     } else if (state_ == State::skipString) {
-        if (c == '\\') state_ = State::skipEscape;
-        else if (c == '"') state_ = skipDepth_ == 0 ? State::beforeKey : State::skipValue;
+        if (c == '\\')
+            state_ = State::skipEscape;
+        else if (c == '"')
+            state_ = skipDepth_ == 0 ? State::beforeKey : State::skipValue;
     } else if (c == '"') {
         state_ = State::skipString;
     } else if (c == '{' || c == '[') {
@@ -131,7 +166,7 @@ void PartialJSONString::stepTarget(char c) {
             return;
         }
         flushLoneSurrogate();
-        *value_ += unescaped(c);
+        appendByte(unescaped(c));
         return;
     }
     if (c == '\\') {
@@ -139,8 +174,10 @@ void PartialJSONString::stepTarget(char c) {
         return;
     }
     flushLoneSurrogate();
-    if (c == '"') state_ = State::done;
-    else *value_ += c;  // raw bytes, multi-byte characters included, pass through unchanged
+    if (c == '"')
+        state_ = State::done;
+    else
+        appendByte(c);  // raw bytes, multi-byte characters included, pass through unchanged
 }
 
 void PartialJSONString::stepUnicode(char c) {
@@ -161,8 +198,10 @@ void PartialJSONString::stepUnicode(char c) {
         return;
     }
     flushLoneSurrogate();
-    if (isHighSurrogate(unit_)) highSurrogate_ = unit_;  // held until its pair arrives
-    else appendCodePoint(isLowSurrogate(unit_) ? replacementCharacter : unit_);
+    if (isHighSurrogate(unit_))
+        highSurrogate_ = unit_;  // held until its pair arrives
+    else
+        appendCodePoint(isLowSurrogate(unit_) ? replacementCharacter : unit_);
 }
 
 // A high surrogate not followed by a low one stands for an unknown character.
@@ -173,7 +212,7 @@ void PartialJSONString::flushLoneSurrogate() {
 }
 
 void PartialJSONString::appendCodePoint(std::uint32_t cp) {
-    std::string& out = *value_;
+    std::string out;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -189,6 +228,7 @@ void PartialJSONString::appendCodePoint(std::uint32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+    value_.append(out);
 }
 
 }  // namespace tone

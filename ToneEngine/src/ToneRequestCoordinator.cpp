@@ -1,8 +1,12 @@
 #include "ToneEngine/ToneRequestCoordinator.h"
 
+#include "ToneEngine/EngineShutdown.h"
+
 namespace tone {
 
 ToneRequestCoordinator::Outcome ToneRequestCoordinator::run(const Operation& operation) {
+    // Quitting cancels a judgement under way and every one asked for later.
+    if (engineShutdownToken().stop_requested()) return Failure{ToneJudgeError::cancelled()};
     auto stop = std::make_shared<std::stop_source>();
     long long mine = 0;
     {
@@ -12,7 +16,8 @@ ToneRequestCoordinator::Outcome ToneRequestCoordinator::run(const Operation& ope
         current_ = stop;
     }
     // The operation runs outside the lock so newer requests can enter and cancel it.
-    Outcome outcome = operation(stop->get_token());
+    const StopOrShutdown stopped(stop->get_token());
+    Outcome outcome = operation(stopped.token());
     std::lock_guard lock(mutex_);
     if (generation_ != mine) return Failure{ToneJudgeError::cancelled()};
     current_.reset();

@@ -30,7 +30,7 @@ Outcome drainProvider(ProviderStream stream) {
     for (;;) {
         auto event = stream.next();
         if (auto* text = std::get_if<0>(&event))
-            outcome.elements.push_back(*text);
+            outcome.elements.push_back(text->str());
         else if (auto* error = std::get_if<2>(&event)) {
             outcome.error = *error;
             return outcome;

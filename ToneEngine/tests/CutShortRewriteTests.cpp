@@ -166,7 +166,8 @@ TEST(CutShortRewrite, EachFormFailsAndKeepsItsPartials) {
          localAt,
          localAnswer({a, b}),
          {started(local)},
-         TransformError::rewriteCutShort(local)},
+         TransformError::providerFailed(
+             local, "The local model did not answer with the JSON object it was asked for.")},
         {"local whole value",
          localAt,
          localAnswer({"{\"rewritten\": \"" + a, b + "\"}"}),

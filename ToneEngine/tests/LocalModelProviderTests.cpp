@@ -8,9 +8,11 @@
 #include "ToneCore/TransformRequest.h"
 #include "ToneEngine/LocalModelProvider.h"
 #include "ToneEngine/PromptBuilder.h"
+#include "ToneEngine/RewriteEngine.h"
 #include "ToneEngine/TokenBudget.h"
 #include "support/LoopbackServer.h"
 #include "support/Requests.h"
+#include "support/ScriptedProvider.h"
 #include "support/StreamCollect.h"
 
 namespace tone {
@@ -19,13 +21,15 @@ namespace {
 using nlohmann::json;
 using testing::LoopbackServer;
 using testing::ReceivedRequest;
-using testing::ServerConnection;
 using testing::request;
+using testing::ServerConnection;
 using Reason = ProviderAvailability::Reason;
 
 std::string chunkEvent(const json& delta, json finish = nullptr) {
-    json chunk{{"id", "c1"}, {"object", "chat.completion.chunk"},
-               {"choices", json::array({{{"index", 0}, {"delta", delta}, {"finish_reason", finish}}})}};
+    json chunk{
+        {"id", "c1"},
+        {"object", "chat.completion.chunk"},
+        {"choices", json::array({{{"index", 0}, {"delta", delta}, {"finish_reason", finish}}})}};
     return "data: " + chunk.dump() + "\n\n";
 }
 
@@ -40,12 +44,14 @@ std::string modelsBody(std::vector<std::string> ids) {
 LoopbackServer::Script runtime(std::vector<std::string> models, std::vector<std::string> fragments,
                                json finish = "stop", std::size_t bodySlice = 3) {
     return [=](const ReceivedRequest& r, ServerConnection& c) {
-        if (r.method == "GET" && r.path == "/v1/models") return c.sendResponse(200, modelsBody(models));
+        if (r.method == "GET" && r.path == "/v1/models")
+            return c.sendResponse(200, modelsBody(models));
         std::string body = chunkEvent({{"role", "assistant"}, {"content", ""}});
         for (const auto& f : fragments) body += chunkEvent({{"content", f}});
         body += chunkEvent(json::object(), finish) + "data: [DONE]\n\n";
         c.sendChunkedHead(200);
-        for (std::size_t at = 0; at < body.size(); at += bodySlice) c.chunk(body.substr(at, bodySlice));
+        for (std::size_t at = 0; at < body.size(); at += bodySlice)
+            c.chunk(body.substr(at, bodySlice));
         c.endChunks();
     };
 }
@@ -67,9 +73,17 @@ struct LocalRig {
 TEST(LocalModelProviderTests, StreamsTheGrowingRewrittenTextFromAwkwardChunks) {
     // Escapes split between fragments, a surrogate pair split in two, raw multi-byte text cut
     // by the socket writes, and a chatty first line that stays as the model wrote it.
-    const std::vector<std::string> fragments{
-        "{\"rewr", "itten\"", ": \"", "Here's the rewritten text:\\n", "Caf\\u00", "e9 \\ud83d",
-        "\\ude00 Привіт ", "\\\"друже\\\"", "\\\\ ok", "\"", "}"};
+    const std::vector<std::string> fragments{"{\"rewr",
+                                             "itten\"",
+                                             ": \"",
+                                             "Here's the rewritten text:\\n",
+                                             "Caf\\u00",
+                                             "e9 \\ud83d",
+                                             "\\ude00 Привіт ",
+                                             "\\\"друже\\\"",
+                                             "\\\\ ok",
+                                             "\"",
+                                             "}"};
     LocalRig rig(runtime({"llama3.2", "qwen2.5"}, fragments));
     auto collected = testing::collect(rig.provider().stream(request("hey you"), false));
     ASSERT_FALSE(collected.error) << int(collected.error->kind) << collected.error->message;
@@ -93,6 +107,7 @@ TEST(LocalModelProviderTests, StreamsTheGrowingRewrittenTextFromAwkwardChunks) {
     PromptText prompt = PromptBuilder::build(request("hey you"), false);
     EXPECT_EQ(body["model"], "llama3.2");
     EXPECT_EQ(body["stream"], true);
+    EXPECT_EQ(body["max_tokens"], TokenBudget::maxOutputTokens);
     EXPECT_TRUE(body["messages"][0]["content"].get<std::string>().starts_with(prompt.instructions));
     EXPECT_EQ(body["messages"][1], (json{{"role", "user"}, {"content", prompt.prompt}}));
     EXPECT_EQ(body["response_format"]["json_schema"]["schema"], LocalModelRuntime::draftSchema());
@@ -114,16 +129,18 @@ TEST(LocalModelProviderTests, AvailabilityFollowsTheRuntime) {
     EXPECT_EQ(two.provider().availability(), ProviderAvailability::available());
 
     LocalRig none(runtime({}, {}));
-    EXPECT_EQ(none.provider().availability(), ProviderAvailability::unavailable(Reason::modelNotReady()));
+    EXPECT_EQ(none.provider().availability(),
+              ProviderAvailability::unavailable(Reason::modelNotReady()));
 
     LocalRig missingChoice(runtime({"llama3.2"}, {}), "mistral");
     EXPECT_EQ(missingChoice.provider().availability(),
-              ProviderAvailability::unavailable(Reason::modelNotReady()));
+              ProviderAvailability::unavailable(Reason::modelNotReady("mistral")));
 
     LocalRig broken([](const ReceivedRequest&, ServerConnection& c) { c.sendResponse(200, "[]"); });
     EXPECT_EQ(broken.provider().availability(),
               ProviderAvailability::unavailable(
-                  Reason::unknown("The local model runtime sent an unreadable list of models.")));
+                  Reason::unknown("the runtime at " + broken.server.baseURL() +
+                                  "/v1 sent a list of models that cannot be read.")));
 
     std::string closedPort;
     {
@@ -131,9 +148,9 @@ TEST(LocalModelProviderTests, AvailabilityFollowsTheRuntime) {
         closedPort = gone.baseURL() + "/v1";
     }
     EXPECT_EQ(two.provider(closedPort).availability(),
-              ProviderAvailability::unavailable(Reason::deviceNotEligible()));
+              ProviderAvailability::unavailable(Reason::deviceNotEligible(closedPort)));
     auto stream = testing::collect(two.provider(closedPort).stream(request("x"), false));
-    EXPECT_EQ(stream.error, ProviderError::unavailable(Reason::deviceNotEligible()));
+    EXPECT_EQ(stream.error, ProviderError::unavailable(Reason::deviceNotEligible(closedPort)));
 
     auto remote = two.provider("https://models.example.com/v1").availability();
     ASSERT_FALSE(remote.isAvailable());
@@ -165,8 +182,11 @@ TEST(LocalModelProviderTests, RuntimeFailuresMapToProviderErrors) {
     }
 }
 
-// A normal end without a whole "rewritten" value is a rewrite cut short; what streamed stays.
-TEST(LocalModelProviderTests, AnAnswerWithoutAWholeRewrittenValueIsCutShort) {
+// A normal end inside the "rewritten" value is a rewrite cut short, and what streamed stays;
+// an answer that never began the value is no rewrite at all, and says so.
+TEST(LocalModelProviderTests, AnAnswerWithoutAWholeRewrittenValueFails) {
+    const auto noJSON = ProviderError::transport(
+        "The local model did not answer with the JSON object it was asked for.");
     const struct {
         std::vector<std::string> fragments;
         std::optional<std::string> lastElement;
@@ -174,10 +194,10 @@ TEST(LocalModelProviderTests, AnAnswerWithoutAWholeRewrittenValueIsCutShort) {
     } cases[] = {
         {{"{\"rewritten\": \"Hello, ", "wor"}, "Hello, wor", ProviderError::cutShort()},
         {{"{\"rewritten\": \"Hello\\"}, "Hello", ProviderError::cutShort()},
-        {{"Hello there, this is plain text."}, std::nullopt, ProviderError::cutShort()},
-        {{"{\"other\": \"x\"}"}, std::nullopt, ProviderError::cutShort()},
-        {{"{\"rewritten\": 5}"}, std::nullopt, ProviderError::cutShort()},
-        {{}, std::nullopt, ProviderError::cutShort()},
+        {{"Hello there, this is plain text."}, std::nullopt, noJSON},
+        {{"{\"other\": \"x\"}"}, std::nullopt, noJSON},
+        {{"{\"rewritten\": 5}"}, std::nullopt, noJSON},
+        {{}, std::nullopt, noJSON},
         {{"{\"rewritten\": \"Whole\""}, "Whole", std::nullopt},  // the value closed, the object not
         {{"{\"rewritten\": \"Whole\"}"}, "Whole", std::nullopt},
     };
@@ -185,10 +205,24 @@ TEST(LocalModelProviderTests, AnAnswerWithoutAWholeRewrittenValueIsCutShort) {
         SCOPED_TRACE(c.fragments.empty() ? "(nothing)" : c.fragments.front());
         LocalRig rig(runtime({"m"}, c.fragments));
         auto collected = testing::collect(rig.provider().stream(request("x"), false));
-        EXPECT_EQ(collected.elements.empty() ? std::nullopt : std::optional(collected.elements.back()),
-                  c.lastElement);
+        EXPECT_EQ(
+            collected.elements.empty() ? std::nullopt : std::optional(collected.elements.back()),
+            c.lastElement);
         EXPECT_EQ(collected.error, c.error);
     }
+}
+
+// A body that is not a stream of chat-completion chunks names the runtime, not the selection.
+TEST(LocalModelProviderTests, AGarbageBodyNamesTheRuntime) {
+    LocalRig rig([](const ReceivedRequest& r, ServerConnection& c) {
+        if (r.method == "GET") return c.sendResponse(200, modelsBody({"m"}));
+        c.sendResponse(200, "<html><body>It works!</body></html>\n");
+    });
+    auto collected = testing::collect(rig.provider().stream(request("x"), false));
+    EXPECT_TRUE(collected.elements.empty());
+    EXPECT_EQ(collected.error, ProviderError::transport(
+                                   "The local model runtime at " + rig.server.baseURL() +
+                                   "/v1 sent something that is not a chat-completions stream."));
 }
 
 TEST(LocalModelProviderTests, ErrorEventsAndRefusalsMidStream) {
@@ -238,9 +272,59 @@ TEST(LocalModelProviderTests, DeclaredLanguagesAndLimits) {
     EXPECT_TRUE(provider.supportedLanguages()->contains("en"));
     EXPECT_TRUE(provider.supportedLanguages()->contains("uk"));
     EXPECT_FALSE(provider.supportedLanguages()->contains("en-us"));
-    EXPECT_EQ(provider.characterLimit(std::string("ja")), TokenBudget::characterLimit(std::string("ja")));
+    EXPECT_EQ(provider.characterLimit(std::string("ja")),
+              TokenBudget::characterLimit(std::string("ja")));
     EXPECT_EQ(provider.characterLimit(std::nullopt), 1848);
     EXPECT_EQ(rig.server.connections(), 0);
+}
+
+// The engine asks for availability and then for the stream: the runtime is asked for its
+// models once per rewrite.
+TEST(LocalModelProviderTests, ARewriteListsTheModelsOnce) {
+    LocalRig rig(runtime({"m"}, {"{\"rewritten\":\"ok\"}"}));
+    auto provider = std::make_shared<LocalModelProvider>(rig.provider());
+    const RewriteEngine engine(provider, nullptr, std::nullopt,
+                               std::make_shared<testing::FixedDetector>("en"));
+    auto result = testing::collect(engine.rewrite(request("hey")));
+    ASSERT_FALSE(result.error) << result.error->message();
+    std::vector<std::string> paths;
+    for (const auto& r : rig.server.requests()) paths.push_back(r.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/v1/models", "/v1/chat/completions"}));
+}
+
+// The readiness checks around a rewrite reuse the runtime's list for a while; a failure or an
+// answer cut short by a stop is not kept.
+TEST(LocalModelProviderTests, TheListingIsReusedForAWhile) {
+    struct Counting final : LocalModelListing {
+        mutable int calls = 0;
+        mutable bool down = false;
+        Result<std::vector<std::string>, ModelListingFailure> models(
+            const std::string&, std::stop_token) const override {
+            ++calls;
+            if (down) return Failure{ModelListingFailure{}};
+            return std::vector<std::string>{"m" + std::to_string(calls)};
+        }
+    };
+    auto inner = std::make_shared<Counting>();
+    auto now = std::chrono::steady_clock::time_point{};
+    const CachedModelListing cached(inner, std::chrono::seconds(5), [&] { return now; });
+    const std::string base = "http://127.0.0.1:1/v1";
+    EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m1"});
+    now += std::chrono::seconds(4);
+    EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m1"});
+    EXPECT_EQ(cached.models("http://localhost:1/v1", {}).value(), std::vector<std::string>{"m2"});
+    now += std::chrono::seconds(6);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(cached.models(base, stopped.get_token()).value(), std::vector<std::string>{"m3"});
+    EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m4"});
+    EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m4"});
+    now += std::chrono::seconds(6);
+    inner->down = true;
+    EXPECT_FALSE(cached.models(base, {}));
+    inner->down = false;
+    EXPECT_EQ(cached.models(base, {}).value(), std::vector<std::string>{"m6"});
+    EXPECT_EQ(inner->calls, 6);
 }
 
 TEST(LocalModelProviderTests, BaseURLComesFromTheEnvironment) {

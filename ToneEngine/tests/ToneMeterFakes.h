@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ToneCore/Diagnostics.h"
+#include "ToneCore/Sleep.h"
 #include "ToneEngine/ToneJudge.h"
 
 namespace tone::testing {

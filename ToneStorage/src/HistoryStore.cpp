@@ -1,5 +1,6 @@
 #include "ToneStorage/HistoryStore.h"
 
+#include "JsonShape.h"
 #include "JsonWriter.h"
 #include "StorageLog.h"
 #include "ToneStorage/PrivateFile.h"
@@ -82,6 +83,15 @@ void HistoryStore::reload() {
     privatefile::removeStaleTemporaries(file());
     const auto read = privatefile::readWhole(file());
     damagedFile_ = false;
+    if (const auto unwritable = privatefile::unwritableLink(file())) {
+        // The link, not its content, is at fault: nothing to set aside, and no write can pass.
+        storagelog::problem(
+            "History file " + file().string() +
+            " is a link that cannot be written through; history will not be saved: " +
+            unwritable->description());
+        noteWrite(Failure{*unwritable});
+        return assign({});
+    }
     if (read.status == privatefile::ReadStatus::missing) return assign({});
     if (read.status == privatefile::ReadStatus::read) {
         auto decoded = decode(read.content);
@@ -127,6 +137,9 @@ std::string HistoryStore::encode(const std::vector<HistoryEntry>& entries) {
 }
 
 Result<std::vector<HistoryEntry>, JsonError> HistoryStore::decode(std::string_view text) {
+    if (jsonshape::nestingDepth(text, maximumDepth) > maximumDepth) {
+        return Failure{JsonError{"history file nests too deeply"}};
+    }
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded()) return Failure{JsonError{"history file is not JSON"}};
     if (!parsed.is_array()) return Failure{JsonError{"history file is not an array"}};

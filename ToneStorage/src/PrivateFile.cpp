@@ -56,8 +56,20 @@ bool isLink(const fs::path& file) {
     return ::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+/// Takes group and other permissions off a kept copy: it holds private data. A folder keeps
+/// its owner's search permission (0700), so its files can still be opened and `rm -r` works;
+/// a link is left alone (its target is not ours).
+void makeKeptCopyPrivate(const fs::path& copy) {
+    struct stat info {};
+    if (::lstat(copy.c_str(), &info) != 0) return;
+    if (S_ISDIR(info.st_mode))
+        ::chmod(copy.c_str(), 0700);
+    else if (S_ISREG(info.st_mode))
+        ::chmod(copy.c_str(), 0600);
+}
+
 /// Moves the kept copies one step older (the oldest is dropped) and puts the damaged file
-/// at `.bad`, mode 0600.
+/// at `.bad`.
 Result<Ok, StorageError> rotateIn(const fs::path& file, const fs::path& damaged) {
     const auto names = asidePaths(file);
     for (std::size_t i = names.size() - 1; i > 0; --i) {
@@ -70,8 +82,8 @@ Result<Ok, StorageError> rotateIn(const fs::path& file, const fs::path& damaged)
         return failure("rename", damaged, lastError());
     }
     // The damaged file kept its own mode (often 0644), and so did a copy an older version set
-    // aside; they hold private data. A link is left alone (its target is not ours).
-    for (const auto& name : names) ::fchmodat(AT_FDCWD, name.c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+    // aside.
+    for (const auto& name : names) makeKeptCopyPrivate(name);
     return Ok{};
 }
 
@@ -89,6 +101,24 @@ Result<Ok, StorageError> setAside(const fs::path& file, const fs::path& target) 
     return kept;
 }
 
+/// Creates `folder` with `mode` when it is missing, after any missing folders above it, which
+/// get the ordinary mode: they are not ours.
+Result<Ok, StorageError> createFolder(const fs::path& folder, mode_t mode) {
+    if (folder.empty()) return Ok{};
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return Ok{};
+        return failure("create folder", folder, std::make_error_code(std::errc::not_a_directory));
+    }
+    if (folder.has_parent_path() && folder.parent_path() != folder) {
+        auto parent = createFolder(folder.parent_path(), 0755);
+        if (!parent) return parent;
+    }
+    if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
+        return failure("create folder", folder, lastError());
+    return Ok{};
+}
+
 }  // namespace
 
 void makePrivate(const fs::path& folder) {
@@ -98,29 +128,18 @@ void makePrivate(const fs::path& folder) {
 }
 
 Result<Ok, StorageError> ensureFolder(const fs::path& folder) {
-    if (folder.empty()) return Ok{};
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) {
-            return failure("create folder", folder, std::make_error_code(std::errc::not_a_directory));
-        }
-        makePrivate(folder);
-        return Ok{};
-    }
-    if (folder.has_parent_path() && folder.parent_path() != folder) {
-        auto parent = ensureFolder(folder.parent_path());
-        if (!parent) return Failure{parent.error()};
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return failure("create folder", folder, lastError());
-    }
-    return Ok{};
+    return createFolder(folder, 0700);
 }
 
 Result<Ok, StorageError> writeAtomically(const fs::path& file, std::string_view content, OldContent old) {
     auto made = ensureFolder(file.parent_path());
     if (!made) return made;
-    const auto target = linkTarget(file);
+    const auto resolved = linkTarget(file);
+    // Writing beside a link of a loop would replace that link: refuse, as the kernel does.
+    if (!resolved)
+        return failure("write", file,
+                       std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    const auto& target = *resolved;
     auto temp = writeTemporary(target, content, target);
     if (!temp) return Failure{temp.error()};
     if (old == OldContent::keepAsDamaged) {
@@ -138,15 +157,25 @@ Result<Ok, StorageError> writeAtomically(const fs::path& file, std::string_view 
     return Ok{};
 }
 
-ReadOutcome readWhole(const fs::path& file) {
+ReadOutcome readWhole(const fs::path& file, std::size_t maximumSize) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return {ReadStatus::missing, {}, {}};
         return {ReadStatus::failed, {}, lastError()};
     }
     ReadOutcome outcome{ReadStatus::read, {}, {}};
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > maximumSize) {
+        ::close(fd);
+        return {ReadStatus::tooLarge, {}, {}};
+    }
     char buffer[65536];
     for (;;) {
+        if (outcome.content.size() > maximumSize) {  // grew while being read
+            outcome = {ReadStatus::tooLarge, {}, {}};
+            break;
+        }
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -172,7 +201,7 @@ void removeStaleTemporaries(const fs::path& file) {
         }
     };
     sweep(file);
-    if (const auto target = linkTarget(file); target != file) sweep(target);
+    if (const auto target = linkTarget(file); target && *target != file) sweep(*target);
 }
 
 std::array<fs::path, damagedCopies> asidePaths(const fs::path& file) {
@@ -190,17 +219,33 @@ void removeAsideCopies(const fs::path& file) {
     for (const auto& name : asidePaths(file)) ::unlink(name.c_str());
 }
 
-fs::path linkTarget(const fs::path& file) {
+std::optional<fs::path> linkTarget(const fs::path& file) {
     fs::path current = file;
     // The kernel's own limit on links followed in one path.
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops <= 40; ++hops) {
         if (!isLink(current)) return current;
         std::error_code ec;
         const auto next = fs::read_symlink(current, ec);
         if (ec) return current;
         current = next.is_absolute() ? next : (current.parent_path() / next).lexically_normal();
     }
-    return current;
+    return std::nullopt;
+}
+
+std::optional<StorageError> unwritableLink(const fs::path& file) {
+    if (!isLink(file)) return std::nullopt;
+    const auto target = linkTarget(file);
+    if (!target)
+        return StorageError{"write", file.string(),
+                            std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+    struct stat info {};
+    const auto folder = target->parent_path();
+    if (::stat(folder.c_str(), &info) != 0)
+        return StorageError{"write", target->string(), lastError()};
+    if (!S_ISDIR(info.st_mode))
+        return StorageError{"write", target->string(),
+                            std::make_error_code(std::errc::not_a_directory)};
+    return std::nullopt;
 }
 
 }  // namespace tone::privatefile

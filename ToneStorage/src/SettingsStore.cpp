@@ -104,6 +104,9 @@ SettingsStore::SettingsStore(UserDefaults& defaults, std::vector<LanguageCode> s
     loadEngines();
     loadLists();
     loadRecords(std::move(defaultAppFilter));
+    // A file no write can reach is reported at once, not first at the next change.
+    if (const auto problem = defaults_.writeProblem())
+        saveError_ = QString::fromStdString(problem->reason());
 }
 
 void SettingsStore::loadFlags() {

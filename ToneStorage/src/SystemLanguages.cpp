@@ -12,7 +12,8 @@ std::vector<std::string> split(std::string_view text, char separator) {
     std::size_t start = 0;
     for (;;) {
         const auto end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.emplace_back(text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) return parts;
         start = end + 1;
     }
@@ -51,15 +52,18 @@ std::vector<std::string> preferredLanguages() {
 }
 
 std::vector<std::string> preferredLanguages(const EnvironmentLookup& environment) {
-    const auto messages = localeLanguage(messagesLocale(environment));
-    if (messages.empty()) return {};  // gettext ignores LANGUAGE under the C locale
+    // gettext ignores LANGUAGE under the C locale when it picks a translation, but the list is
+    // still the user's own choice of languages: a session started with LANG=C.UTF-8 (containers,
+    // minimal window managers) keeps it.
     std::vector<std::string> languages;
     if (auto list = environment("LANGUAGE")) {
         for (const auto& entry : split(*list, ':')) {
-            if (auto language = localeLanguage(entry); !language.empty()) languages.push_back(language);
+            if (auto language = localeLanguage(entry); !language.empty())
+                languages.push_back(language);
         }
     }
-    languages.push_back(messages);
+    if (auto messages = localeLanguage(messagesLocale(environment)); !messages.empty())
+        languages.push_back(messages);
     return languages;
 }
 
@@ -68,11 +72,13 @@ std::vector<std::string> keyboardLanguages() {
 }
 
 std::vector<std::string> keyboardLanguages(const KeyboardLayoutSource& source,
-                                                            const std::filesystem::path& root) {
+                                           const std::filesystem::path& root) {
     const auto names = source.ruleNames();
     if (!names || names->layouts.empty()) return {};
     // The rules name picks the file; only a plain name is taken, never a path.
-    std::string rules = names->rules.empty() || names->rules.find('/') != std::string::npos ? "evdev" : names->rules;
+    std::string rules = names->rules.empty() || names->rules.find('/') != std::string::npos
+                            ? "evdev"
+                            : names->rules;
     auto table = XkbLanguageTable::load(root / "rules" / (rules + ".xml"));
     if (!table) table = XkbLanguageTable::load(root / "rules" / "evdev.xml");
     if (!table) return {};
@@ -81,7 +87,8 @@ std::vector<std::string> keyboardLanguages(const KeyboardLayoutSource& source,
     std::vector<std::string> languages;
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const std::string variant = i < variants.size() ? variants[i] : "";
-        if (auto language = table->language(layouts[i], variant)) languages.push_back(shortLanguageCode(*language));
+        if (auto language = table->language(layouts[i], variant))
+            languages.push_back(shortLanguageCode(*language));
     }
     return languages;
 }

@@ -104,7 +104,9 @@ TEST(FileDefaults, NewFolderAndFileArePrivate) {
     FileDefaults defaults(file);
     ASSERT_TRUE(defaults.setBool("flag", true));
     EXPECT_EQ(testsupport::modeOf(file.parent_path()), 0700u);
-    EXPECT_EQ(testsupport::modeOf(file.parent_path().parent_path()), 0700u);
+    // The missing folder above ours is shared with other programs: it gets the ordinary mode.
+    EXPECT_EQ(testsupport::modeOf(file.parent_path().parent_path()),
+              0755u & ~testsupport::umaskNow());
     EXPECT_EQ(testsupport::modeOf(file), 0600u);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);

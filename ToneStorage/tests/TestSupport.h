@@ -73,6 +73,13 @@ inline unsigned modeOf(const std::filesystem::path& path) {
     return info.st_mode & 07777;
 }
 
+/// The process's file-creation mask.
+inline unsigned umaskNow() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 /// Runs `body` where a folder's mode is enforced: root ignores it, so as root the body runs
 /// in a child process switched to the "nobody" user, with `folder` (and everything in it)
 /// handed over to that user. Returns whether the body passed; its failures print as usual.

@@ -52,6 +52,11 @@ QCoro::Task<ReplacementOutcome> ScriptedReplacer::replace(std::string text,
     co_return co_await pending_.wait();
 }
 
+SelectionCheck ScriptedReplacer::stillSelected(const CapturedSelection& selection) {
+    checked.push_back(selection.text);
+    return selectionCheck;
+}
+
 QCoro::Task<std::optional<WindowSnapshot>> ScriptedSnapshotter::snapshot() {
     ++calls;
     co_return co_await pending_.wait();

@@ -24,13 +24,15 @@ constexpr double ratio = 2.0;
 constexpr double sweepMidPass = RiskSweep::period * 1000 + RiskSweep::period * 0.5;
 
 bool write(const QDir& folder, const QString& name, const LionState& state,
-           std::optional<int> highlight = std::nullopt, bool reduceMotion = false) {
+           std::optional<int> highlight = std::nullopt, bool reduceMotion = false,
+           LionView::Surface surface = LionView::Surface::translucent) {
     LionView view;
     view.setClocks([] { return 100.0; }, [] { return sweepMidPass; });
     view.setReduceMotion(reduceMotion);
+    view.setSurface(surface);
     view.setContent(state, highlight, false);
     const Size size = LionMetrics::size(state);
-    view.resize(LionView::windowSize(QSizeF(size.width, size.height)));
+    view.resize(LionView::windowSize(QSizeF(size.width, size.height), surface));
     view.finishAnimations();
     const QImage lion = view.renderImage(ratio);
     // A soft backdrop, so the glass fill and the shadow show in the picture.
@@ -78,6 +80,13 @@ int main(int argc, char** argv) {
                 LionState::explaining(ProviderReadiness::needsAccessibility()));
     ok &= write(folder, "lion-explaining-key",
                 LionState::explaining(ProviderReadiness::needsKey(CloudVendor::anthropic)));
+    // Without a compositing manager: opaque, no shadow, the window cut to the outline.
+    constexpr auto opaque = LionView::Surface::opaque;
+    ok &= write(folder, "lion-opaque-idle", LionState::idle(), std::nullopt, false, opaque);
+    ok &= write(folder, "lion-opaque-menu", LionState::menu(s::shortRows(), s::calm()), 1, false,
+                opaque);
+    ok &= write(folder, "lion-opaque-receipt", LionState::receipt(ReceiptState::clipboardFallback),
+                std::nullopt, false, opaque);
     ok &= write(folder, "gauge-calm", LionState::menu(s::shortRows(), s::calm()));
     ok &= write(folder, "gauge-heated", LionState::menu(s::shortRows(), s::heated()));
     ok &= write(folder, "gauge-approximate", LionState::menu(s::shortRows(), s::approximate()));

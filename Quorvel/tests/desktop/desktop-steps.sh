@@ -30,6 +30,12 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ASAN_OPTIONS=detec
 step() { echo "== $*"; }
 
 step "start-up with access: the tray icon is embedded and its menu opens"
+# One rewrite in the history, for the tray menu's recent row.
+rewrite="Could you send it when you have a moment?"
+mkdir -p -m 700 "$XDG_DATA_HOME/Quorvel"
+printf '[{"id":"0F4E1B6A-2C3D-4E5F-8A9B-0C1D2E3F4A5B","date":787654321.25,"toneID":"softer","original":"Send it now!","rewritten":"%s"}]' \
+    "$rewrite" >"$XDG_DATA_HOME/Quorvel/history.json"
+chmod 600 "$XDG_DATA_HOME/Quorvel/history.json"
 "$QUORVEL_BIN" >"$log" 2>&1 &
 quorvel=$!
 pids="$pids $quorvel"
@@ -45,14 +51,30 @@ eval "$(xdotool getwindowgeometry --shell "$icon")"
 # Qt keeps popup menus off the accessibility bus: the menu's texts and order are checked by the
 # builder's tests; here the menu opens on a click and is driven by the keyboard.
 visible_windows() { xdotool search --onlyvisible --pid "$quorvel" 2>/dev/null | wc -l; }
+# A right click that comes right after a menu closed is sometimes not taken (the closing menu's
+# pointer grab may still be held): a click that opens nothing is made again, at most three times.
+menu_opened() { [ "$(visible_windows)" -gt "$before" ]; }
 open_menu() {
     before=$(visible_windows)
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-    wait_for 20 "the tray menu did not open" sh -c "[ \$(xdotool search --onlyvisible --pid $quorvel 2>/dev/null | wc -l) -gt $before ]"
+    for attempt in 1 2 3; do
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+        wait_for 5 "" menu_opened 2>/dev/null && return 0
+    done
+    echo "FAIL: the tray menu did not open" >&2
+    return 1
 }
 open_menu
 xdotool key Escape
 wait_for 10 "the tray menu did not close" sh -c "[ \$(xdotool search --onlyvisible --pid $quorvel 2>/dev/null | wc -l) -le $before ]"
+
+step "a recent row copies its rewrite and a short notice says so"
+open_menu
+xdotool key Down Return  # from no active entry, Down selects the first row under "Recent"
+copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$rewrite" ]; }
+wait_for 10 "the recent row did not copy its rewrite" copied
+wait_for 10 "no notice said the rewrite was copied" \
+    grep -qx "Rewrite copied|Paste it with Ctrl+V." "$QUORVEL_WORK/notices"
+: >"$QUORVEL_WORK/notices"  # the quit step counts its own notice alone
 
 step "the shortcut over the fixture application opens the lion's menu"
 # In a fresh profile the first-run switch keeps the fixture off (installed seed applications such
@@ -115,6 +137,23 @@ grep -q "^Exec=\"$QUORVEL_BIN\"\$" "$entry" || { echo "FAIL: Exec line"; cat "$e
 click_switch
 wait_for 10 "the autostart entry was not removed" sh -c "! test -e '$entry'"
 
+step "a minimized settings window comes back from the tray's Settings… and from a second launch"
+settings=$(xdotool search --onlyvisible --name 'Quorvel Settings' | head -n1)
+window_state_is() { xprop -id "$settings" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
+minimize_settings() {
+    xdotool windowminimize --sync "$settings"
+    wait_for 10 "the settings window did not minimize" window_state_is Iconic
+}
+minimize_settings
+open_menu
+xdotool key Up Up Return  # from the bottom: "Quit Quorvel", then "Settings…" ("Check for Updates…" is disabled)
+wait_for 10 "the tray's Settings… left the minimized settings window minimized" window_state_is Normal
+wait_for 10 "the settings window is not shown" settings_shown
+minimize_settings
+"$QUORVEL_BIN" >>"$QUORVEL_WORK/second.log" 2>&1
+wait_for 10 "a second launch left the minimized settings window minimized" window_state_is Normal
+wait_for 10 "the settings window is not shown" settings_shown
+
 step "quit from the menu posts exactly one notice and the process ends"
 open_menu
 xdotool key Up Return  # from no active entry, Up selects the last one: "Quit Quorvel"
@@ -125,11 +164,20 @@ wait "$quorvel" || { echo "FAIL: quorvel exit status $?"; cat "$log"; exit 1; }
 grep -q "^Quorvel is off|The rewrite shortcut and the lion won't appear until you open Quorvel again.\$" \
     "$QUORVEL_WORK/notices" || { echo "FAIL: notice text"; exit 1; }
 
-step "SIGTERM ends it cleanly without a notice"
+step "two starts at once: one runs, the other hands over and its settings open"
 "$QUORVEL_BIN" >>"$log" 2>&1 &
-quorvel=$!
-pids="$pids $quorvel"
+first=$!
+"$QUORVEL_BIN" >>"$log" 2>&1 &
+second=$!
+pids="$pids $first $second"
+one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
+wait_for 60 "neither start handed over" one_ended
+if kill -0 "$first" 2>/dev/null; then quorvel=$first other=$second; else quorvel=$second other=$first; fi
+wait "$other" || { echo "FAIL: the start that handed over ended with $?"; cat "$log"; exit 1; }
 wait_for 60 "the second run did not start" icon_embedded
+wait_for 30 "the settings window did not open on the hand-over" settings_shown
+
+step "SIGTERM ends it cleanly without a notice"
 kill -TERM "$quorvel"
 wait_for 20 "quorvel did not end on SIGTERM" ended
 wait "$quorvel" || { echo "FAIL: exit status after SIGTERM $?"; exit 1; }

@@ -15,6 +15,12 @@ using AsyncSleep = std::function<QCoro::Task<>(double seconds)>;
 /// The real sleep: a single-shot timer on the Qt event loop (negative or NaN return at once).
 QCoro::Task<> eventLoopSleep(double seconds);
 
+/// Seconds on a monotonic clock, for limits of wall time; injected so that tests control it.
+using MonotonicClock = std::function<double()>;
+
+/// The real clock: std::chrono::steady_clock in seconds.
+double monotonicSeconds();
+
 /// Awaitable that continues on the Qt main thread: at once when already there, otherwise
 /// through a queued call on the application object.
 struct MainThreadHop {

@@ -69,6 +69,11 @@ public:
     virtual QCoro::Task<Result<Ok, CaptureError>> copy() = 0;
     virtual QCoro::Task<Result<Ok, CaptureError>> paste() = 0;
     virtual QCoro::Task<Result<Ok, CaptureError>> undo() = 0;
+    /// Waits for and asks the target what a paste keystroke needs (the released modifiers, no
+    /// terminal) before the paste's text is put on the clipboard: a target that reads every new
+    /// clipboard at once (Qt Linguist) answers no accessibility call until we have served it.
+    /// The paste() that follows asks the target nothing. Nothing to ask by default.
+    virtual QCoro::Task<Result<Ok, CaptureError>> prepareToPaste() { co_return Ok{}; }
 };
 
 }  // namespace tone
@@ -92,7 +97,8 @@ std::shared_ptr<Pasteboard> makeClipboardPasteboard(ClipboardReadTimings timings
 /// Ctrl+C, Ctrl+V and Ctrl+Z through XTest, sent only after the user has released every
 /// modifier (checked every `pollInterval`, for at most `releaseTimeout`) and never to a terminal:
 /// neither a terminal window (the workspace) nor a focused terminal widget (`focusIsTerminal`,
-/// SystemAXTarget::focusIsTerminal in the program), checked again after the wait.
+/// SystemAXTarget::focusIsTerminal in the program), checked again after the wait. A paste
+/// after prepareToPaste() in the same active window asks only the workspace.
 struct XTestKeystrokeTimings {
     double pollInterval = 0.01;
     double releaseTimeout = 2.0;

@@ -19,9 +19,29 @@ using SelectionCheckFunction = std::function<SelectionCheck(const CapturedSelect
 /// element. `unknown` where accessibility shows no selection of a pasteboard capture (an
 /// application without accessibility) or a read fails.
 SelectionCheckFunction makeAccessibilitySelectionCheck(std::shared_ptr<AXReading> reader);
-/// What the focused field shows after a paste of `text` over the selection.
+/// The check made before anything is written back: the selection's application is still in
+/// front, the field that held it still has the focus, and it still selects exactly the
+/// captured text. `unknown` where accessibility cannot tell (as above).
+SelectionCheckFunction makeCurrentSelectionCheck(
+    std::shared_ptr<AXReading> reader, FrontmostBundleIdentifierFunction frontmostBundleIdentifier);
+/// What the focused field shows, read before a paste and after it: the field's whole text and
+/// the text before the caret in the paragraph that holds it, as the capture path reads text.
+struct FieldText {
+    std::string content;
+    std::string beforeCaret;
+    bool operator==(const FieldText&) const = default;
+};
+/// Nothing when the field cannot be read.
+using FieldTextFunction = std::function<std::optional<FieldText>()>;
+
+/// What the focused field shows of a paste.
 enum class PasteCheck { shown, notShown, unknown };
-using PasteCheckFunction = std::function<PasteCheck(const std::string& text, const CapturedSelection& selection)>;
+
+/// `shown` when the text before the caret ends with the pasted text's last line (line-break
+/// forms alike); `notShown` only when the field's text is still exactly what it was before the
+/// paste; `unknown` otherwise, and when the field cannot be read now.
+PasteCheck judgePaste(const std::string& pasted, const std::optional<FieldText>& before,
+                      const std::optional<FieldText>& now);
 
 /// The clipboard writer of the replacement chain: the text replaces every text form on the
 /// clipboard, the user's other formats (an application's own data, images) stay.
@@ -62,13 +82,15 @@ struct PasteReplaceStrategy final : TextReplacing {
     /// Asked right before the paste: a selection that `changed` since the capture is left
     /// alone (the chain then puts the rewrite on the clipboard). Empty asks nothing.
     SelectionCheckFunction selectionCheck;
-    /// Whether the field shows the pasted text (a read-only field fetches the clipboard and
-    /// inserts nothing): asked every `pasteCheckInterval` until shown, for at most
-    /// `pasteCheckTimeout`; `notShown` then leaves the rewrite to the clipboard. Empty trusts
-    /// the fetch.
-    PasteCheckFunction pasteShown;
+    /// What the field shows (a read-only field fetches the clipboard and inserts nothing): read
+    /// once before the clipboard is taken, then after the paste every `pasteCheckInterval`
+    /// until it shows the paste (judgePaste), for at most `pasteCheckTimeout` of wall time on
+    /// `clock`; a field that still shows exactly what it showed before leaves the rewrite to
+    /// the clipboard. Empty trusts the fetch.
+    FieldTextFunction readField;
     double pasteCheckInterval = 0.02;
     double pasteCheckTimeout = 0.5;
+    MonotonicClock clock = monotonicSeconds;
 
     PasteReplaceStrategy(std::shared_ptr<KeystrokeSynthesizing> synthesizer, std::shared_ptr<Pasteboard> board,
                          ActivateFunction activate, FrontmostBundleIdentifierFunction frontmostBundleIdentifier,
@@ -82,7 +104,8 @@ private:
     QCoro::Task<bool> waitForPasteRequest(long requestsBefore);
     QCoro::Task<> waitUntilFetchesStop();
     bool stillFrontmost(const std::optional<CaptureContext>& source) const;
-    QCoro::Task<bool> pasteConfirmed(const std::string& text, const CapturedSelection& selection);
+    QCoro::Task<bool> pasteConfirmed(const std::string& text,
+                                     const std::optional<FieldText>& before);
 };
 
 }  // namespace tone

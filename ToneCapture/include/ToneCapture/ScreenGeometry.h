@@ -24,6 +24,13 @@ QRectF nativeToLogical(const QRectF& native, const std::vector<ScreenGeometry>& 
 /// screens.
 bool isPlausibleOnScreens(const QRectF& native, const std::vector<ScreenGeometry>& screens);
 
+/// The part of a one-line selection's rectangle that lies across its text object's box: a
+/// selection in a long line that scrolls sideways runs past the field's edge, often wider than
+/// every screen, while the field shows only this part. The selection is returned unchanged
+/// unless both have a positive size and the selection lies within the box from top to bottom
+/// (GTK 4.8's uninitialised sizes stay what they are); empty when no part of it is shown.
+QRectF shownPartOfLine(const QRectF& selection, const QRectF& object);
+
 /// The screens of the running Qt application.
 std::vector<ScreenGeometry> currentScreens();
 

@@ -49,9 +49,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
-/// The paste strategy's check through the focused field: shown when the text before the
-/// caret ends with the pasted text's last line; unknown when the field cannot be read.
-PasteCheckFunction makeAtspiPasteCheck(std::shared_ptr<SystemAXTarget> target);
+/// What the focused field shows, for the paste strategy's check; nothing for a password
+/// field and for a field that cannot be read.
+FieldTextFunction makeAtspiFieldText(std::shared_ptr<SystemAXTarget> target);
 
 /// Selection changes as AT-SPI "object:text-selection-changed" events, delivered on the Qt
 /// main loop, and activations from the workspace.

@@ -4,14 +4,19 @@
 // The consumer either pulls (next) on a worker thread or is pushed events through an
 // executor (the main thread). A consumer that cancels, or drops its Stream, requests stop on
 // the producer's stop token so the producer's work (a transfer, a child process) ends.
+// A consumer that only needs the newest whole text may ask the stream to keep just the newest
+// of its waiting elements (keepNewest), so a fast producer never piles texts up behind it.
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -28,6 +33,18 @@ struct StreamFinished {
 /// One event seen by the consumer: an element, the normal end, or the failure that ended it.
 template <class T, class E>
 using StreamEvent = std::variant<T, StreamFinished, E>;
+
+/// The bytes a waiting element holds, for a stream's accounting: the element itself and what
+/// it owns alone (a handle on shared text counts as its own size). Overload it, in the
+/// element's namespace, for elements that own more.
+template <class T>
+std::size_t heldBytes(const T&) {
+    return sizeof(T);
+}
+
+inline std::size_t heldBytes(const std::string& text) {
+    return sizeof(text) + text.capacity();
+}
 
 namespace detail {
 
@@ -49,10 +66,29 @@ struct StreamState {
     std::stop_source stop;
     Handler handler;
     Executor executor;
+    // Set by a consumer that needs only the newest of the waiting elements it matches.
+    std::function<bool(const T&)> replaceable;
+    std::size_t heldBytesNow = 0;
+    std::size_t heldBytesPeak = 0;
+
+    // Adds an element under the lock: it takes the place of the last waiting one when the
+    // consumer asked for only the newest of such elements.
+    void pushLocked(T element) {
+        const std::size_t bytes = heldBytes(element);
+        if (replaceable && !buffer.empty() && replaceable(buffer.back()) && replaceable(element)) {
+            heldBytesNow -= heldBytes(buffer.back());
+            buffer.back() = std::move(element);
+        } else {
+            buffer.push_back(std::move(element));
+        }
+        heldBytesNow += bytes;
+        heldBytesPeak = std::max(heldBytesPeak, heldBytesNow);
+    }
 
     // Takes the next event under the lock; nullopt when nothing is ready.
     std::optional<Event> popLocked() {
         if (!buffer.empty()) {
+            heldBytesNow -= heldBytes(buffer.front());
             Event e{std::in_place_index<0>, std::move(buffer.front())};
             buffer.pop_front();
             return e;
@@ -66,22 +102,44 @@ struct StreamState {
     }
 };
 
-// Runs on the executor: hands every ready event to the handler, outside the lock.
+template <class T, class E>
+void scheduleDrain(const std::shared_ptr<StreamState<T, E>>& state, const Executor& executor);
+
+// Runs on the executor: hands the events that were ready when it started to the handler,
+// outside the lock. Events that arrive meanwhile get a drain of their own, posted behind
+// whatever else waits on the executor, so a producer faster than the consumer's thread never
+// keeps that thread (an event loop) from its other work.
 template <class T, class E>
 void drain(const std::shared_ptr<StreamState<T, E>>& state) {
+    std::size_t budget = 0;
+    {
+        std::lock_guard lock(state->mutex);
+        budget = state->buffer.size() + 1;
+    }
     for (;;) {
         std::optional<StreamEvent<T, E>> event;
         typename StreamState<T, E>::Handler handler;
+        Executor again;
         {
             std::lock_guard lock(state->mutex);
             if (state->cancelled) return;
-            event = state->popLocked();
-            if (!event) {
-                state->drainScheduled = false;
-                return;
+            if (budget == 0) {
+                if (state->buffer.empty() && !(state->end && !state->endDelivered)) {
+                    state->drainScheduled = false;
+                    return;
+                }
+                again = state->executor;  // drainScheduled stays set: this one is it
+            } else {
+                --budget;
+                event = state->popLocked();
+                if (!event) {
+                    state->drainScheduled = false;
+                    return;
+                }
+                handler = state->handler;
             }
-            handler = state->handler;
         }
+        if (again) return scheduleDrain(state, again);
         handler(std::move(*event));
     }
 }
@@ -146,7 +204,7 @@ public:
         {
             std::lock_guard lock(state_->mutex);
             if (state_->end || state_->cancelled) return false;
-            state_->buffer.push_back(std::move(element));
+            state_->pushLocked(std::move(element));
             post = detail::notifyLocked(state_);
         }
         detail::scheduleDrain(state_, post);
@@ -246,6 +304,21 @@ public:
         detail::scheduleDrain(state_, post);
     }
 
+    /// From now on an element that arrives while the last waiting element is `replaceable`,
+    /// and is so itself, takes that element's place: for a consumer of whole texts so far that
+    /// only shows the newest. Elements already waiting stay. The predicate runs under the
+    /// stream's lock on the producer's thread: keep it a plain test of the element.
+    void keepNewest(std::function<bool(const T&)> replaceable) {
+        std::lock_guard lock(state_->mutex);
+        state_->replaceable = std::move(replaceable);
+    }
+
+    /// The most bytes (heldBytes) that elements waiting in the buffer held at one time.
+    std::size_t peakHeldBytes() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->heldBytesPeak;
+    }
+
     /// Stops listening: the producer's stop token is requested and no further event arrives.
     void cancel() {
         if (!state_) return;
@@ -254,6 +327,7 @@ public:
             if (state_->cancelled) return;
             state_->cancelled = true;
             state_->buffer.clear();
+            state_->heldBytesNow = 0;
             state_->handler = nullptr;
             state_->changed.notify_all();
         }

@@ -24,6 +24,9 @@ std::string trimmed(std::string_view utf8);
 /// no-break and ideographic spaces) from both ends; line breaks stay.
 std::string trimmedHorizontal(std::string_view utf8);
 
+/// True for a Unicode white space code point (the characters `trimmed` removes).
+bool isWhitespace(char32_t codePoint);
+
 /// True when any character is Unicode white space (spaces, tabs, line breaks, NBSP, ...).
 bool containsWhitespace(std::string_view utf8);
 

@@ -3,6 +3,7 @@
 // the splitting of a body into lines, the reading of an error body and of an HTTP status,
 // and the removal of a chatty first line from model output (also used by the agents).
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@ struct HTTPStreamEvent {
     std::string text;
 
     static HTTPStreamEvent fragment(std::string t) { return {Kind::text, std::move(t)}; }
-    static HTTPStreamEvent failed(std::string message) { return {Kind::failed, std::move(message)}; }
+    static HTTPStreamEvent failed(std::string message) {
+        return {Kind::failed, std::move(message)};
+    }
     static HTTPStreamEvent refusal() { return {Kind::refusal, {}}; }
     static HTTPStreamEvent cutShort() { return {Kind::cutShort, {}}; }
     bool operator==(const HTTPStreamEvent&) const = default;
@@ -65,6 +68,10 @@ std::optional<std::string> errorMessage(std::string_view body);
 /// The failure an HTTP status other than 200 stands for (ProviderError is in RewriteProvider.h).
 ProviderError providerErrorForHTTPStatus(int status, const std::optional<std::string>& message);
 
+/// The openings of a chatty first line that stripPreamble removes.
+inline constexpr std::array<std::string_view, 5> preambleOpenings{
+    "Here's the rewritten", "Here is the rewritten", "Sure, here's", "Sure, here is", "Rewritten:"};
+
 /// Removes a chatty first line ("Here's the rewritten ...:") from model output when a
 /// non-blank rest follows it; any other text comes back exactly as it was.
 std::string stripPreamble(std::string_view text);
@@ -78,7 +85,8 @@ std::optional<std::string_view> dataPayload(std::string_view line);
 template <class OnLine>
 bool LineSplitter::feed(std::string_view bytes, OnLine&& line) {
     std::size_t start = 0;
-    if (afterCR_ && !bytes.empty() && bytes.front() == '\n') start = 1;  // "\r\n" split across reads
+    if (afterCR_ && !bytes.empty() && bytes.front() == '\n')
+        start = 1;  // "\r\n" split across reads
     afterCR_ = false;
     for (std::size_t i = start; i < bytes.size(); ++i) {
         const char c = bytes[i];

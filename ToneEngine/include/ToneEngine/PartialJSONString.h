@@ -2,12 +2,15 @@
 // Reads one string member of a JSON object while the object is still being written, so the
 // text can be shown as it grows. Fed the raw bytes in pieces of any size: escapes (\uXXXX with
 // surrogate pairs included) and multi-byte characters may be split anywhere between pieces;
-// the value answered always ends on a whole character.
+// the value answered always ends on a whole character. The value grows in a GrowingText, so
+// handing out the text so far after each piece copies nothing.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "ToneCore/TextSoFar.h"
 
 namespace tone {
 
@@ -23,11 +26,17 @@ public:
     /// not a string).
     std::optional<std::string> value() const;
 
+    /// Whether the member's string value has begun.
+    bool hasBegun() const { return begun_; }
+
+    /// The member's text so far without copying it (empty before it has begun).
+    TextSoFar text() const;
+
     /// Whether reading has ended: the member's closing quote, or the end of the object.
     bool isComplete() const { return state_ == State::done; }
 
     /// Whether the member's string value has been read up to its closing quote.
-    bool hasCompleteValue() const { return state_ == State::done && value_.has_value(); }
+    bool hasCompleteValue() const { return state_ == State::done && begun_; }
 
 private:
     enum class State {
@@ -37,13 +46,13 @@ private:
         inKeyEscape,   // after a backslash in a key
         beforeColon,
         beforeValue,
-        skipValue,     // any other member's value, nested structures included
-        skipString,    // a string inside a skipped value
+        skipValue,   // any other member's value, nested structures included
+        skipString,  // a string inside a skipped value
         skipEscape,
-        inTarget,      // the watched string value
-        targetEscape,  // after a backslash in it
-        targetUnicode, // reading the four hex digits of \u
-        done,          // the watched value is complete, or the object ended
+        inTarget,       // the watched string value
+        targetEscape,   // after a backslash in it
+        targetUnicode,  // reading the four hex digits of \u
+        done,           // the watched value is complete, or the object ended
     };
 
     void step(char c);
@@ -52,12 +61,15 @@ private:
     void stepUnicode(char c);
     void flushLoneSurrogate();
     void appendCodePoint(std::uint32_t codePoint);
+    void appendByte(char c) { value_.append(std::string_view(&c, 1)); }
+    std::size_t wholeCharacterLength() const;
 
     std::string key_;
     State state_ = State::beforeObject;
     std::string currentKey_;
     int skipDepth_ = 0;
-    std::optional<std::string> value_;
+    bool begun_ = false;
+    GrowingText value_;
     std::uint32_t unit_ = 0;
     int hexDigits_ = 0;
     std::optional<std::uint32_t> highSurrogate_;

@@ -15,12 +15,20 @@ public:
     /// After SIGKILL, how long output pipes may stay open before they are given up (only a
     /// process that left the child's group can still hold them then).
     std::chrono::milliseconds pipeAbandonDelay{1'000};
+    /// From SIGTERM to SIGKILL once the engine shuts down (EngineShutdown.h): quitting does
+    /// not wait for an agent that ignores SIGTERM.
+    std::chrono::milliseconds shutdownKillDelay{200};
 
     CLIOutputStream run(const CLIInvocation& invocation) const override;
 
     /// "It didn't answer within 60 seconds." for 60 s; under one second "It didn't answer in
     /// time." Fractions of a second are ignored.
     static std::string timeoutMessage(std::chrono::milliseconds timeout);
+
+    /// The children that runners of this process have started and not yet reaped.
+    static int runningChildren();
+    /// Waits until no child is running or `deadline` has passed; true when none runs.
+    static bool waitUntilNoChildren(std::chrono::steady_clock::time_point deadline);
 };
 
 }  // namespace tone

@@ -29,7 +29,9 @@ struct LanguageGate {
         Kind kind = Kind::onDeviceEligible;
         std::optional<LanguageCode> language;  // requiresCloud: the language it cannot write
 
-        static Decision requiresCloud(LanguageCode code) { return {Kind::requiresCloud, std::move(code)}; }
+        static Decision requiresCloud(LanguageCode code) {
+            return {Kind::requiresCloud, std::move(code)};
+        }
         static Decision onDeviceEligible() { return {}; }
         bool operator==(const Decision&) const = default;
     };
@@ -82,6 +84,15 @@ public:
 
     /// The message of a rate-limited back end's failure.
     static constexpr std::string_view busyMessage = "The service is busy. Try again shortly.";
+
+    /// The longest answer, in bytes of UTF-8, a rewrite of a draft of `draftBytes` may have:
+    /// a generous multiple of the draft, at least enough for a short note, never more than
+    /// the largest answer at all. A longer one is cut short and its back end stopped: a model
+    /// caught in a loop would otherwise run until it stopped by itself.
+    static std::size_t answerLimit(std::size_t draftBytes);
+    static constexpr std::size_t answerBytesPerDraftByte = 10;
+    static constexpr std::size_t smallestAnswerLimitBytes = 4 * 1024;
+    static constexpr std::size_t largestAnswerBytes = 16 * 1024 * 1024;
 
 private:
     std::shared_ptr<const RewriteProvider> primary_;

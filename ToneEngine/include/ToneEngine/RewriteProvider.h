@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ToneCore/Stream.h"
+#include "ToneCore/TextSoFar.h"
 #include "ToneCore/TransformRequest.h"
 
 namespace tone {
@@ -31,20 +32,26 @@ struct ProviderAvailability {
             cliFailed,                  // an agent could not be started; `description` says why
             unknown,                    // the local model is unavailable; `description` says how
             appleIntelligenceDisabled,  // the local model is switched off
-            deviceNotEligible,          // this computer cannot run the local model
-            modelNotReady,              // the local model is still being prepared
+            deviceNotEligible,          // nothing answers at the local model's address
+            modelNotReady,              // the local runtime has no model (or not the chosen one)
             missingAPIKey,              // no key, or the service rejected it
             cliNotFound,                // no executable of the chosen agent
             cliNotSignedIn,             // the agent is installed but signed out
         };
         Kind kind = Kind::missingAPIKey;
-        std::string description;  // payload of cliFailed and unknown only
+        // cliFailed and unknown: the text; deviceNotEligible: the address that did not
+        // answer; modelNotReady: the chosen model the runtime lacks (empty: it has none).
+        std::string description;
 
         static Reason cliFailed(std::string text) { return {Kind::cliFailed, std::move(text)}; }
         static Reason unknown(std::string text) { return {Kind::unknown, std::move(text)}; }
         static Reason appleIntelligenceDisabled() { return {Kind::appleIntelligenceDisabled, {}}; }
-        static Reason deviceNotEligible() { return {Kind::deviceNotEligible, {}}; }
-        static Reason modelNotReady() { return {Kind::modelNotReady, {}}; }
+        static Reason deviceNotEligible(std::string address = {}) {
+            return {Kind::deviceNotEligible, std::move(address)};
+        }
+        static Reason modelNotReady(std::string missingModel = {}) {
+            return {Kind::modelNotReady, std::move(missingModel)};
+        }
         static Reason missingAPIKey() { return {Kind::missingAPIKey, {}}; }
         static Reason cliNotFound() { return {Kind::cliNotFound, {}}; }
         static Reason cliNotSignedIn() { return {Kind::cliNotSignedIn, {}}; }
@@ -105,22 +112,25 @@ struct RewriteEvent {
     };
     Kind kind = Kind::completed;
     ProviderID provider = ProviderID::foundationModels;  // payload of `provider` only
-    std::string text;                                    // payload of partial and completed
+    TextSoFar text;  // payload of partial and completed; `text.str()` reads it
 
     static RewriteEvent providerStarted(ProviderID id) { return {Kind::provider, id, {}}; }
-    static RewriteEvent partial(std::string text) {
+    static RewriteEvent partial(TextSoFar text) {
         return {Kind::partial, ProviderID::foundationModels, std::move(text)};
     }
-    static RewriteEvent completed(std::string text) {
+    static RewriteEvent completed(TextSoFar text) {
         return {Kind::completed, ProviderID::foundationModels, std::move(text)};
     }
+
+    bool isPartial() const { return kind == Kind::partial; }
 
     /// Provider events compare identities, the other two their texts; kinds never mix.
     bool operator==(const RewriteEvent& other) const;
 };
 
-/// A provider's answer: every element is the whole cleaned answer so far.
-using ProviderStream = Stream<std::string, ProviderError>;
+/// A provider's answer: every element is the whole cleaned answer so far, as a handle on the
+/// growing text (no copy per element).
+using ProviderStream = Stream<TextSoFar, ProviderError>;
 
 /// Language codes a back end can write; none means any language.
 using SupportedLanguages = std::optional<std::set<std::string>>;

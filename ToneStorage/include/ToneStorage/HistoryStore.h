@@ -3,15 +3,17 @@
 // order of `entries`) at <directory>/history.json. Every record rewrites the whole file
 // atomically (folder 0700, file 0600). Bound to the main thread.
 //
-// A file that cannot be read or decoded gives an empty history; it is kept as
-// history.json.bad (earlier ones as .bad.1 and .bad.2, the oldest dropped) when the next
-// write replaces it, so a damaged history is never lost without a trace. clear() removes the
-// file and every kept copy. A history.json that is a symbolic link is written through and
-// stays a link. Opening the store makes its folder private (0700) when it is not.
+// A file that cannot be read or decoded (or nests deeper than `maximumDepth`) gives an empty
+// history; it is kept as history.json.bad (earlier ones as .bad.1 and .bad.2, the oldest
+// dropped) when the next write replaces it, so a damaged history is never lost without a
+// trace. clear() removes the file and every kept copy. A history.json that is a symbolic link
+// is written through and stays a link. Opening the store makes its folder private (0700)
+// when it is not.
 //
 // A write that fails leaves the file as it was and the entries in memory; saveError() then
 // holds the reason and saveErrorChanged reports it, until a later write or clear() succeeds
-// (which reports the empty reason: memory and disk agree again).
+// (which reports the empty reason: memory and disk agree again). A history.json that is a
+// link no write can pass (a loop, a target in a missing folder) is reported so on loading.
 
 #include "ToneCore/Result.h"
 #include "ToneStorage/HistoryEntry.h"
@@ -20,6 +22,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -31,6 +34,10 @@ class HistoryStore : public QObject {
 public:
     /// Called at every record: the current cap on the number of entries (below 1 keeps one).
     using LimitFunction = std::function<int()>;
+
+    /// The file is an array of entry objects, two levels deep; anything deeper than this is
+    /// no history file.
+    static constexpr std::size_t maximumDepth = 32;
 
     HistoryStore(std::filesystem::path directory, LimitFunction limit, QObject* parent = nullptr);
     HistoryStore(std::filesystem::path directory, int limit, QObject* parent = nullptr);

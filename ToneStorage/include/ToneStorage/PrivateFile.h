@@ -7,8 +7,12 @@
 // file goes beside the link's final target and replaces it, and the link stays. A link whose
 // target folder cannot be written fails like any other write.
 //
-// A damaged file is kept before it is replaced: it becomes `<name>.bad` (mode 0600), an
-// earlier `.bad` becomes `.bad.1`, that one `.bad.2`, and the oldest is dropped past three.
+// A damaged file is kept before it is replaced: it becomes `<name>.bad` (mode 0600, or 0700
+// when it was a folder), an earlier `.bad` becomes `.bad.1`, that one `.bad.2`, and the oldest
+// is dropped past three.
+//
+// Only the program's own folder is ever made private: the folders above it (the home folder,
+// ~/.config, ~/.local/share) are shared with every other program and keep their modes.
 
 #include "ToneCore/Result.h"
 #include "ToneStorage/StorageError.h"
@@ -21,8 +25,9 @@
 
 namespace tone::privatefile {
 
-/// Creates the folder and any missing parents with mode 0700. An existing folder is made
-/// private as by makePrivate (parents that already exist are left alone).
+/// Creates the folder with mode 0700 when it is missing. Missing folders above it are created
+/// with the ordinary mode (0755 less the umask), as `mkdir -p` does. Existing folders keep
+/// their modes.
 Result<Ok, StorageError> ensureFolder(const std::filesystem::path& folder);
 
 /// Takes the group and other permissions off an existing folder of ours (0755 becomes 0700,
@@ -45,7 +50,7 @@ Result<Ok, StorageError> writeAtomically(const std::filesystem::path& file, std:
                                          OldContent old = OldContent::replace);
 
 /// What reading a whole file found.
-enum class ReadStatus { read, missing, failed };
+enum class ReadStatus { read, missing, failed, tooLarge };
 
 struct ReadOutcome {
     ReadStatus status = ReadStatus::missing;
@@ -53,8 +58,12 @@ struct ReadOutcome {
     std::error_code code;  // the failure when `failed`
 };
 
-/// Reads a whole file into memory (through links).
-ReadOutcome readWhole(const std::filesystem::path& file);
+/// No limit on the size read.
+inline constexpr std::size_t anySize = static_cast<std::size_t>(-1);
+
+/// Reads a whole file into memory (through links). A file of more than `maximumSize` bytes is
+/// not read (`tooLarge`).
+ReadOutcome readWhole(const std::filesystem::path& file, std::size_t maximumSize = anySize);
 
 /// How many damaged copies are kept.
 inline constexpr std::size_t damagedCopies = 3;
@@ -69,7 +78,13 @@ std::filesystem::path asidePath(const std::filesystem::path& file);
 void removeAsideCopies(const std::filesystem::path& file);
 
 /// The file a path finally names once every symbolic link on it is followed; the path itself
-/// when it is no link. A dangling link gives its missing target.
-std::filesystem::path linkTarget(const std::filesystem::path& file);
+/// when it is no link. A dangling link gives its missing target; links that go round in a
+/// loop (or past the kernel's 40 hops) give none.
+std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& file);
+
+/// Why no write to `file` can succeed, when it is a symbolic link that cannot be written
+/// through: its links go round in a loop, or its final target lies in a folder that does not
+/// exist. None for a plain or missing file and for a link that can be written through.
+std::optional<StorageError> unwritableLink(const std::filesystem::path& file);
 
 }  // namespace tone::privatefile

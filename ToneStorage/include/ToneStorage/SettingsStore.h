@@ -11,6 +11,8 @@
 // A write that fails (a folder that cannot be written, a full disk) keeps the new value in
 // memory and leaves the file as it was; saveError() then holds the reason and
 // saveErrorChanged reports it, until a later write succeeds (which reports the empty reason).
+// When the user defaults know from the start that no write can succeed, saveError() holds
+// that reason from construction on.
 
 #include "ToneCore/AppFilter.h"
 #include "ToneCore/CLIVendor.h"

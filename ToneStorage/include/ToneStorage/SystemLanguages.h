@@ -1,6 +1,7 @@
 #pragma once
 // The user's languages: those of the locale environment (LANGUAGE, then the messages locale
-// from LC_ALL, LC_MESSAGES or LANG, as gettext reads them), followed by those of the session's
+// from LC_ALL, LC_MESSAGES or LANG, as gettext reads them; LANGUAGE counts under the C locale
+// too), followed by those of the session's
 // keyboard layouts. Layouts come from the X server's _XKB_RULES_NAMES root property (what
 // `setxkbmap -query` shows, read through libxkbfile) and are mapped to languages by the
 // xkeyboard-config rules file's <languageList> (the table the desktop's own layout pickers
@@ -32,7 +33,7 @@ struct XkbRuleNames {
 class KeyboardLayoutSource {
 public:
     virtual ~KeyboardLayoutSource() = default;
-/// None when there is no session to ask (no display, no property).
+    /// None when there is no session to ask (no display, no property).
     virtual std::optional<XkbRuleNames> ruleNames() const = 0;
 };
 
@@ -51,7 +52,8 @@ namespace SystemLanguages {
 std::vector<LanguageCode> current();
 
 /// Locale names from the environment, most preferred first, without codeset or modifier
-/// ("de_DE", "en"); the C and POSIX locales name no language.
+/// ("de_DE", "en"); the C and POSIX locales name no language, and LANGUAGE is read under them
+/// as under any other.
 std::vector<std::string> preferredLanguages();
 std::vector<std::string> preferredLanguages(const EnvironmentLookup& environment);
 

@@ -36,6 +36,9 @@ public:
     using Entries = std::vector<std::pair<std::string, DefaultsValue>>;
     virtual Result<Ok, StorageError> setObjects(Entries entries) = 0;
 
+    /// Why no write can succeed, when that is known before any write is tried; none otherwise.
+    virtual std::optional<StorageError> writeProblem() const { return std::nullopt; }
+
     // Typed reads: none when the key is missing or holds a value of another type.
     std::optional<bool> boolean(std::string_view key) const;
     /// A whole number (an integral floating value counts), saturated to the 64-bit range; none

@@ -39,6 +39,12 @@ Point origin(std::optional<Rect> anchor, Point pointer, Size size,
     const auto display = screen(probe, screens);
     if (!display) return candidate;
     const Rect& visible = display->visibleFrame;
+    // No room above the selection (its top line at the top of the screen, or a tall menu):
+    // below it, when there is room there, rather than clamped down over the selected text.
+    if (anchor && candidate.y + size.height > visible.maxY() - margin) {
+        const double below = anchor->minY() - gap - size.height;
+        if (below >= visible.minY() + margin) candidate.y = below;
+    }
     candidate.x = atMost(visible.maxX() - size.width - margin, candidate.x);
     candidate.x = atLeast(candidate.x, visible.minX() + margin);
     candidate.y = atMost(visible.maxY() - size.height - margin, candidate.y);

@@ -169,12 +169,16 @@ void paintMenu(QPainter& painter, const LionState::Menu& menu, const ContentFram
 
 void paintReceipt(QPainter& painter, ReceiptState receipt) {
     const auto list = buttons(receipt);
-    const double centre = M::receiptHeight / 2;
-    const double buttonsLeft =
-        M::buttonsTrailingEdge - M::buttonWidth * static_cast<double>(list.size());
-    const double textRight = list.empty() ? M::buttonsTrailingEdge : buttonsLeft - M::itemSpacing;
-    drawLine(painter, qs(message(receipt)), LionStyle::callout(), LionStyle::primary(),
-             M::contentPadding, centre, textRight - M::contentPadding);
+    const QFont font = LionStyle::callout();
+    const auto lines = receiptLines(receipt);
+    // One line centred in the pane, or two lines one above the other around its middle.
+    const double lineHeight = QFontMetricsF(font).height();
+    double centre = M::receiptHeight / 2 - lineHeight * (static_cast<double>(lines.size()) - 1) / 2;
+    for (const QString& line : lines) {
+        drawLine(painter, line, font, LionStyle::primary(), M::contentPadding, centre,
+                 receiptTextWidth(receipt));
+        centre += lineHeight;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -207,8 +211,13 @@ void paintFailed(QPainter& painter, const TransformError& error) {
     const double column = callout.height() + (suggestion ? 2 + caption.height() : 0);
     const double top = (M::failedHeight - column) / 2;
     const double right = M::paneWidth - M::contentPadding;
-    paintLabel(painter, SymbolIcons::warning, LionStyle::primary(), qs(error.message()),
-               M::contentPadding, top + callout.height() / 2, right);
+    // One line of room: a message of several lines (an agent's error output) reads with a
+    // separator where its lines break; the panel's tooltip holds it whole.
+    QString message = qs(error.message());
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message.replace(QLatin1Char('\n'), QStringLiteral(" \u00B7 "));
+    paintLabel(painter, SymbolIcons::warning, LionStyle::primary(), message, M::contentPadding,
+               top + callout.height() / 2, right);
     if (suggestion) {
         const double y = top + callout.height() + 2 + caption.height() / 2;
         drawLine(painter, qs(*suggestion), LionStyle::caption(), LionStyle::secondary(),
@@ -249,6 +258,35 @@ void paintExplaining(QPainter& painter, const ProviderReadiness& readiness) {
 }
 
 }  // namespace
+
+double receiptTextWidth(ReceiptState receipt) {
+    const auto count = static_cast<double>(buttons(receipt).size());
+    const double textRight = count == 0
+                                 ? M::buttonsTrailingEdge
+                                 : M::buttonsTrailingEdge - M::buttonWidth * count - M::itemSpacing;
+    return textRight - M::contentPadding;
+}
+
+QStringList receiptLines(ReceiptState receipt) {
+    const QString text = qs(message(receipt));
+    const QFont font = LionStyle::callout();
+    const double width = receiptTextWidth(receipt);
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width) return {text};
+    // The first line takes the words that fit; the rest goes on a second line, cut with "…"
+    // only if even that is too long.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int split = first.textLength();
+    return {text.left(split).trimmed(),
+            metrics.elidedText(text.mid(split).trimmed(), Qt::ElideRight, width)};
+}
 
 QRectF gaugeBar() {
     const double top = headerTop() + QFontMetricsF(LionStyle::caption()).height() + headerSpacing;

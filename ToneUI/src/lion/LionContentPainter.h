@@ -8,5 +8,7 @@ namespace tone::LionContentPainter {
 
 void paint(QPainter& painter, const LionState& state, const LionPainter::ContentFrame& frame);
 QRectF gaugeBar();
+double receiptTextWidth(ReceiptState receipt);
+QStringList receiptLines(ReceiptState receipt);
 
 }  // namespace tone::LionContentPainter

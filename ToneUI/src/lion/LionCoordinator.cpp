@@ -39,6 +39,13 @@ ApplyResult captureResult(const CaptureOutcome& outcome) {
     return ApplyResult::silent();
 }
 
+bool sameApplication(const std::optional<CaptureContext>& a,
+                     const std::optional<CaptureContext>& b) {
+    if (!a || !b) return !a && !b;
+    if (a->bundleIdentifier.empty() || b->bundleIdentifier.empty()) return *a == *b;
+    return a->bundleIdentifier == b->bundleIdentifier;
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<ConversationContext>> LionCoordinator::contextWithin(double seconds) {
@@ -59,14 +66,33 @@ void LionCoordinator::record(const ToneID& toneID, const CapturedSelection& sele
     history_->record(std::move(entry));
 }
 
+QCoro::Task<ReplacementOutcome> LionCoordinator::writeBack(std::string text,
+                                                           CapturedSelection selection) {
+    // The user may have moved on meanwhile (the caret, another field, another window): a
+    // write now would land where nobody asked for this text.
+    if (replacer_->stillSelected(selection) == SelectionCheck::changed) {
+        replacer_->copyToClipboard(text);
+        co_return ReplacementOutcome::copiedToClipboard();
+    }
+    co_return co_await replacer_->replace(std::move(text), std::move(selection));
+}
+
+void LionCoordinator::cancelRewrite() {
+    TONE_ASSERT_MAIN_THREAD();
+    rewriteStop_.request_stop();
+}
+
 QCoro::Task<ApplyResult> LionCoordinator::rewrite(LionMenuRow row) {
     TONE_ASSERT_MAIN_THREAD();
     const auto* kind = row.asRewrite();
     if (kind == nullptr || isCapturing_) co_return ApplyResult::silent();
+    rewriteStop_ = std::stop_source();
+    const std::stop_token cancelled = rewriteStop_.get_token();
 
     isCapturing_ = true;
     const CaptureOutcome outcome = co_await capturer_->capture();
     isCapturing_ = false;
+    if (cancelled.stop_requested()) co_return ApplyResult::silent();
     const auto* captured = outcome.asCaptured();
     if (captured == nullptr) co_return captureResult(outcome);
     const CapturedSelection selection = captured->selection;
@@ -77,8 +103,9 @@ QCoro::Task<ApplyResult> LionCoordinator::rewrite(LionMenuRow row) {
     request.targetLanguage = kind->targetLanguage;
     request.source = selection.sourceApp;
     request.context = co_await contextWithin(ContextSession::lionWait);
+    if (cancelled.stop_requested()) co_return ApplyResult::silent();
 
-    auto result = co_await session_->rewrite(std::move(request), {});
+    auto result = co_await session_->rewrite(std::move(request), {}, cancelled);
     if (!result.ok()) {
         if (result.error().kind == TransformError::Kind::cancelled) co_return ApplyResult::silent();
         co_return ApplyResult::failed(result.error());
@@ -92,7 +119,7 @@ QCoro::Task<ApplyResult> LionCoordinator::rewrite(LionMenuRow row) {
     lastRewrite_ = rewrite;
     lastSelection_ = selection;
 
-    const ReplacementOutcome replaced = co_await replacer_->replace(rewrite.text, selection);
+    const ReplacementOutcome replaced = co_await writeBack(rewrite.text, selection);
     // Nothing was written and nothing is on the clipboard: not a completed rewrite.
     if (replaced.asFailed()) co_return ApplyResult::failed(TransformError::replacementFailed());
     record(kind->tone.id, selection, rewrite.text);
@@ -124,12 +151,6 @@ QCoro::Task<> LionCoordinator::prepareContext(ContextDecision decision) {
 
 QCoro::Task<std::optional<StudioContext>> LionCoordinator::studioContext() {
     TONE_ASSERT_MAIN_THREAD();
-    if (lastSelection_) {
-        const CapturedSelection selection = *lastSelection_;
-        const std::optional<Rewrite> seed = lastRewrite_;
-        auto context = co_await contextWithin(ContextSession::studioWait);
-        co_return StudioContext{selection, seed, std::move(context), lastContextDecision_};
-    }
     if (isCapturing_) co_return std::nullopt;
 
     isCapturing_ = true;
@@ -140,10 +161,16 @@ QCoro::Task<std::optional<StudioContext>> LionCoordinator::studioContext() {
         co_return std::nullopt;
     }
     const CapturedSelection selection = captured->selection;
+    // The lion's last rewrite continues in the studio only while its text is what is
+    // selected, in the same application; otherwise the studio starts on this selection.
+    const bool continues = lastSelection_ && lastSelection_->text == selection.text &&
+                           sameApplication(lastSelection_->sourceApp, selection.sourceApp);
+    if (!continues) lastRewrite_.reset();
+    const std::optional<Rewrite> seed = lastRewrite_;
     lastSelection_ = selection;
     auto context = co_await contextWithin(ContextSession::studioWait);
     isCapturing_ = false;
-    co_return StudioContext{selection, std::nullopt, std::move(context), lastContextDecision_};
+    co_return StudioContext{selection, seed, std::move(context), lastContextDecision_};
 }
 
 QCoro::Task<ApplyResult> LionCoordinator::apply(std::string text, ToneID toneID) {
@@ -151,7 +178,7 @@ QCoro::Task<ApplyResult> LionCoordinator::apply(std::string text, ToneID toneID)
     // The studio calls this only while a selection is remembered; without one nothing happens.
     if (!lastSelection_) co_return ApplyResult::silent();
     const CapturedSelection selection = *lastSelection_;
-    const ReplacementOutcome replaced = co_await replacer_->replace(text, selection);
+    const ReplacementOutcome replaced = co_await writeBack(text, selection);
     if (replaced.asFailed()) co_return ApplyResult::failed(TransformError::replacementFailed());
     record(toneID, selection, text);
     if (onRewriteCompleted_) onRewriteCompleted_();

@@ -16,9 +16,23 @@ LionHostWindow::LionHostWindow()
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    // The window is never active, and Qt shows an inactive window's tooltips only when asked.
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
     setWindowTitle(QStringLiteral("Quorvel lion"));
     view_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     view_->setGeometry(rect());
+    connect(view_, &LionView::outlineChanged, this, &LionHostWindow::applyOutline);
+}
+
+// Without a compositing manager the window is cut to the lion's outline (the X Shape
+// extension, through Qt's window mask): nothing outside it is drawn over the application.
+void LionHostWindow::applyOutline() {
+    if (view_->surface() == LionView::Surface::opaque) {
+        const QRegion outline = view_->outline();
+        if (outline != mask()) setMask(outline);
+    } else if (!mask().isEmpty()) {
+        clearMask();
+    }
 }
 
 void LionHostWindow::resizeEvent(QResizeEvent* event) {
@@ -27,15 +41,16 @@ void LionHostWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void LionHostWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (onMove) onMove(LionView::panelPoint(event->position()).y());
+    if (onMove) onMove(view_->panelPoint(event->position()).y());
 }
 
 void LionHostWindow::mousePressEvent(QMouseEvent* event) {
-    const QPointF point = LionView::panelPoint(event->position());
-    const QRectF content(QPointF(0, 0), QSizeF(width() - 2.0 * LionView::shadowMargin,
-                                               height() - 2.0 * LionView::shadowMargin));
+    const QPointF point = view_->panelPoint(event->position());
+    const QRectF content(QPointF(0, 0),
+                         QSizeF(width() - 2.0 * view_->margin(), height() - 2.0 * view_->margin()));
     // The shadow's transparent margin is not the lion: the outside-click monitor judges it.
-    if (content.contains(point) && onClick) onClick(point);
+    if (content.contains(point) && onClick)
+        onClick(point, event->globalPosition(), event->timestamp() / 1000.0);
     event->accept();
 }
 

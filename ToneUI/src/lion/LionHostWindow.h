@@ -17,7 +17,9 @@ class LionHostWindow : public QWidget {
 public:
     std::function<void(double y)> onMove;
     std::function<void()> onExit;
-    std::function<void(QPointF point)> onClick;
+    /// The point; where it is on the screen; when the press happened (the window system's
+    /// event time, in seconds).
+    std::function<void(QPointF point, QPointF global, double seconds)> onClick;
     std::function<void()> onFirstFrame;
 
     LionHostWindow();
@@ -31,6 +33,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void applyOutline();
+
     LionView* view_;
     bool hasDrawnFirstFrame_ = false;
 };

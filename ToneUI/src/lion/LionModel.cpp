@@ -37,22 +37,25 @@ bool LionModel::isBusy() const {
 void LionModel::update(const std::string& selectionText) {
     TONE_ASSERT_MAIN_THREAD();
     if (isBusy()) return;
-    if (isEnabled_() && !text::trimmed(selectionText).empty()) {
-        setSelectionText(selectionText);
-        const ProviderReadiness readiness = readiness_();
-        const bool ready = readiness.kind == ProviderReadiness::Kind::checking ||
-                           readiness.kind == ProviderReadiness::Kind::ready;
-        setState(ready ? LionState::idle() : LionState::notReady(readiness));
+    const bool hasText = !text::trimmed(selectionText).empty();
+    // With the badge switched off the text is kept all the same: the shortcut's menu
+    // measures it.
+    setSelectionText(hasText ? selectionText : "");
+    if (!hasText || !isEnabled_()) {
+        setState(LionState::hidden());
         return;
     }
-    setSelectionText("");
-    setState(LionState::hidden());
+    const ProviderReadiness readiness = readiness_();
+    const bool ready = readiness.kind == ProviderReadiness::Kind::checking ||
+                       readiness.kind == ProviderReadiness::Kind::ready;
+    setState(ready ? LionState::idle() : LionState::notReady(readiness));
 }
 
-std::optional<MenuOpening> LionModel::openMenu() {
+std::optional<MenuOpening> LionModel::openMenu(const std::optional<std::string>& text) {
     TONE_ASSERT_MAIN_THREAD();
     const bool isFirstOpening =
         state_.asNotReady() || state_.asExplaining() || state_.isHidden() || state_.isIdle();
+    if (text && !text::trimmed(*text).empty()) setSelectionText(*text);
     const bool hasText = !selectionText_.empty();
     setState(LionState::menu(rows_(), hasText ? RiskState::measuring() : RiskState::unavailable()));
     if (!hasText) return std::nullopt;

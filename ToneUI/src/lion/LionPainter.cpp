@@ -153,6 +153,23 @@ void paintGlass(QPainter& painter, const QPainterPath& shape) {
     painter.restore();
 }
 
+void paintOpaqueGlass(QPainter& painter, const QPainterPath& shape, const QSizeF& size) {
+    painter.save();
+    const auto opaque = [](QColor color) {
+        color.setAlpha(255);
+        return color;
+    };
+    QLinearGradient fill(QPointF(0, 0), QPointF(0, size.height()));
+    fill.setColorAt(0, opaque(LionStyle::glassTop()));
+    fill.setColorAt(1, opaque(LionStyle::glassBottom()));
+    painter.fillRect(QRectF(QPointF(0, 0), size), fill);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(LionStyle::opaqueEdge(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
 void paintOutline(QPainter& painter, const QPainterPath& outline, double opacity) {
     if (opacity <= 0) return;
     painter.save();
@@ -167,6 +184,10 @@ void paintOutline(QPainter& painter, const QPainterPath& outline, double opacity
 
 QRectF gaugeBar() {
     return LionContentPainter::gaugeBar();
+}
+
+QStringList receiptLines(ReceiptState receipt) {
+    return LionContentPainter::receiptLines(receipt);
 }
 
 void paintContent(QPainter& painter, const LionState& state, const ContentFrame& frame) {

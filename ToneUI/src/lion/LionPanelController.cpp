@@ -10,7 +10,12 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QStyleHints>
+#include <QTextDocument>
 #include <QVariantAnimation>
+
+#include <chrono>
+#include <cmath>
 
 namespace tone {
 
@@ -23,6 +28,17 @@ bool isWaylandSession() {
 bool wantsOutsideClicks(const LionState& state) {
     return state.asMenu() != nullptr || state.asReceipt() != nullptr ||
            state.asFailed() != nullptr || state.asExplaining() != nullptr;
+}
+
+// The failure pane has room for one line of its message; the tooltip holds all of it, line
+// breaks kept and as plain text (an agent's error output may hold anything).
+QString failureToolTip(const LionState& state) {
+    const auto* failed = state.asFailed();
+    if (!failed) return {};
+    QString text = QString::fromStdString(failed->error.message());
+    if (const auto suggestion = failed->error.suggestion())
+        text += QStringLiteral("\n\n") + QString::fromStdString(*suggestion);
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QVariantAnimation* animation(QObject* parent, const QVariant& from, const QVariant& to,
@@ -62,10 +78,34 @@ LionPanelController::LionPanelController(LionPanelServices services, std::functi
       self_(std::make_shared<LionPanelController*>(this)) {
     if (!services_.pointer) services_.pointer = [] { return QPointF(QCursor::pos()); };
     if (!services_.reduceMotion) services_.reduceMotion = [] { return ReduceMotion::isOn(); };
+    if (services_.compositing) {
+        std::weak_ptr<LionPanelController*> weak = self_;
+        services_.compositing->onChange([weak](bool) {
+            auto self = weak.lock();
+            if (self && *self != nullptr) (*self)->applySurface();
+        });
+    }
+    if (!services_.doubleClickInterval) {
+        services_.doubleClickInterval = [] {
+            return QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+        };
+    }
+    if (!services_.doubleClickDistance) {
+        services_.doubleClickDistance = [] {
+            return double(QGuiApplication::styleHints()->mouseDoubleClickDistance());
+        };
+    }
+}
+
+double LionPanelController::steadyNow() const {
+    if (services_.steadyClock) return services_.steadyClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 LionPanelController::~LionPanelController() {
     *self_ = nullptr;
+    if (services_.compositing) services_.compositing->onChange(nullptr);
     escapeMonitor_.reset();
     outsideClickMonitor_.reset();
     delete panel_.data();
@@ -96,10 +136,23 @@ bool LionPanelController::hasRunningTimers() const {
     return false;
 }
 
-QRect LionPanelController::windowGeometry(const QRectF& frame) {
-    const QPoint topLeft =
-        frame.topLeft().toPoint() - QPoint(LionView::shadowMargin, LionView::shadowMargin);
-    return QRect(topLeft, LionView::windowSize(frame.size()));
+LionView::Surface LionPanelController::surface() const {
+    const bool composited = !services_.compositing || services_.compositing->isCompositing();
+    return composited ? LionView::Surface::translucent : LionView::Surface::opaque;
+}
+
+QRect LionPanelController::windowGeometry(const QRectF& frame) const {
+    const int margin = LionView::margin(surface());
+    const QPoint topLeft = frame.topLeft().toPoint() - QPoint(margin, margin);
+    return QRect(topLeft, LionView::windowSize(frame.size(), surface()));
+}
+
+// A compositing manager started or stopped: the lion shown now changes its surface in place.
+void LionPanelController::applySurface() {
+    if (!panel_) return;
+    if (moveAnimation_) moveAnimation_->stop();
+    panel_->view()->setSurface(surface());
+    if (renderedFrame_) panel_->setGeometry(windowGeometry(*renderedFrame_));
 }
 
 void LionPanelController::render() {
@@ -128,6 +181,7 @@ void LionPanelController::render() {
     LionHostWindow* window = appearing ? makePanel() : panel_.data();
     renderedState_ = state;
     window->view()->setContent(state, highlightedRowIndex_, false);
+    window->setToolTip(failureToolTip(state));
     updateOutsideClickMonitor(state);
 
     const Point origin =
@@ -161,13 +215,14 @@ LionHostWindow* LionPanelController::makePanel() {
     window->onExit = [alive] {
         if (auto* self = alive()) self->clearHighlight();
     };
-    window->onClick = [alive](QPointF point) {
-        if (auto* self = alive()) self->handleClick(point);
+    window->onClick = [alive](QPointF point, QPointF global, double seconds) {
+        if (auto* self = alive()) self->handleClick(point, global, seconds);
     };
     window->onFirstFrame = [alive] {
         if (auto* self = alive()) Q_EMIT self->panelShown();
     };
     window->view()->setReduceMotion(reduceMotion());
+    window->view()->setSurface(surface());
     if (services_.steadyClock && services_.wallClock)
         window->view()->setClocks(services_.steadyClock, services_.wallClock);
     panel_ = window;
@@ -252,7 +307,8 @@ void LionPanelController::summon(const SummonReading& reading) {
     // Every render of this summon (also one a tone meter that answers at once causes) anchors
     // on the shortcut's reading.
     summonBounds_ = reading.selectionBounds;
-    if (const auto opening = services_.model->openMenu()) {
+    const auto text = reading.selectionText ? reading.selectionText() : std::nullopt;
+    if (const auto opening = services_.model->openMenu(text)) {
         if (opening->isFirstOpening)
             beginContextCapture(reading.contextDecision ? reading.contextDecision
                                                         : services_.contextDecision);
@@ -263,7 +319,25 @@ void LionPanelController::summon(const SummonReading& reading) {
 }
 
 void LionPanelController::handleClick(QPointF point) {
+    const QPointF origin = renderedFrame_ ? renderedFrame_->topLeft() : QPointF();
+    handleClick(point, origin + point, steadyNow());
+}
+
+bool LionPanelController::isSecondClickOnMenu(QPointF global, double seconds) const {
+    if (!menuOpenedByClick_ || services_.model->state().asMenu() == nullptr) return false;
+    const QPointF moved = global - menuOpenedByClick_->global;
+    return seconds - menuOpenedByClick_->seconds < services_.doubleClickInterval() &&
+           std::hypot(moved.x(), moved.y()) <= services_.doubleClickDistance();
+}
+
+void LionPanelController::handleClick(QPointF point, QPointF global, double seconds) {
+    // A double-click on the badge: its second click lands on the menu the first one opened,
+    // on the row that came under the pointer (Expand, which would switch the studio mode).
+    if (isSecondClickOnMenu(global, seconds)) return;
+    const bool wasMenu = services_.model->state().asMenu() != nullptr;
     const auto click = services_.model->click(Point{point.x(), point.y()});
+    if (!wasMenu && services_.model->state().asMenu() != nullptr)
+        menuOpenedByClick_ = MenuOpenedByClick{global, seconds};
     render();
     if (!click) return;
     if (const auto* rewrite = click->asRewrite()) {
@@ -416,6 +490,8 @@ void LionPanelController::removeOutsideClickMonitor() {
 }
 
 void LionPanelController::cancelAndHide() {
+    // Escape while the lion works: the rewrite is cancelled, not left to land later.
+    if (services_.model->state().asWorking() && services_.cancelRewrite) services_.cancelRewrite();
     services_.model->hide();
     if (services_.cancelContext) services_.cancelContext();
     render();

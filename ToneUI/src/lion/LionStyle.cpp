@@ -35,6 +35,9 @@ QColor glassBottom() {
 QColor glassEdge() {
     return QColor(0, 0, 0, 28);
 }
+QColor opaqueEdge() {
+    return QColor(0, 0, 0, 72);
+}
 
 QFont system(double pixelSize) {
     QFont font = QGuiApplication::font();

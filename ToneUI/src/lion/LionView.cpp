@@ -7,6 +7,7 @@
 #include "ToneUI/lion/ReduceMotion.h"
 #include "ToneUI/lion/RiskGaugeView.h"
 
+#include <QBitmap>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -89,18 +90,55 @@ double LionView::now() const {
     return steady_();
 }
 
-QSize LionView::windowSize(QSizeF contentSize) {
-    return QSize(static_cast<int>(std::ceil(contentSize.width())) + 2 * shadowMargin,
-                 static_cast<int>(std::ceil(contentSize.height())) + 2 * shadowMargin);
+int LionView::margin(Surface surface) {
+    return surface == Surface::translucent ? shadowMargin : 0;
 }
 
-QPointF LionView::panelPoint(QPointF widgetPoint) {
-    return widgetPoint - QPointF(shadowMargin, shadowMargin);
+QSize LionView::windowSize(QSizeF contentSize, Surface surface) {
+    const int around = 2 * margin(surface);
+    return QSize(static_cast<int>(std::ceil(contentSize.width())) + around,
+                 static_cast<int>(std::ceil(contentSize.height())) + around);
+}
+
+QPointF LionView::panelPoint(QPointF widgetPoint) const {
+    return widgetPoint - QPointF(margin(), margin());
+}
+
+void LionView::setSurface(Surface surface) {
+    if (surface == surface_) return;
+    surface_ = surface;
+    update();
+    Q_EMIT outlineChanged();
+}
+
+// Pixels whose centre lies inside the shape, as the X Shape extension cuts a window: one bit
+// each, so no half-transparent edge pixel can show black.
+QRegion LionView::outline() const {
+    if (surface_ != Surface::opaque) return {};
+    const QPainterPath shape = LionPainter::shape(state_, QSizeF(size()));
+    if (shape.isEmpty()) return {};
+    if (shape == outlineShape_) return outline_;
+    QBitmap bits(size());
+    bits.fill(Qt::color0);
+    QPainter painter(&bits);
+    painter.fillPath(shape, Qt::color1);
+    painter.end();
+    outlineShape_ = shape;
+    outline_ = QRegion(bits);
+    return outline_;
+}
+
+void LionView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (surface_ == Surface::opaque) Q_EMIT outlineChanged();
 }
 
 void LionView::setContent(const LionState& state, std::optional<int> highlightedRowIndex,
                           bool isDismissing) {
     const double t = now();
+    const bool newOutline =
+        surface_ == Surface::opaque &&
+        LionPainter::shape(state, QSizeF(size())) != LionPainter::shape(state_, QSizeF(size()));
     if (state != state_) {
         if (state.value().index() != state_.value().index() && state_.isVisible()) {
             previousState_ = state_;
@@ -124,6 +162,7 @@ void LionView::setContent(const LionState& state, std::optional<int> highlighted
     isDismissing_ = isDismissing;
     updateFrameTimer();
     update();
+    if (newOutline) Q_EMIT outlineChanged();
 }
 
 void LionView::startScale(double from, double to, double duration) {
@@ -199,16 +238,23 @@ void LionView::paintState(QPainter& painter, const LionState& state, double opac
 
 void LionView::paint(QPainter& painter) {
     const double t = now();
-    const QSizeF content(width() - 2.0 * shadowMargin, height() - 2.0 * shadowMargin);
+    const int around = margin();
+    const QSizeF content(width() - 2.0 * around, height() - 2.0 * around);
     if (LionPainter::shape(state_, content).isEmpty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(shadowMargin, shadowMargin);
-    // Scaled about the midpoint of the bottom edge, where the badge's pointer is.
-    const double scale = currentScale();
-    painter.translate(content.width() / 2, content.height());
-    painter.scale(scale, scale);
-    painter.translate(-content.width() / 2, -content.height());
+    if (surface_ == Surface::opaque) {
+        // Only what the window shows: the same pixels the host window is cut to. The window
+        // keeps its size, so the lion does not grow or shrink inside it either.
+        painter.setClipRegion(outline());
+    } else {
+        painter.translate(around, around);
+        // Scaled about the midpoint of the bottom edge, where the badge's pointer is.
+        const double scale = currentScale();
+        painter.translate(content.width() / 2, content.height());
+        painter.scale(scale, scale);
+        painter.translate(-content.width() / 2, -content.height());
+    }
     const bool fading = previousState_ && fade_.isRunning(t);
     if (!fading) previousState_.reset();
     if (fading || state_.asWorking() != nullptr) {
@@ -216,9 +262,9 @@ void LionView::paint(QPainter& painter) {
     } else {
         const double ratio =
             painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-        painter.drawImage(QPointF(-shadowMargin, -shadowMargin), stillLayer(content, ratio));
+        painter.drawImage(QPointF(-around, -around), stillLayer(content, ratio));
         if (state_.asMenu() != nullptr) {
-            painter.setClipPath(LionPainter::shape(state_, content));
+            painter.setClipPath(LionPainter::shape(state_, content), Qt::IntersectClip);
             LionPainter::ContentFrame frame;
             frame.layer = LionPainter::ContentFrame::Layer::gaugeOnly;
             frame.gaugeFraction = gauge_.value(t);
@@ -232,19 +278,28 @@ void LionView::paint(QPainter& painter) {
 
 const QImage& LionView::stillLayer(const QSizeF& content, double ratio) {
     if (still_ && still_->state == state_ && still_->highlight == highlightedRowIndex_ &&
-        still_->size == size() && still_->ratio == ratio && still_->reduceMotion == reduceMotion_)
+        still_->size == size() && still_->ratio == ratio && still_->reduceMotion == reduceMotion_ &&
+        still_->surface == surface_)
         return still_->image;
     const QPainterPath shape = LionPainter::shape(state_, content);
-    // The backdrop copied in at the widget's size (copy() pads with transparent pixels).
-    QImage image = LionPainter::backdrop(shape, shadowMargin, ratio)
-                       .copy(QRect(0, 0, static_cast<int>(std::ceil(width() * ratio)),
-                                   static_cast<int>(std::ceil(height() * ratio))));
-    image.setDevicePixelRatio(ratio);
+    const QRect pixels(0, 0, static_cast<int>(std::ceil(width() * ratio)),
+                       static_cast<int>(std::ceil(height() * ratio)));
+    QImage image;
+    if (surface_ == Surface::opaque) {
+        image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        QPainter glass(&image);
+        LionPainter::paintOpaqueGlass(glass, LionPainter::shape(state_, content, 0.5), content);
+    } else {
+        // The backdrop copied in at the widget's size (copy() pads with transparent pixels).
+        image = LionPainter::backdrop(shape, shadowMargin, ratio).copy(pixels);
+        image.setDevicePixelRatio(ratio);
+    }
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(shadowMargin, shadowMargin);
+    painter.translate(margin(), margin());
     painter.save();
-    painter.setClipPath(shape);
+    painter.setClipPath(shape, Qt::IntersectClip);
     LionPainter::ContentFrame frame;
     frame.layer = LionPainter::ContentFrame::Layer::allButGauge;
     frame.highlightedRowIndex = highlightedRowIndex_;
@@ -254,21 +309,27 @@ const QImage& LionView::stillLayer(const QSizeF& content, double ratio) {
     LionPainter::paintOutline(painter, LionPainter::shape(state_, content, 0.5),
                               state_.asFailed() != nullptr ? 1.0 : 0.0);
     painter.end();
-    still_ = StillLayer{state_, highlightedRowIndex_, size(), ratio, reduceMotion_, image};
+    still_ =
+        StillLayer{state_, highlightedRowIndex_, size(), ratio, reduceMotion_, surface_, image};
     return still_->image;
 }
 
 // The whole frame drawn afresh: during a cross-fade and for the turning ring.
 void LionView::paintLive(QPainter& painter, const QSizeF& content, double t) {
     const QPainterPath shape = LionPainter::shape(state_, content);
-    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.drawImage(QPointF(-shadowMargin, -shadowMargin),
-                      LionPainter::shadow(shape, shadowMargin, ratio));
-    LionPainter::paintGlass(painter, shape);
+    if (surface_ == Surface::opaque) {
+        LionPainter::paintOpaqueGlass(painter, LionPainter::shape(state_, content, 0.5), content);
+    } else {
+        const double ratio =
+            painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawImage(QPointF(-shadowMargin, -shadowMargin),
+                          LionPainter::shadow(shape, shadowMargin, ratio));
+        LionPainter::paintGlass(painter, shape);
+    }
     const bool fading = previousState_.has_value();
     const double progress = fading ? fade_.value(t) : 1.0;
     painter.save();
-    painter.setClipPath(shape);
+    painter.setClipPath(shape, Qt::IntersectClip);
     if (fading) paintState(painter, *previousState_, 1.0 - progress, t);
     paintState(painter, state_, progress, t);
     painter.restore();

@@ -25,7 +25,8 @@ void RewriteSession::invalidate() {
 }
 
 QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
-                                                   PartialHandler onPartial) {
+                                                   PartialHandler onPartial,
+                                                   std::stop_token cancel) {
     co_await resumeOnMainThread();
     TONE_ASSERT_MAIN_THREAD();
     setGeneration(generation_ + 1);
@@ -33,16 +34,24 @@ QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
     const auto isNewest = [this, mine] { return generation_ == mine; };
 
     ProviderID provider = ProviderID::foundationModels;
-    std::string text;
+    TextSoFar text;
     // A C++ exception is the one "foreign" failure: it can come from the rewriter's call or
     // from the partial handler, never through the typed stream.
     std::optional<std::string> foreign;
     std::optional<MainThreadStreamReader<RewriteEvent, TransformError>> reader;
     try {
-        reader.emplace(rewriter_->rewrite(request));
+        RewriteStream stream = rewriter_->rewrite(request);
+        // Only the newest partial is shown: older ones still waiting are dropped.
+        stream.keepNewest([](const RewriteEvent& event) { return event.isPartial(); });
+        reader.emplace(std::move(stream));
     } catch (const std::exception& error) {
         foreign = error.what();
     }
+
+    // Runs at once when the stop was requested before this call.
+    const std::stop_callback cancelling(cancel, [&reader] {
+        if (reader) reader->cancel();
+    });
 
     std::optional<TransformError> failure;
     while (reader && !foreign) {
@@ -60,7 +69,7 @@ QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
             case RewriteEvent::Kind::partial:
                 if (isNewest() && onPartial) {
                     try {
-                        onPartial(element.text);
+                        onPartial(element.text.str());
                     } catch (const std::exception& error) {
                         foreign = error.what();
                     }
@@ -74,10 +83,10 @@ QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
     }
     reader.reset();
 
-    if (!isNewest()) co_return Failure{TransformError::cancelled()};
+    if (!isNewest() || cancel.stop_requested()) co_return Failure{TransformError::cancelled()};
     if (foreign) co_return Failure{TransformError::providerFailed(provider, *foreign)};
     if (failure) co_return Failure{*failure};
-    co_return Rewrite{std::move(text), provider, std::move(request.tone)};
+    co_return Rewrite{text.str(), provider, std::move(request.tone)};
 }
 
 }  // namespace tone

@@ -84,6 +84,18 @@ bool EngineOption::isSelectable() const {
              status->kind == CLISignInStatus::Kind::broken);
 }
 
+bool EngineOption::isReady() const {
+    switch (kind) {
+        case Kind::apple:
+            return local && local->availability.isAvailable();
+        case Kind::localSubscription:
+            return status && status->kind == CLISignInStatus::Kind::signedIn;
+        case Kind::ownKey:
+            return false;
+    }
+    return false;
+}
+
 std::string EngineOption::title() const {
     switch (kind) {
         case Kind::apple:
@@ -99,6 +111,10 @@ std::string EngineOption::title() const {
 std::string EngineOption::detail() const {
     switch (kind) {
         case Kind::apple:
+            if (!local) return std::string(OnboardingCopy::checking);
+            if (!local->availability.isAvailable())
+                return OnboardingCopy::localModelUnavailable(*local->availability.unavailableReason,
+                                                             local->address);
             return OnboardingCopy::appleOptionDetail(unsupported);
         case Kind::localSubscription:
             return status ? OnboardingCopy::cliStatus(*status)
@@ -113,7 +129,7 @@ bool EngineOption::operator==(const EngineOption& other) const {
     if (kind != other.kind) return false;
     switch (kind) {
         case Kind::apple:
-            return unsupported == other.unsupported;
+            return unsupported == other.unsupported && local == other.local;
         case Kind::localSubscription:
             return agent == other.agent && status == other.status;
         case Kind::ownKey:

@@ -48,6 +48,28 @@ std::string appleOptionDetail(const std::vector<LanguageCode>& unsupported) {
            unsupported.front().englishName() + ".";
 }
 
+std::string localModelUnavailable(const ProviderAvailability::Reason& reason,
+                                  std::string_view address) {
+    using K = ProviderAvailability::Reason::Kind;
+    const std::string at(address);
+    switch (reason.kind) {
+        case K::deviceNotEligible:
+            return "Nothing answers at " + at +
+                   ". Start a local model runtime there (Ollama or llama.cpp's server), then "
+                   "come back.";
+        case K::modelNotReady:
+            return "The runtime at " + at +
+                   " answers, but has no model installed. Install one in it, then come back.";
+        case K::unknown:
+        case K::cliFailed:
+            if (!reason.description.empty()) return reason.description;
+            break;
+        default:
+            break;
+    }
+    return "The local model at " + at + " can't rewrite right now.";
+}
+
 std::string cliStatus(const CLISignInStatus& status) {
     switch (status.kind) {
         case CLISignInStatus::Kind::broken:

@@ -64,17 +64,14 @@ QCoro::Task<Result<Ok, APIKeyStoreError>> saveOnWorkerThread(APIKeyStoring* stor
 std::shared_ptr<OnboardingModel> OnboardingModel::create(
     std::shared_ptr<RewriteSession> session, SettingsStore& settings,
     std::vector<LanguageCode> systemLanguages, OnDeviceLanguages onDeviceLanguages,
-    const std::function<bool()>& isAccessGranted, ProbeCLI probeCLI, WriteKey writeKey,
-    ToneList tones, LaunchAtLogin launchAtLogin, std::function<void()> onFinished) {
-    Services services{std::move(session),
-                      &settings,
-                      std::move(systemLanguages),
-                      std::move(onDeviceLanguages),
-                      isAccessGranted && isAccessGranted(),
-                      std::move(probeCLI),
-                      std::move(writeKey),
-                      std::move(tones),
-                      std::move(launchAtLogin),
+    LocalModelCheck localModelCheck, const std::function<bool()>& isAccessGranted,
+    ProbeCLI probeCLI, WriteKey writeKey, ToneList tones, LaunchAtLogin launchAtLogin,
+    std::function<void()> onFinished) {
+    Services services{std::move(session),         &settings,
+                      std::move(systemLanguages), std::move(onDeviceLanguages),
+                      std::move(localModelCheck), isAccessGranted && isAccessGranted(),
+                      std::move(probeCLI),        std::move(writeKey),
+                      std::move(tones),           std::move(launchAtLogin),
                       std::move(onFinished)};
     // Released through the event loop: the last holder may be a call running on the model.
     return std::shared_ptr<OnboardingModel>(new OnboardingModel(std::move(services)),
@@ -99,6 +96,7 @@ OnboardingModel::OnboardingModel(Services services)
       settings_(*services.settings),
       systemLanguages_(std::move(services.systemLanguages)),
       onDeviceLanguages_(std::move(services.onDeviceLanguages)),
+      localModelCheck_(std::move(services.localModelCheck)),
       probeCLI_(std::move(services.probeCLI)),
       writeKey_(std::move(services.writeKey)),
       tones_(std::move(services.tones)),
@@ -293,7 +291,10 @@ std::optional<std::string> OnboardingModel::probePath(CLIVendor agent) const {
 }
 
 std::vector<EngineOption> OnboardingModel::provisionalOptions() const {
-    std::vector<EngineOption> list{EngineOption::apple(unsupportedByApple_)};
+    std::optional<LocalModelState> local;
+    for (const EngineOption& option : options_)
+        if (option.kind == EngineOption::Kind::apple) local = option.local;
+    std::vector<EngineOption> list{EngineOption::apple(unsupportedByApple_, local)};
     for (CLIVendor agent : allCLIVendors) {
         std::optional<CLISignInStatus> known;
         for (const EngineOption& option : options_)
@@ -344,8 +345,16 @@ QCoro::Task<> OnboardingModel::refresh(std::stop_token stop) {
         }
     }
 
-    // The rows show at once; agents not probed yet read as being checked.
+    // The rows show at once; what was not asked yet reads as being checked.
     assign(options_, provisionalOptions());
+    if (localModelCheck_) {
+        const LocalModelState local = co_await localModelCheck_();
+        if (!current()) co_return;
+        std::vector<EngineOption> list = options_;
+        for (EngineOption& option : list)
+            if (option.kind == EngineOption::Kind::apple) option.local = local;
+        assign(options_, std::move(list));
+    }
     for (CLIVendor agent : allCLIVendors) {
         const CLISignInStatus status = co_await probeCLI_(agent, probePath(agent), stop);
         if (!current()) co_return;
@@ -356,7 +365,18 @@ QCoro::Task<> OnboardingModel::refresh(std::stop_token stop) {
         assign(options_, std::move(list));
     }
 
-    if (!selection_ && unsupportedByApple_.empty()) select(EngineOption::apple({}));
+    pickAReadyEngine();
+}
+
+void OnboardingModel::pickAReadyEngine() {
+    if (selection_ || !unsupportedByApple_.empty()) return;
+    // A local model that does not answer is not offered as the choice: an agent that is
+    // signed in is, and with neither the user picks.
+    for (const EngineOption& option : options_) {
+        if (!option.isReady()) continue;
+        select(option);
+        return;
+    }
 }
 
 void OnboardingModel::select(const EngineOption& option) {

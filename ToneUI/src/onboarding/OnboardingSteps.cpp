@@ -1,6 +1,7 @@
 #include "OnboardingSteps.h"
 
 #include "ToneUI/onboarding/GestureDiagram.h"
+#include "settings/FormKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,8 +98,8 @@ AccessStep::AccessStep(std::shared_ptr<OnboardingModel> model, OnboardingAccess 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
     icon_ = makeLabel({}, this, false);
-    icon_->setFont(titleFont(this));
     title_ = titleLabel({}, this);
     heading->addWidget(icon_, 0, Qt::AlignTop);
     heading->addWidget(title_, 1);
@@ -146,7 +147,15 @@ void AccessStep::turnOn() {
 
 void AccessStep::sync() {
     const bool granted = model_->isAccessGranted();
-    icon_->setText(granted ? QStringLiteral("✓") : QStringLiteral("🔒"));
+    // Drawn from the bundled symbols at the heading's size: a glyph would depend on the fonts
+    // installed, and the fallback ones draw these small.
+    const QFont font = titleFont(this);
+    const int side = qRound(QFontMetricsF(font).capHeight() * 2);
+    const QColor colour = title_->palette().color(QPalette::WindowText);
+    icon_->setPixmap(
+        formkit::icon(granted ? "checkmark.circle" : "lock", colour).pixmap(QSize(side, side)));
+    icon_->setFixedSize(side, QFontMetrics(font).height());
+    icon_->setAlignment(Qt::AlignCenter);
     title_->setText(QString::fromStdString(OnboardingCopy::accessTitle(granted)));
     requestRow_->setVisible(!granted);
 }

@@ -1,6 +1,7 @@
 #include "ToneUI/onboarding/OnboardingWindow.h"
 
 #include "ToneCapture/AccessibilityBus.h"
+#include "ToneUI/settings/WindowFront.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -40,9 +41,7 @@ OnboardingController::~OnboardingController() {
 
 void OnboardingController::present() {
     if (panel_) {
-        panel_->show();
-        panel_->raise();
-        panel_->activateWindow();
+        bringToFront(*panel_);
         return;
     }
     // "Close" reaches the controller only while it exists.

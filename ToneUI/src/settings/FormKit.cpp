@@ -7,6 +7,14 @@
 #include <QSvgRenderer>
 #include <QToolButton>
 
+#include <algorithm>
+
+// The symbols live in the static ToneUI library: a program that draws them without opening the
+// settings window (the first-run window) registers them here.
+static void initSymbolResources() {
+    Q_INIT_RESOURCE(settings);
+}
+
 namespace tone::formkit {
 
 FormPage::FormPage(QWidget* parent) : QScrollArea(parent) {
@@ -68,7 +76,26 @@ QLabel* note(const QString& text, NoteStyle style, QWidget* parent) {
 
 namespace {
 
-/// Renders a bundled SVG, recoloured: every opaque pixel takes the given colour.
+/// The white marks drawn on a filled symbol (the tick in a filled disc, the cross, the
+/// exclamation mark) become see-through, as the symbol's own cut-outs: recolouring would
+/// otherwise paint them over and leave a plain disc.
+void cutOutWhite(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 0) continue;
+            // Premultiplied: the darkest channel against the alpha says how white it is.
+            const int white = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            const int kept = alpha - white;
+            line[x] = qRgba(0, 0, 0, std::max(kept, 0));
+        }
+    }
+}
+
+/// Renders a bundled SVG, recoloured: every opaque dark pixel takes the given colour, and the
+/// white marks on it are cut out.
 class TintedSvgEngine : public QIconEngine {
 public:
     TintedSvgEngine(QString path, QColor color) : path_(std::move(path)), color_(color) {}
@@ -80,6 +107,9 @@ public:
             QPainter p(&image);
             QSvgRenderer(path_).render(&p);
             if (color_.isValid()) {
+                p.end();
+                cutOutWhite(image);
+                p.begin(&image);
                 p.setCompositionMode(QPainter::CompositionMode_SourceIn);
                 QColor c = color_;
                 if (mode == QIcon::Disabled) c.setAlphaF(0.4f);
@@ -106,6 +136,8 @@ private:
 }  // namespace
 
 QIcon icon(std::string_view name, const QColor& color) {
+    static const bool registered = (initSymbolResources(), true);
+    (void)registered;
     return QIcon(new TintedSvgEngine(":/settings/icons/" + qs(name) + ".svg", color));
 }
 

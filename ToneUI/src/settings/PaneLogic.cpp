@@ -94,6 +94,12 @@ std::string modelSelection(ModelSource primary, const std::optional<std::string>
     return std::string(defaultModel(primary));
 }
 
+std::string explanation(bool modelPickerShown) {
+    return std::string("Quorvel will take a picture of the frontmost window and ") +
+           (modelPickerShown ? "send it to the model below" : "have the Anthropic API read it") +
+           ", so a rewrite knows what it is replying to.";
+}
+
 }  // namespace ContextPaneLogic
 
 namespace GeneralPaneLogic {

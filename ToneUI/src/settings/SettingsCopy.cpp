@@ -1,5 +1,9 @@
 #include "ToneUI/settings/SettingsCopy.h"
 
+#include "ToneEngine/LocalModelProvider.h"
+
+#include <set>
+
 namespace tone {
 
 namespace ModelSourceCopy {
@@ -116,12 +120,31 @@ bool cliStatusIsProblem(const std::optional<CLISignInStatus>& status) {
     return status->kind == K::broken || status->kind == K::notFound || status->kind == K::signedOut;
 }
 
+std::string localModelLanguages() {
+    std::set<std::string> names;
+    for (const std::string& code : LocalModelRuntime::supportedLanguages())
+        names.insert(LanguageCode(code).englishName());
+    // A variety listed beside its language ("Norwegian Bokmål" beside "Norwegian") is named once.
+    std::erase_if(names, [&names](const std::string& name) {
+        const auto space = name.find(' ');
+        return space != std::string::npos && names.contains(name.substr(0, space));
+    });
+    std::string text;
+    std::size_t index = 0;
+    for (const std::string& name : names) {
+        if (index > 0) text += index + 1 == names.size() ? " and " : ", ";
+        text += name;
+        ++index;
+    }
+    return text;
+}
+
 std::optional<std::string> onDeviceLanguageNote(ModelSource primary,
                                                 std::optional<ModelSource> fallback) {
     if (primary != ModelSource::onDevice && fallback != ModelSource::onDevice) return std::nullopt;
-    return "The on-device model doesn't support every language — including Ukrainian and "
-           "Russian — and can't take text longer than its own limit. Anything else needs one of "
-           "the other sources.";
+    return "The on-device model handles only " + localModelLanguages() +
+           ", and can't take text longer than its own limit. Anything else needs one of the "
+           "other sources.";
 }
 
 }  // namespace ModelSourceCopy
@@ -133,7 +156,10 @@ std::optional<std::string> provider(ModelSource source) {
     return ModelSourceCopy::destination(source);
 }
 
-std::string privacyNote(ModelSource source) {
+std::string privacyNote(ModelSource source, ToneDetectionMode mode) {
+    if (mode == ToneDetectionMode::local)
+        return "The tone meter reads on this computer: every selection is scored here with its "
+               "word lists and sent nowhere.";
     if (auto who = provider(source))
         return "With the tone meter set to " + *who +
                ", opening the lion's menu or the studio sends that selection's text — at least " +

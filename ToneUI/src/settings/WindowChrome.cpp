@@ -10,6 +10,9 @@
 #include <QSplitterHandle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tone::chrome {
 
 namespace {
@@ -34,6 +37,34 @@ QColor sidebarColor(const QPalette& palette) {
 
 QColor separatorColor(const QPalette& palette) {
     return mix(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.14);
+}
+
+namespace {
+
+double luminance(const QColor& color) {
+    auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor headingColor(const QPalette& sidebarPalette) {
+    const QColor shade = sidebarPalette.color(QPalette::Window);
+    const QColor text = sidebarPalette.color(QPalette::WindowText);
+    // Half-way is the quiet look the headings aim for; a pale palette takes them darker.
+    for (double amount = 0.5; amount < 1.0; amount += 0.02) {
+        const QColor color = mix(shade, text, amount);
+        if (contrastRatio(color, shade) >= minimumTextContrast) return color;
+    }
+    return text;
 }
 
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -95,7 +126,13 @@ void SidebarDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem
     font.setPointSizeF(font.pointSizeF() * 11.0 / 13.0);
     font.setWeight(QFont::DemiBold);
     painter->setFont(font);
-    painter->setPen(withAlpha(option.palette.color(QPalette::WindowText), 0.5));
+    // A heading is not a selectable row, so its item is disabled and the view hands over the
+    // palette's disabled colours, pale grey in most themes: the headings take the colours
+    // of the window's own state instead.
+    QPalette palette = option.palette;
+    palette.setCurrentColorGroup(option.state & QStyle::State_Active ? QPalette::Active
+                                                                     : QPalette::Inactive);
+    painter->setPen(headingColor(palette));
     // The heading sits low in its row, close to the rows it heads.
     const QRect textRect = option.rect.adjusted(selectionInset + 8, 0, -selectionInset, -5);
     painter->drawText(textRect, Qt::AlignBottom | Qt::AlignLeft | Qt::TextSingleLine,

@@ -30,6 +30,14 @@ inline constexpr int titleInset = 20;
 QColor sidebarColor(const QPalette& palette);
 /// The hairline between the columns and under the band.
 QColor separatorColor(const QPalette& palette);
+/// The contrast ratio of two opaque colours as the web's accessibility guidelines define it,
+/// from 1 (the same luminance) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+/// Small text needs at least this ratio against its background to read easily.
+inline constexpr double minimumTextContrast = 4.5;
+/// The sidebar's group headings: the text colour eased toward the sidebar's shade (its
+/// palette's window colour), as far as the headings still read at the minimum text contrast.
+QColor headingColor(const QPalette& sidebarPalette);
 
 /// Draws the sidebar's group headings and section rows. The selection is the accent colour
 /// with light text while the sidebar has the focus in the active window, a light grey with

@@ -307,6 +307,8 @@ QWidget* StudioView::Private::buildResult() {
     parts.errorMessage = new QLabel(parts.errorLine);
     parts.errorMessage->setWordWrap(true);
     parts.errorMessage->setTextFormat(Qt::PlainText);
+    // Whole and selectable: an agent's error output (many lines) can be read and copied.
+    parts.errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     messageRow->addWidget(parts.errorMessage, 1);
     error->addLayout(messageRow);
     parts.errorSuggestion = new QLabel(parts.errorLine);

@@ -48,6 +48,11 @@ std::shared_ptr<OnboardingModel> OnboardingFixture::shared() {
             if (languagesWait) return languageReplies.wait();
             return ready(onDevice);
         },
+        [this]() -> QCoro::Task<LocalModelState> {
+            ++localChecks;
+            if (localWait) return localReplies.wait();
+            return ready(local);
+        },
         [this] { return access; },
         [this](CLIVendor vendor, std::optional<std::string> path,
                std::stop_token stop) -> QCoro::Task<CLISignInStatus> {

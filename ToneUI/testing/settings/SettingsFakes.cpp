@@ -103,7 +103,7 @@ SettingsServices SettingsFixture::services() {
         if (resetAnswer) return *resetAnswer;
         return Ok{};
     };
-    s.debugFacilities.openAccessibilitySettings = [] {};
+    if (accessibilitySettings) s.debugFacilities.openAccessibilitySettings = [] {};
     s.debugFacilities.revealAppData = [] {};
     s.debugFacilities.copy = [this](const std::string& text) { copied = text; };
     s.debugFacilities.snapshot = [this]() -> QCoro::Task<DiagnosticsSnapshot> {

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace tone;
 using namespace tone::testing;
 
@@ -259,6 +261,8 @@ TEST_F(LionCoordinatorTest, ContextLaterThanTheLionsLimitIsNotUsedByThatRewrite)
 TEST_F(LionCoordinatorTest, TheStudioWaitsUpToFiveSecondsForTheContext) {
     replacer->answerAtOnce = replaced;
     EXPECT_EQ(rewriteThrough("Fine.", replaced), ApplyResult::done());
+    capturer->answerAtOnce =
+        CaptureOutcome::captured(selectionOf("you are late again"), "accessibility");
 
     start(coordinator->prepareContext(ContextDecision::capture));
     snapshotter->reply(picture());
@@ -390,10 +394,10 @@ TEST_F(LionCoordinatorTest, CancelContextForgetsTheDecisionSoTheStudioGetsNoRefu
     EXPECT_FALSE(studio.value()->contextRefusal);
 }
 
-// The controller's part of Escape: hide the lion and cancel the context reading. The rewrite
-// under way is not stopped, but it waits no longer for the context, the picture still being
-// taken is never read, and its late result does not bring the lion back.
-TEST_F(LionCoordinatorTest, EscapeDuringARewrite) {
+// Hiding the lion during a rewrite (the program becoming active) cancels the context reading:
+// the rewrite waits no longer for the context, the picture still being taken is never read,
+// and its late result does not bring the lion back.
+TEST_F(LionCoordinatorTest, HidingTheLionDuringARewrite) {
     LionModel model([] { return true; }, [] { return std::vector{LionMenuBuilder::expandRow()}; },
                     [] { return std::vector<LanguageCode>{}; }, [] { return false; }, [](bool) {},
                     [] { return ProviderReadiness::ready(); });
@@ -418,4 +422,119 @@ TEST_F(LionCoordinatorTest, EscapeDuringARewrite) {
     ASSERT_TRUE(call.value().asFailed());
     model.fail(call.value().asFailed()->error);
     EXPECT_TRUE(model.state().isHidden());
+}
+
+// Expand after a lion rewrite continues it only on the same selection: another text selected
+// since (after undoing the rewrite, say) must not get the old text's rewrite, its engine
+// request or its write-back.
+TEST_F(LionCoordinatorTest, TheStudioContinuesTheLastRewriteOnlyOnTheSameSelection) {
+    struct Case {
+        const char* name;
+        CapturedSelection current;
+        bool continues;
+    };
+    const std::vector<Case> cases{
+        {"the same text in the same application", selectionOf("you are late again", "Mail"), true},
+        {"another text", selectionOf("You idiots broke the build", "Mail"), false},
+        {"the same text in another application", selectionOf("you are late again", "Chat"), false},
+    };
+    for (const auto& c : cases) {
+        coordinator->forget();
+        capturer->answerAtOnce.reset();
+        EXPECT_EQ(rewriteThrough("Fine.", replaced), ApplyResult::done()) << c.name;
+        capturer->answerAtOnce = CaptureOutcome::captured(c.current, "accessibility");
+        auto studio = start(coordinator->studioContext());
+        ASSERT_TRUE(studio.done() && studio.value()) << c.name;
+        EXPECT_EQ(studio.value()->selection.text, c.current.text) << c.name;
+        EXPECT_EQ(studio.value()->selection.sourceApp, c.current.sourceApp) << c.name;
+        EXPECT_EQ(studio.value()->seed.has_value(), c.continues) << c.name;
+        if (c.continues) {
+            EXPECT_EQ(studio.value()->seed->text, "Fine.") << c.name;
+        }
+        EXPECT_EQ(coordinator->lastRewrite().has_value(), c.continues) << c.name;
+
+        // Replace writes over the selection the studio shows, and records that as original.
+        replacer->written.clear();
+        auto applied = start(coordinator->apply("Studio draft.", ToneID{"polite"}));
+        ASSERT_TRUE(applied.done()) << c.name;
+        EXPECT_EQ(
+            replacer->written,
+            (std::vector<std::pair<std::string, std::string>>{{"Studio draft.", c.current.text}}))
+            << c.name;
+        const auto& entries = history->entries();
+        const auto studioEntry =
+            std::find_if(entries.begin(), entries.end(),
+                         [](const HistoryEntry& e) { return e.rewritten == "Studio draft."; });
+        ASSERT_NE(studioEntry, entries.end()) << c.name;
+        EXPECT_EQ(studioEntry->original, c.current.text) << c.name;
+        (void)history->clear();
+    }
+}
+
+// Escape while the lion works, at each step of the rewrite: nothing is written back, nothing
+// is recorded, and an engine already at work is told to stop.
+TEST_F(LionCoordinatorTest, ACancelledRewriteStopsTheEngineAndWritesNothing) {
+    replacer->answerAtOnce = replaced;
+    // While the selection is read.
+    auto capturing = start(coordinator->rewrite(toneRow()));
+    coordinator->cancelRewrite();
+    capturer->reply(CaptureOutcome::captured(selectionOf("you are late again"), "accessibility"));
+    ASSERT_TRUE(capturing.done());
+    EXPECT_EQ(capturing.value(), ApplyResult::silent());
+    EXPECT_EQ(rewriter->callCount(), 0u);
+
+    // While it waits for the conversation.
+    start(coordinator->prepareContext(ContextDecision::capture));
+    auto waiting = rewriteCaptured();
+    coordinator->cancelRewrite();
+    coordinator->cancelContext();
+    snapshotter->reply(std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return waiting.done(); }));
+    EXPECT_EQ(waiting.value(), ApplyResult::silent());
+    EXPECT_EQ(rewriter->callCount(), 0u);
+
+    // While the engine streams its answer.
+    auto streaming = rewriteCaptured();
+    rewriter->partial(0, "Kindly:");
+    pump();
+    coordinator->cancelRewrite();
+    EXPECT_TRUE(rewriter->isCancelled(0)) << "the engine's transfer or agent is stopped";
+    ASSERT_TRUE(pumpUntil([&] { return streaming.done(); }));
+    EXPECT_EQ(streaming.value(), ApplyResult::silent());
+
+    EXPECT_TRUE(replacer->written.empty());
+    EXPECT_TRUE(replacer->copied.empty());
+    EXPECT_TRUE(history->entries().empty());
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(coordinator->lastRewrite());
+
+    // The next rewrite is not cancelled by the earlier Escape.
+    EXPECT_EQ(rewriteThrough("Fine.", replaced), ApplyResult::done());
+}
+
+// The caret moved, another field or window took the focus, or other text is selected: the
+// rewrite goes to the clipboard with its receipt instead of landing there. Both write-backs,
+// the lion's and the studio's, look first.
+TEST_F(LionCoordinatorTest, AWriteBackWhereTheSelectionChangedLeavesTheTextOnTheClipboard) {
+    replacer->answerAtOnce = replaced;
+    replacer->selectionCheck = SelectionCheck::changed;
+    EXPECT_EQ(rewriteThrough("Fine.", replaced),
+              ApplyResult::receipt(ReceiptState::clipboardFallback));
+    EXPECT_EQ(replacer->checked, std::vector<std::string>{"you are late again"});
+    EXPECT_TRUE(replacer->written.empty());
+    EXPECT_EQ(replacer->copied, std::vector<std::string>{"Fine."});
+
+    auto studio = start(coordinator->apply("Studio draft.", ToneID{"polite"}));
+    ASSERT_TRUE(studio.done());
+    EXPECT_EQ(studio.value(), ApplyResult::receipt(ReceiptState::clipboardFallback));
+    EXPECT_TRUE(replacer->written.empty());
+    EXPECT_EQ(replacer->copied, (std::vector<std::string>{"Fine.", "Studio draft."}));
+    // Left on the clipboard, as when no strategy could write: recorded and completed.
+    EXPECT_EQ(history->entries().size(), 2u);
+    EXPECT_EQ(completions, 2);
+
+    // Where the check cannot tell (no accessibility), the chain goes ahead as before.
+    replacer->selectionCheck = SelectionCheck::unknown;
+    EXPECT_EQ(rewriteThrough("Fine.", replaced), ApplyResult::done());
+    EXPECT_EQ(replacer->written.size(), 1u);
 }

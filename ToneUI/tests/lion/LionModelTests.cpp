@@ -236,11 +236,23 @@ TEST_F(LionModelTest, SelectionsDecideBetweenIdleNotReadyAndHidden) {
     model->update(" \n\t");
     EXPECT_TRUE(model->state().isHidden());
     EXPECT_EQ(model->selectionText(), "");
-    readiness = ProviderReadiness::ready();
+}
+
+// The shortcut opens the menu where no badge shows: its tone meter needs the text.
+TEST_F(LionModelTest, WithTheLionSwitchedOffTheTextIsKeptForTheShortcutsMenu) {
     enabled = false;
     model->update("text");
     EXPECT_TRUE(model->state().isHidden());
+    EXPECT_EQ(model->selectionText(), "text");
+    EXPECT_EQ(model->openMenu(), (MenuOpening{"text", true}));
+    EXPECT_EQ(model->state(), LionState::menu(topRows(), RiskState::measuring()));
+
+    model->hide();
+    model->update(" ");
     EXPECT_EQ(model->selectionText(), "");
+    EXPECT_EQ(model->openMenu(std::string("read by the shortcut")),
+              (MenuOpening{"read by the shortcut", true}));
+    EXPECT_EQ(model->selectionText(), "read by the shortcut");
 }
 
 TEST_F(LionModelTest, ABusyLionIgnoresNewSelections) {

@@ -54,12 +54,30 @@ TEST_F(RewriteSessionTest, TheLastTextCountsAndEachPartialReachesTheHandler) {
     EXPECT_EQ(generations.count(), 1);
     rewriter->provider(0, ProviderID::anthropic);
     rewriter->partial(0, "Dear");
+    ASSERT_TRUE(pumpUntil([&] { return partials.size() == 1; }));
     rewriter->partial(0, "Dear Sam");
     rewriter->complete(0, "Dear Sam, thanks.");
     ASSERT_TRUE(pumpUntil([&] { return call.done(); }));
     EXPECT_EQ(partials, (std::vector<std::string>{"Dear", "Dear Sam"}));
     EXPECT_EQ(call.value().value(),
               (Rewrite{"Dear Sam, thanks.", ProviderID::anthropic, makeTone("polite")}));
+}
+
+// Partials that arrive while the main thread is busy elsewhere are not queued up behind it:
+// the handler gets the newest, and the engine's start and end events all still arrive.
+TEST_F(RewriteSessionTest, PartialsThatPileUpReachTheHandlerAsTheNewestOnly) {
+    std::vector<std::string> partials;
+    auto call = startRewrite(&partials);
+    rewriter->provider(0, ProviderID::anthropic);
+    for (int i = 1; i <= 500; ++i)
+        rewriter->partial(0, std::string(static_cast<std::size_t>(i), 'x'));
+    rewriter->provider(0, ProviderID::openAI);
+    rewriter->partial(0, "Hi");
+    rewriter->partial(0, "Hi Sam");
+    rewriter->complete(0, "Hi Sam!");
+    ASSERT_TRUE(pumpUntil([&] { return call.done(); }));
+    EXPECT_EQ(partials, (std::vector<std::string>{std::string(500, 'x'), "Hi Sam"}));
+    EXPECT_EQ(call.value().value(), (Rewrite{"Hi Sam!", ProviderID::openAI, makeTone("polite")}));
 }
 
 TEST_F(RewriteSessionTest, APartialAfterTheCompletedEventIsTheText) {
@@ -139,4 +157,25 @@ TEST_F(RewriteSessionTest, ForeignErrorsBecomeProviderFailedAgainstTheLastAnnoun
     EXPECT_EQ(call.value().error(),
               TransformError::providerFailed(ProviderID::openAI, "handler broke"));
     EXPECT_TRUE(rewriter->isCancelled(0)) << "the session stops listening once it has its answer";
+}
+
+TEST_F(RewriteSessionTest, AStopRequestCancelsTheEnginesStreamAndEndsTheCallCancelled) {
+    std::vector<std::string> partials;
+    std::stop_source stop;
+    auto call = start(session->rewrite(
+        request(), [&](const std::string& text) { partials.push_back(text); }, stop.get_token()));
+    rewriter->partial(0, "Kindly");
+    ASSERT_TRUE(pumpUntil([&] { return partials.size() == 1; }));
+    stop.request_stop();
+    EXPECT_TRUE(rewriter->isCancelled(0)) << "the engine is asked to stop at once";
+    ASSERT_TRUE(pumpUntil([&] { return call.done(); }));
+    EXPECT_EQ(call.value().error(), TransformError::cancelled());
+    EXPECT_EQ(session->generation(), 1) << "a later rewrite is not overtaken by the stop";
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    auto late = start(session->rewrite(request(), {}, stopped.get_token()));
+    EXPECT_TRUE(rewriter->isCancelled(1));
+    ASSERT_TRUE(pumpUntil([&] { return late.done(); }));
+    EXPECT_EQ(late.value().error(), TransformError::cancelled());
 }

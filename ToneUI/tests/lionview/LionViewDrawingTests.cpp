@@ -6,6 +6,9 @@
 
 #include "ToneUI/lion/LionPainter.h"
 #include "ToneUI/lion/LionShapes.h"
+#include "ToneUI/lion/LionStyle.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,61 @@ TEST(LionViewDrawing, CachedGlassAndLinesFollowTheStateDrawn) {
     };
     EXPECT_TRUE(rowDiffers(0));
     EXPECT_FALSE(rowDiffers(1));
+}
+
+// Where no compositing manager runs, the X server shows transparent pixels as black: the
+// opaque lion has no margin, every pixel inside its outline is opaque (the glass, not black)
+// and nothing is drawn outside it.
+TEST(LionViewDrawing, OpaqueSurfaceDrawsOnlyInsideTheOutlineAndOpaqueThere) {
+    const LionState states[] = {
+        LionState::idle(),
+        LionState::working(samples::tone("polite", "🙂", "Polite")),
+        samples::menu(),
+        LionState::receipt(ReceiptState::clipboardFallback),
+        LionState::failed(samples::failure()),
+        LionState::explaining(ProviderReadiness::needsAccessibility()),
+    };
+    for (const auto& state : states) {
+        const auto drawn = drawOpaque(state);
+        const Size size = M::size(state);
+        SCOPED_TRACE(size.width * 1000 + size.height);
+        ASSERT_EQ(drawn.image.size(), QSize(int(size.width), int(size.height)));
+        ASSERT_TRUE(drawn.image.rect().contains(drawn.outline.boundingRect()));
+        int outside = 0;
+        for (int x = 0; x < drawn.image.width(); ++x) {
+            for (int y = 0; y < drawn.image.height(); ++y) {
+                const int alpha = drawn.image.pixelColor(x, y).alpha();
+                if (drawn.outline.contains(QPoint(x, y))) {
+                    ASSERT_EQ(alpha, 255) << x << "," << y;
+                } else {
+                    ASSERT_EQ(alpha, 0) << x << "," << y;
+                    ++outside;
+                }
+            }
+        }
+        EXPECT_GT(outside, 0);  // the rounded corners are cut away
+        EXPECT_FALSE(drawn.outline.contains(QPoint(0, 0)));
+        EXPECT_GT(drawn.at(size.width / 2, 2).lightness(), 200);
+    }
+    const auto idle = drawOpaque(LionState::idle());
+    EXPECT_TRUE(idle.outline.contains(QPoint(13, 24)));  // the pointer
+    EXPECT_FALSE(idle.outline.contains(QPoint(4, 24)));  // beside it
+    EXPECT_LT(idle.at(13, 13 - 6).lightness(), 100);     // the mane
+    EXPECT_GT(idle.at(13, 13).lightness(), 200);         // the face
+    EXPECT_TRUE(isOrangeish(drawOpaque(LionState::failed(samples::failure())).at(160, 0)));
+}
+
+// The system's own receipts are read whole: a message longer than the line beside the
+// buttons takes a second line in the pane instead of being cut.
+TEST(LionViewDrawing, ReceiptMessagesAreNeverCut) {
+    ensureWidgetsApplication();
+    const double lineHeight = QFontMetricsF(LionStyle::callout()).height();
+    for (auto receipt : {ReceiptState::clipboardFallback, ReceiptState::nothingSelected}) {
+        const QStringList lines = LionPainter::receiptLines(receipt);
+        SCOPED_TRACE(lines.join('|').toStdString());
+        EXPECT_EQ(lines.join(' ').toStdString(), std::string(message(receipt)));
+        EXPECT_LE(static_cast<double>(lines.size()) * lineHeight, M::receiptHeight);
+    }
 }
 
 TEST(LionShapes, SilhouetteCapsuleAndRingGeometry) {

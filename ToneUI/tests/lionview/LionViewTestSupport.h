@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 
 #include <memory>
 #include <optional>
@@ -26,24 +27,33 @@ inline void ensureWidgetsApplication() {
 /// A drawn frame, read in panel coordinates.
 struct Drawn {
     QImage image;
+    int margin = LionView::shadowMargin;
+    /// For the opaque surface: the pixels the window is cut to.
+    QRegion outline;
     QColor at(double x, double y) const {
-        return image.pixelColor(static_cast<int>(x) + LionView::shadowMargin,
-                                static_cast<int>(y) + LionView::shadowMargin);
+        return image.pixelColor(static_cast<int>(x) + margin, static_cast<int>(y) + margin);
     }
 };
 
 /// Settled (no fade, full scale) at a fixed time; `sweepSeconds` is the gauge's wall clock.
 inline Drawn draw(const LionState& state, std::optional<int> highlight = std::nullopt,
-                  bool reduceMotion = false, double sweepSeconds = 0) {
+                  bool reduceMotion = false, double sweepSeconds = 0,
+                  LionView::Surface surface = LionView::Surface::translucent) {
     ensureWidgetsApplication();
     LionView view;
     view.setClocks([] { return 50.0; }, [sweepSeconds] { return sweepSeconds; });
     view.setReduceMotion(reduceMotion);
+    view.setSurface(surface);
     view.setContent(state, highlight, false);
     const Size size = LionMetrics::size(state);
-    view.resize(LionView::windowSize(QSizeF(size.width, size.height)));
+    view.resize(LionView::windowSize(QSizeF(size.width, size.height), surface));
     view.finishAnimations();
-    return {view.renderImage(1.0)};
+    return {view.renderImage(1.0), view.margin(), view.outline()};
+}
+
+/// The lion as drawn where no compositing manager runs.
+inline Drawn drawOpaque(const LionState& state) {
+    return draw(state, std::nullopt, false, 0, LionView::Surface::opaque);
 }
 
 inline bool isAccentBlue(const QColor& c) {

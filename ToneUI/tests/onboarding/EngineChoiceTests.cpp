@@ -44,6 +44,12 @@ TEST(EngineChoiceTest, MapsToAndFromTheEngineSetting) {
 
 TEST(EngineOptionTest, RowsKeepTheirIdentityAndChooseTheirEngine) {
     using S = CLISignInStatus;
+    using Reason = ProviderAvailability::Reason;
+    const LocalModelState answering{ProviderAvailability::available(), "http://127.0.0.1:11434/v1"};
+    const auto failing = [](Reason reason) {
+        return LocalModelState{ProviderAvailability::unavailable(std::move(reason)),
+                               "http://127.0.0.1:8080/v1"};
+    };
     struct Case {
         EngineOption option;
         std::string id;
@@ -52,11 +58,22 @@ TEST(EngineOptionTest, RowsKeepTheirIdentityAndChooseTheirEngine) {
         std::string detail;
     };
     const Case cases[] = {
-        {EngineOption::apple({}), "apple", EngineChoice::apple(), true,
+        {EngineOption::apple({}, answering), "apple", EngineChoice::apple(), true,
          "Free, and nothing leaves this computer. Suitable for the languages you write in."},
-        {EngineOption::apple({LanguageCode("fr"), LanguageCode("pl")}), "apple",
+        {EngineOption::apple({LanguageCode("fr"), LanguageCode("pl")}, answering), "apple",
          EngineChoice::apple(), true,
          "Free, and nothing leaves this computer — but it does not handle French."},
+        {EngineOption::apple({}), "apple", EngineChoice::apple(), true, "Checking…"},
+        {EngineOption::apple({}, failing(Reason::deviceNotEligible())), "apple",
+         EngineChoice::apple(), true,
+         "Nothing answers at http://127.0.0.1:8080/v1. Start a local model runtime there (Ollama "
+         "or llama.cpp's server), then come back."},
+        {EngineOption::apple({LanguageCode("fr")}, failing(Reason::modelNotReady())), "apple",
+         EngineChoice::apple(), true,
+         "The runtime at http://127.0.0.1:8080/v1 answers, but has no model installed. Install "
+         "one in it, then come back."},
+        {EngineOption::apple({}, failing(Reason::unknown("Not on this computer."))), "apple",
+         EngineChoice::apple(), true, "Not on this computer."},
         {EngineOption::localSubscription(CLIVendor::claudeCode, S::broken("boom")),
          "cli.claudeCode", std::nullopt, false,
          "Found, but it did not answer. Reinstalling it usually fixes that."},
@@ -93,6 +110,17 @@ TEST(EngineOptionTest, RowsKeepTheirIdentityAndChooseTheirEngine) {
     EXPECT_NE(before, after);
     EXPECT_NE(EngineOption::apple({LanguageCode("fr"), LanguageCode("pl")}),
               EngineOption::apple({LanguageCode("pl"), LanguageCode("fr")}));
+    EXPECT_NE(EngineOption::apple({}), EngineOption::apple({}, answering));
+
+    // Ready: the local model answering with a model, an agent signed in to its subscription.
+    EXPECT_TRUE(EngineOption::apple({}, answering).isReady());
+    EXPECT_FALSE(EngineOption::apple({}).isReady());
+    EXPECT_FALSE(EngineOption::apple({}, failing(Reason::modelNotReady())).isReady());
+    EXPECT_TRUE(EngineOption::localSubscription(CLIVendor::codex, S::signedIn({}, {})).isReady());
+    EXPECT_FALSE(
+        EngineOption::localSubscription(CLIVendor::codex, S::signedInWithAPIKey()).isReady());
+    EXPECT_FALSE(EngineOption::localSubscription(CLIVendor::codex, std::nullopt).isReady());
+    EXPECT_FALSE(EngineOption::ownKey(CloudVendor::openAI).isReady());
 }
 
 TEST(OnboardingCopyTest, TextsUseTheLinuxWords) {
@@ -102,8 +130,8 @@ TEST(OnboardingCopyTest, TextsUseTheLinuxWords) {
     EXPECT_EQ(OnboardingCopy::ownKeyOptionTitle(CloudVendor::anthropic), "Your own Anthropic key");
     EXPECT_EQ(OnboardingCopy::pathPrompt(CLIVendor::claudeCode), "Path to Claude Code");
     EXPECT_EQ(CloudVendorCopy::apiKeyLabel(CloudVendor::openAI), "OpenAI API key");
-    EXPECT_EQ(OnboardingCopy::appleCannotHandle(LanguageCode("uk")),
-              "The local model does not handle Ukrainian, so it cannot rewrite what you write. "
+    EXPECT_EQ(OnboardingCopy::appleCannotHandle(LanguageCode("el")),
+              "The local model does not handle Greek, so it cannot rewrite what you write. "
               "Pick one of the others.");
     EXPECT_EQ(OnboardingCopy::stillOnApple(LanguageCode("fr")),
               "You are still on the local model, which does not handle French. Settings › "

@@ -328,7 +328,7 @@ TEST(OnboardingModelTest, ShowsTheRowsAtOnceWhileTheAgentsAreChecked) {
     f.probeAnswer = nullptr;
     auto refresh = start(f.model().refresh());
     ASSERT_EQ(f.model().options().size(), 4u);
-    EXPECT_EQ(row(f.model(), "apple"), EngineOption::apple({}));
+    EXPECT_EQ(row(f.model(), "apple"), EngineOption::apple({}, f.local));
     EXPECT_EQ(row(f.model(), "cli.claudeCode").detail(), "Checking…");
     EXPECT_EQ(row(f.model(), "cli.codex").status, std::nullopt);
     f.probeReplies.reply(S::signedOut());
@@ -337,6 +337,71 @@ TEST(OnboardingModelTest, ShowsTheRowsAtOnceWhileTheAgentsAreChecked) {
     f.probeReplies.reply(S::notFound());
     EXPECT_TRUE(refresh.done());
     EXPECT_EQ(row(f.model(), "cli.codex").status, S::notFound());
+}
+
+// A first run where nothing answers at the local model's address must not offer it as the
+// choice, and its row must say why before the user picks.
+TEST(OnboardingModelTest, PicksTheLocalModelOnlyWhenItsRuntimeAnswers) {
+    using Reason = ProviderAvailability::Reason;
+    struct Case {
+        const char* name;
+        std::optional<Reason> localProblem;
+        S claude;
+        S codex;
+        std::optional<EngineChoice> selection;
+        ModelSource primary;
+    };
+    const Case cases[] = {
+        {"answering", std::nullopt, S::signedIn({}, {}), S::signedIn({}, {}), EngineChoice::apple(),
+         ModelSource::onDevice},
+        {"nothing answers: the agent signed in", Reason::deviceNotEligible(), S::notFound(),
+         S::signedIn({}, {}), EngineChoice::localSubscription(CLIVendor::codex),
+         ModelSource::codex},
+        {"no model: the first agent signed in", Reason::modelNotReady(), S::signedIn({}, {}),
+         S::signedIn({}, {}), EngineChoice::localSubscription(CLIVendor::claudeCode),
+         ModelSource::claudeCode},
+        {"nothing ready: the user picks", Reason::deviceNotEligible(), S::signedInWithAPIKey(),
+         S::signedOut(), std::nullopt, ModelSource::onDevice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnboardingFixture f;
+        if (c.localProblem)
+            f.local.availability = ProviderAvailability::unavailable(*c.localProblem);
+        f.probeAnswer = [&c](CLIVendor vendor, const std::optional<std::string>&) {
+            return vendor == CLIVendor::codex ? c.codex : c.claude;
+        };
+        toEngine(f);
+        EXPECT_EQ(f.model().selection(), c.selection);
+        EXPECT_EQ(f.settings->primarySource(), c.primary);
+        EXPECT_EQ(f.model().canAdvance(), c.selection.has_value());
+        EXPECT_EQ(row(f.model(), "apple").local, f.local);
+    }
+}
+
+TEST(OnboardingModelTest, TheLocalModelsRowReadsCheckingUntilItsRuntimeAnswers) {
+    OnboardingFixture f;
+    f.localWait = true;
+    auto refresh = start(f.model().refresh());
+    ASSERT_EQ(f.model().options().size(), 4u);
+    EXPECT_EQ(row(f.model(), "apple").detail(), "Checking…");
+    EXPECT_FALSE(f.model().selection().has_value());
+    EXPECT_TRUE(f.probes.empty());
+    f.localReplies.reply(LocalModelState{
+        ProviderAvailability::unavailable(ProviderAvailability::Reason::deviceNotEligible()),
+        "http://127.0.0.1:11434/v1"});
+    EXPECT_TRUE(refresh.done());
+    EXPECT_EQ(row(f.model(), "apple").detail(),
+              "Nothing answers at http://127.0.0.1:11434/v1. Start a local model runtime there "
+              "(Ollama or llama.cpp's server), then come back.");
+    EXPECT_FALSE(f.model().selection().has_value());  // no agent found either
+
+    // Asked again once the runtime answers, the local model becomes the choice.
+    f.local.availability = ProviderAvailability::available();
+    f.localWait = false;
+    start(f.model().refresh());
+    EXPECT_EQ(f.localChecks, 2);
+    EXPECT_EQ(f.model().selection(), EngineChoice::apple());
 }
 
 TEST(OnboardingModelTest, TheNewestOfTwoOverlappingRefreshesWins) {

@@ -163,6 +163,41 @@ TEST(OnboardingWindowTest, FlowsThroughTheFourSteps) {
     ReduceMotion::setOverride(std::nullopt);
 }
 
+// The access step's heading icon is drawn at the heading's own size, whether access is
+// missing (a lock) or granted (a check mark).
+TEST(OnboardingWindowTest, AccessHeadingIconMatchesItsTitle) {
+    for (bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "missing");
+        OnboardingFixture f;
+        f.access = granted;
+        auto [window, view] = open(f);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(300);  // the step area's entrance fade
+        QLabel* title = label(
+            view, granted ? "Accessibility access granted" : "Quorvel needs Accessibility access");
+        ASSERT_NE(title, nullptr);
+        const QImage image = window->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        // Ink in the band of the title's rows, left of the title.
+        const QRect band(QPoint(0, title->mapTo(window, QPoint()).y()),
+                         QSize(title->mapTo(window, QPoint()).x(), title->height()));
+        const QColor back = image.pixelColor(QPoint(1, band.top()) * ratio);
+        int top = band.bottom(), bottom = band.top() - 1;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 1; x < band.right(); ++x) {
+                const QColor c = image.pixelColor(QPoint(x, y) * ratio);
+                if (std::abs(c.lightness() - back.lightness()) > 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        const int capHeight = QFontMetrics(title->font()).capHeight();
+        EXPECT_GE(bottom - top + 1, capHeight * 5 / 4)
+            << "icon ink " << bottom - top + 1 << " px, capitals " << capHeight << " px";
+    }
+}
+
 TEST(OnboardingWindowTest, PresentingAgainBringsTheSameWindowForward) {
     OnboardingFixture f;
     f.withDesktopSettings = false;
@@ -171,6 +206,11 @@ TEST(OnboardingWindowTest, PresentingAgainBringsTheSameWindowForward) {
     f.controller().present();
     EXPECT_EQ(f.controller().panel(), window);
     EXPECT_EQ(f.model().step(), OnboardingStep::access);
+    // A minimized window comes back: show() alone leaves it minimized.
+    window->setWindowState(Qt::WindowMinimized);
+    f.controller().present();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->isVisible());
     // Closing on the first step marks the introduction as seen too.
     f.controller().close();
     EXPECT_EQ(f.closed, 1);

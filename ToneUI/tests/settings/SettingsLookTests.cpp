@@ -5,6 +5,8 @@
 
 #include "ToneUITesting/SettingsFakes.h"
 
+#include "fixture/ScreenshotLook.h"
+
 #include "ToneUI/lion/ReduceMotion.h"
 #include "settings/Reveal.h"
 #include "settings/WindowChrome.h"
@@ -15,11 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -295,6 +300,157 @@ TEST(SettingsChromeTest, SelectionIsTheAccentOnlyWhileTheSidebarHasTheFocus) {
     EXPECT_NE(grey, shade);  // still marked, in grey
     const QPoint outside(chrome::selectionInset / 2, row.center().y());
     EXPECT_EQ(colorAt(outside).rgb(), shade);
+}
+
+/// The smallest rectangle holding every pixel in which two pictures of one size differ.
+QRect differingPixels(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(SettingsLookTest, SpinBoxesShowTheirWholeNumberOrNone) {
+    SettingsFixture f;
+    f.settings->setHistoryLimit(500);
+    SettingsWindow& window = f.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    open(window, "Privacy");
+    const auto boxes = window.pane(SettingsSection::privacy)->findChildren<QSpinBox*>();
+    ASSERT_FALSE(boxes.empty());
+    for (QSpinBox* box : boxes) {
+        auto* editor = box->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        if (!editor->isVisibleTo(box)) continue;
+        const int widest = editor->fontMetrics().horizontalAdvance(
+            box->prefix() + QString::number(box->maximum()) + box->suffix());
+        EXPECT_GE(editor->contentsRect().width(), widest) << box->accessibleName().toStdString();
+    }
+    // The history limit's arrows still step it, by click and by key.
+    f.settings->setHistoryLimit(50);
+    QSpinBox* stepper = boxes.front();
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    EXPECT_EQ(f.settings->historyLimit(), 51);
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Down);
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(f.settings->historyLimit(), 49);
+    QTest::keyClicks(stepper, "7");  // nothing is typed into a hidden editor
+    EXPECT_EQ(f.settings->historyLimit(), 49);
+}
+
+TEST(SettingsLookTest, SidebarHeadingsReadOnEveryPalette) {
+    app();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2D));
+    dark.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xEA));
+    QPalette grey;
+    grey.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
+    grey.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
+    const QPalette before = QApplication::palette();
+    const std::pair<const char*, QPalette> palettes[] = {
+        {"standard", QApplication::style()->standardPalette()},
+        {"screenshots", screenshots::lightPalette()},
+        {"dark", dark},
+        {"grey", grey}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        SettingsFixture f;
+        SettingsWindow& window = f.window();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage image = window.grab().toImage();
+        QListWidget* list = window.sidebar();
+        int headings = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->flags() & Qt::ItemIsSelectable) continue;
+            ++headings;
+            const QRect row = list->visualItemRect(list->item(i));
+            const QPoint origin = list->viewport()->mapTo(&window, row.topLeft());
+            const QRect bounds(QPoint(),
+                               (QSizeF(image.size()) / image.devicePixelRatio()).toSize());
+            const QRect area = QRect(origin, row.size()).intersected(bounds);
+            const QColor shade = image.pixelColor(area.topLeft() * image.devicePixelRatio());
+            double best = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(
+                        best,
+                        chrome::contrastRatio(
+                            image.pixelColor(QPoint(x, y) * image.devicePixelRatio()), shade));
+            EXPECT_GE(best, chrome::minimumTextContrast - 0.05)
+                << list->item(i)->text().toStdString();
+        }
+        EXPECT_GE(headings, 3);
+    }
+    QApplication::setPalette(before);
+}
+
+// The arrow of a button that opens a menu sits clear of the button's text.
+TEST(SettingsLookTest, AddToneArrowClearsItsText) {
+    SettingsFixture f;
+    f.tones.push_back(tone("warmer", "Warmer"));  // a tone that is not in the menu yet
+    SettingsWindow& window = f.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAbstractButton* add = nullptr;
+    for (auto* b : window.pane(SettingsSection::general)->findChildren<QAbstractButton*>())
+        if (b->text() == "Add a tone…") add = b;
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isVisibleTo(&window));
+    QMenu* menu = add->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    auto setMenu = [&](QMenu* m) {
+        if (auto* tool = qobject_cast<QToolButton*>(add)) tool->setMenu(m);
+        if (auto* push = qobject_cast<QPushButton*>(add)) push->setMenu(m);
+    };
+    // Drawn at one size: with text and arrow, with the arrow alone, with neither.
+    const QImage both = add->grab().toImage();
+    add->setText({});
+    const QImage arrow = add->grab().toImage();
+    setMenu(nullptr);
+    const QImage bare = add->grab().toImage();
+    setMenu(menu);
+    add->setText("Add a tone…");
+    const QRect text = differingPixels(both, arrow);
+    const QRect indicator = differingPixels(arrow, bare);
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_FALSE(indicator.isEmpty());
+    // Beside the text, with blank columns between them, not tucked under its last letters.
+    EXPECT_GT(indicator.left(), text.right() + 1)
+        << "text ends at " << text.right() << ", arrow starts at " << indicator.left();
+    EXPECT_GE(indicator.top(), text.top());
+    EXPECT_LE(indicator.bottom(), text.bottom());
+}
+
+// A confirmation's check mark shows its mark, not a plain disc of green.
+TEST(SettingsLookTest, ConfirmationBadgeShowsItsCheckMark) {
+    SettingsFixture f;
+    f.settings->setShowsAdvancedSettings(true);
+    SettingsWindow& window = f.window();
+    window.show();
+    for (const char* name : {"History cleared", "Diagnostics copied"}) {
+        SCOPED_TRACE(name);
+        QLabel* badge = nullptr;
+        for (SettingsSection section : {SettingsSection::privacy, SettingsSection::debug})
+            for (QLabel* label : window.pane(section)->findChildren<QLabel*>())
+                if (label->accessibleName() == name) badge = label;
+        ASSERT_NE(badge, nullptr);
+        const QImage image = badge->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        // Inside the disc (the middle half of the picture) part is not the disc's colour.
+        const QColor disc = image.pixelColor(image.width() / 8 + 1, image.height() / 2);
+        int mark = 0;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 128 || std::abs(c.green() - disc.green()) > 60) ++mark;
+            }
+        EXPECT_GE(mark, image.width() / 2) << "a disc without its mark";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The settings window's fixed rules and texts: sections and groups, the engine, tone-meter and
 // context texts, the list editors, the diagnostics report and the Apps pane's order.
 
+#include "ToneEngine/LocalModelProvider.h"
 #include "ToneUI/settings/AppListLogic.h"
 #include "ToneUI/settings/DiagnosticsReport.h"
 #include "ToneUI/settings/ListEditors.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 
 namespace tone {
@@ -79,6 +81,31 @@ TEST(ModelSourceCopyTest, NamesLabelsAndNotesUseTheLocalModelWording) {
     EXPECT_TRUE(ModelSourceCopy::onDeviceLanguageNote(M::anthropic, M::onDevice));
 }
 
+// The Provider pane's note and the README name the languages the local model is offered for
+// from the list the rewrite engine's language gate uses.
+TEST(ModelSourceCopyTest, LocalModelLanguagesComeFromTheEnginesList) {
+    const std::string names = ModelSourceCopy::localModelLanguages();
+    EXPECT_TRUE(names.starts_with("Arabic, Chinese, Czech, ")) << names;
+    EXPECT_TRUE(names.ends_with(", Ukrainian and Vietnamese")) << names;
+    EXPECT_NE(names.find(", Russian, "), std::string::npos);
+    EXPECT_EQ(names.find("Bokm"), std::string::npos);  // listed once, as Norwegian
+    for (const auto& code : LocalModelRuntime::supportedLanguages())
+        EXPECT_NE(names.find(LanguageCode(code).englishName().substr(0, 9)), std::string::npos)
+            << code;
+    EXPECT_EQ(*ModelSourceCopy::onDeviceLanguageNote(ModelSource::onDevice, std::nullopt),
+              "The on-device model handles only " + names +
+                  ", and can't take text longer than its own limit. Anything else needs one of "
+                  "the other sources.");
+
+    std::ifstream file(QUORVEL_README);
+    ASSERT_TRUE(file) << QUORVEL_README;
+    std::string readme, word;
+    while (file >> word) readme += word + " ";  // line breaks read as single spaces
+    EXPECT_NE(readme.find("the local model is offered for (others go to the fallback engine): " +
+                          names + ","),
+              std::string::npos);
+}
+
 TEST(ModelSourceCopyTest, AgentStatusLines) {
     using S = CLISignInStatus;
     struct Case {
@@ -108,11 +135,17 @@ TEST(ModelSourceCopyTest, AgentStatusLines) {
 }
 
 TEST(DetectionAndContextCopyTest, NotesFollowTheEngine) {
-    EXPECT_TRUE(DetectionCopy::privacyNote(ModelSource::onDevice)
+    using D = ToneDetectionMode;
+    EXPECT_TRUE(DetectionCopy::privacyNote(ModelSource::onDevice, D::cloud)
                     .starts_with("Rewrites run on this computer, so there is no model to ask"));
-    const std::string codex = DetectionCopy::privacyNote(ModelSource::codex);
+    const std::string codex = DetectionCopy::privacyNote(ModelSource::codex, D::cloud);
     EXPECT_TRUE(codex.starts_with("With the tone meter set to Codex's provider, "));
     EXPECT_NE(codex.find("at least 4 characters long"), std::string::npos);
+    // With the word lists nothing is sent, whichever engine rewrites.
+    for (ModelSource source : selectableModelSources())
+        EXPECT_EQ(DetectionCopy::privacyNote(source, D::local),
+                  "The tone meter reads on this computer: every selection is scored here with its "
+                  "word lists and sent nowhere.");
     for (bool read : {false, true})
         for (bool key : {false, true})
             EXPECT_FALSE(ContextCopy::pictureNote(ContextDecision::capture, read, key));

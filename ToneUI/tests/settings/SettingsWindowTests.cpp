@@ -71,6 +71,33 @@ TEST(SettingsWindowTest, KeyFieldSavesWhenItLosesFocus) {
     EXPECT_EQ(window.model().readiness(), ProviderReadiness::ready());
 }
 
+// Each keystroke stores the path and redraws the pane; the field keeps the focus throughout, so
+// keys typed to whatever has the focus all land in it.
+TEST(SettingsWindowTest, AgentPathCanBeTypedWhole) {
+    SettingsFixture f;
+    f.settings->setPrimarySource(ModelSource::claudeCode);
+    SettingsWindow& window = f.window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    open(window, "Provider");
+    window.model().agents().waitForProbes();
+    QLineEdit* path = nullptr;
+    for (QLineEdit* edit : window.pane(SettingsSection::provider)->findChildren<QLineEdit*>())
+        if (edit->accessibleName() == "Path" && edit->isVisibleTo(&window)) path = edit;
+    ASSERT_NE(path, nullptr);
+    path->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return path->hasFocus(); }, 5000));
+    const QString typed = "/opt/claude/bin/claude";
+    for (QChar c : typed) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), c.toLatin1());
+        QTest::qWait(5);  // the section polls run in between
+    }
+    EXPECT_TRUE(path->hasFocus());
+    EXPECT_EQ(path->text(), typed);
+    EXPECT_EQ(f.settings->cliPaths()[CLIVendor::claudeCode], typed.toStdString());
+}
+
 TEST(SettingsWindowTest, BannerButtonMovesFocusIntoTheKeyField) {
     SettingsFixture f;
     f.settings->setPrimarySource(ModelSource::anthropic);
@@ -151,6 +178,66 @@ TEST(SettingsWindowTest, RefreshesNeverWriteAndActivatingTheShownItemStoresIt) {
     EXPECT_FALSE(f.settings->sourceModels()[ModelSource::anthropic]);
     Q_EMIT picker->activated(picker->currentIndex());  // the user picks the item already shown
     EXPECT_EQ(f.settings->sourceModels()[ModelSource::anthropic], "claude-opus-5");
+}
+
+TEST(SettingsWindowTest, PrivacyNoteSaysTextIsSentOnlyWhileTheMeterAsksAModel) {
+    SettingsFixture f;
+    f.settings->setPrimarySource(ModelSource::anthropic);
+    SettingsWindow& window = f.window();
+    window.show();
+    open(window, "Privacy");
+    QWidget* pane = window.pane(SettingsSection::privacy);
+    auto shown = [&](const QString& prefix) {
+        for (QLabel* label : pane->findChildren<QLabel*>())
+            if (label->text().startsWith(prefix) && label->isVisibleTo(&window)) return true;
+        return false;
+    };
+    // The meter's picker is hidden with the advanced settings; it reads with the word lists.
+    EXPECT_TRUE(shown("The tone meter reads on this computer"));
+    EXPECT_FALSE(shown("With the tone meter set to"));
+    f.settings->setToneDetection(ToneDetectionMode::cloud);
+    EXPECT_TRUE(shown("With the tone meter set to Anthropic, "));
+    EXPECT_FALSE(shown("The tone meter reads on this computer"));
+}
+
+TEST(SettingsWindowTest, ContextExplanationPointsBelowOnlyAtAShownPicker) {
+    SettingsFixture f;
+    f.settings->setPrimarySource(ModelSource::openAI);
+    SettingsWindow& window = f.window();
+    window.show();
+    open(window, "Context");
+    QWidget* pane = window.pane(SettingsSection::context);
+    auto explanation = [&] {
+        for (QLabel* label : pane->findChildren<QLabel*>())
+            if (label->text().startsWith("Quorvel will take a picture")) return label->text();
+        return QString();
+    };
+    QComboBox* picker = pane->findChild<QComboBox*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->isVisibleTo(&window));
+    EXPECT_EQ(explanation(),
+              "Quorvel will take a picture of the frontmost window and have the Anthropic API read "
+              "it, so a rewrite knows what it is replying to.");
+    f.settings->setPrimarySource(ModelSource::anthropic);
+    EXPECT_TRUE(picker->isVisibleTo(&window));
+    EXPECT_EQ(explanation(),
+              "Quorvel will take a picture of the frontmost window and send it to the model below, "
+              "so a rewrite knows what it is replying to.");
+}
+
+TEST(SettingsWindowTest, DebugPaneOffersAccessibilitySettingsOnlyWhereTheDesktopHasThem) {
+    for (bool present : {true, false}) {
+        SettingsFixture f;
+        f.accessibilitySettings = present;
+        f.settings->setShowsAdvancedSettings(true);
+        SettingsWindow& window = f.window();
+        window.show();
+        open(window, "Debug");
+        QPushButton* button = findByText<QPushButton>(&window, "Open Accessibility settings");
+        EXPECT_EQ(button != nullptr && button->isVisibleTo(&window), present);
+        for (QLabel* label : window.pane(SettingsSection::debug)->findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains("the system's own prompt"));
+    }
 }
 
 TEST(SettingsWindowTest, ClearHistoryBadgeRestartsWithEachClick) {

@@ -60,14 +60,10 @@ protected:
                 std::optional<CaptureContext> app = CaptureContext{"Mail", "org.example.Mail"}) {
         const auto calls = rewriter->callCount();
         auto opening = start(controller->open());
-        // With a selection still remembered the coordinator hands that one over.
-        if (!coordinator->lastSelection()) {
-            ASSERT_TRUE(pumpUntil([&] { return capturer->waiting() == 1; }));
-            capturer->reply(CaptureOutcome::captured(
-                CapturedSelection::unchecked(std::move(text), ReplacementHandle::unavailable(),
-                                             app),
-                "accessibility"));
-        }
+        ASSERT_TRUE(pumpUntil([&] { return capturer->waiting() == 1; }));
+        capturer->reply(CaptureOutcome::captured(
+            CapturedSelection::unchecked(std::move(text), ReplacementHandle::unavailable(), app),
+            "accessibility"));
         ASSERT_TRUE(pumpUntil([&] { return rewriter->callCount() == calls + 1; }));
         rewriter->complete(calls, std::move(draft));
         ASSERT_TRUE(pumpUntil([&] { return controller->view()->model()->result().isReady(); }));
@@ -138,7 +134,7 @@ TEST_F(StudioControllerTest, TheLastSizeIsRememberedAcrossEveryWayOfClosing) {
     EXPECT_EQ(controller->window()->size(), QSize(720, 410));
     controller->window()->resize(600, 360);
     QWidget* first = controller->window();
-    openOn("Third");  // a second open (on the remembered selection) closes the first
+    openOn("Third");  // a second open (on the same selection) closes the first
     EXPECT_NE(controller->window(), first);
     EXPECT_EQ(controller->window()->size(), QSize(600, 360));
     EXPECT_EQ(controller->lifetime(), StudioLifetime{"Third"});

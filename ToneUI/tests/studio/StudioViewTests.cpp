@@ -197,6 +197,27 @@ TEST_F(StudioViewTest, RowsTintTheChoiceAndOfferTheRest) {
     rewriter->finish(2);
 }
 
+// An agent's crash: twenty lines of error output. The error line keeps them as lines, shows
+// all of them and can be selected (to copy into a report).
+TEST_F(StudioViewTest, ALongErrorIsShownWholeAndCanBeSelected) {
+    show();
+    auto call = start(model->regenerate());
+    std::string crash;
+    for (int line = 6; line <= 25; ++line)
+        crash += (line > 6 ? "\n" : "") + std::string("fake crash, stderr line ") +
+                 (line < 10 ? "0" : "") + std::to_string(line) + " of 25";
+    rewriter->fail(0, TransformError::providerFailed(ProviderID::claudeCodeCLI, crash));
+    ASSERT_TRUE(pumpUntil([&] { return call.done(); }));
+    QLabel* message = parts().errorMessage;
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text().toStdString(), crash);
+    EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // Laid out at its full height: the window makes room for every line.
+    EXPECT_TRUE(
+        pumpUntil([&] { return message->height() >= message->heightForWidth(message->width()); }));
+    rewriter->finish(0);
+}
+
 TEST_F(StudioViewTest, AFailureShowsTheErrorLineInPlaceOfTheEditor) {
     show();
     auto call = start(model->regenerate());

@@ -26,8 +26,9 @@ inline constexpr double margin = 8;
 Rect flip(Rect rect, double screenHeight);
 
 /// The panel's bottom-left corner: above the anchor's top-right corner (right edges aligned),
-/// or up and to the right of the pointer without an anchor; clamped into the visible frame of
-/// the screen holding the probe point.
+/// or below the anchor when only there it fits without covering it, or up and to the right of
+/// the pointer without an anchor; clamped into the visible frame of the screen holding the
+/// probe point.
 Point origin(std::optional<Rect> anchor, Point pointer, Size size,
              const std::vector<Screen>& screens);
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <variant>
 
 namespace tone {
@@ -94,14 +95,22 @@ public:
                     std::shared_ptr<WindowSnapshotting> snapshotter,
                     std::shared_ptr<ContextSession> contextSession, Completion onRewriteCompleted);
 
-    /// One lion rewrite for a menu row.
+    /// One lion rewrite for a menu row. Whatever it writes back goes only over the selection
+    /// it was made from; where that is no longer the selection, the rewrite is left on the
+    /// clipboard with the clipboard receipt.
     QCoro::Task<ApplyResult> rewrite(LionMenuRow row);
+    /// Cancels the lion rewrite in flight (Escape while the lion works): the engine's work
+    /// stops, and nothing is written back or recorded.
+    void cancelRewrite();
     /// Reads the conversation when the decision allows it (the menu's first opening).
     QCoro::Task<> prepareContext(ContextDecision decision);
-    /// The studio's starting point, or none when there is no selection to work on.
+    /// The studio's starting point, or none when there is no selection to work on. The
+    /// selection is captured afresh; the remembered rewrite is its seed only when that is
+    /// the same text in the same application as the remembered selection.
     QCoro::Task<std::optional<StudioContext>> studioContext();
-    /// Writes the studio's text over the remembered selection: done, the clipboard receipt,
-    /// failed (nothing was written or recorded), or silent without a remembered selection.
+    /// Writes the studio's text over the remembered selection when it is still the selection:
+    /// done, the clipboard receipt, failed (nothing was written or recorded), or silent
+    /// without a remembered selection.
     QCoro::Task<ApplyResult> apply(std::string text, ToneID toneID);
     /// Drops the remembered selection and rewrite and resets the context reading.
     void forget();
@@ -117,6 +126,7 @@ public:
 
 private:
     QCoro::Task<std::optional<ConversationContext>> contextWithin(double seconds);
+    QCoro::Task<ReplacementOutcome> writeBack(std::string text, CapturedSelection selection);
     void record(const ToneID& toneID, const CapturedSelection& selection,
                 const std::string& rewritten);
 
@@ -134,6 +144,7 @@ private:
     std::optional<CapturedSelection> lastSelection_;
     std::optional<ContextDecision> lastContextDecision_;
     bool isCapturing_ = false;
+    std::stop_source rewriteStop_;
 };
 
 }  // namespace tone

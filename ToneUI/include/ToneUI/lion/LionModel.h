@@ -39,10 +39,13 @@ public:
     /// The current selection as reported (not trimmed).
     const std::string& selectionText() const { return selectionText_; }
 
-    /// A new selection after the shell's filter (a blocked one arrives as "").
+    /// A new selection after the shell's filter (a blocked one arrives as ""). With the lion
+    /// switched off it stays hidden but keeps the text.
     void update(const std::string& selectionText);
-    /// Opens the menu from any state; the opening when there is selected text.
-    std::optional<MenuOpening> openMenu();
+    /// Opens the menu from any state; the opening when there is selected text. `text` is a
+    /// fresher reading of the selection (the shortcut's own) that replaces the reported one
+    /// when it is not blank.
+    std::optional<MenuOpening> openMenu(const std::optional<std::string>& text = std::nullopt);
     /// The tone meter's verdict, taken only by an open menu on the same text.
     void setRisk(const ToneVerdict& verdict, const std::string& text);
     void beginWorking(const Tone& tone);

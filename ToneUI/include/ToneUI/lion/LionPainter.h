@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QSizeF>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,11 +48,20 @@ void paintGlass(QPainter& painter, const QPainterPath& shape);
 /// for the last few shapes.
 QImage backdrop(const QPainterPath& shape, double margin, double ratio);
 
+/// The glass made opaque, for a screen without a compositing manager: the fill over all of
+/// `size` (the window is cut to the shape) and, in place of the shadow, a firmer edge just
+/// inside the shape that sets the lion off from the application below.
+void paintOpaqueGlass(QPainter& painter, const QPainterPath& shape, const QSizeF& size);
+
 /// The orange outline of the failed pane: line width 1, inside the border, at `opacity`.
 void paintOutline(QPainter& painter, const QPainterPath& shape, double opacity);
 
 /// Where the menu's header draws the gauge bar: 192 × 5, 12 in from both sides.
 QRectF gaugeBar();
+
+/// The receipt's message as it is drawn beside its buttons: one line, or two when one line
+/// cannot hold it whole (the second cut with "…" only if even two cannot).
+QStringList receiptLines(ReceiptState receipt);
 
 /// The content of the state; the painter's clip and opacity are the caller's.
 void paintContent(QPainter& painter, const LionState& state, const ContentFrame& frame);

@@ -6,6 +6,8 @@
 // asks for (rewrite, tone meter, context, studio, readiness), dismisses receipts after their
 // time, and closes the lion on Escape or on a click elsewhere through global monitors.
 // Under a Wayland session the window is never shown (no placement or global input there).
+// Without a compositing manager the lion is drawn opaque in a window cut to its outline, and
+// switches whenever a compositing manager starts or stops.
 
 #include "ToneAnalysis/ToneVerdict.h"
 #include "ToneCapture/Async.h"
@@ -13,6 +15,7 @@
 #include "ToneCore/ContextDecision.h"
 #include "ToneCore/FieldKind.h"
 #include "ToneCore/ModelSource.h"
+#include "ToneUI/lion/CompositingWatch.h"
 #include "ToneUI/lion/DesktopCoordinates.h"
 #include "ToneUI/lion/GlobalInputMonitors.h"
 #include "ToneUI/lion/LionCoordinator.h"
@@ -41,6 +44,8 @@ struct LionPanelServices {
     std::function<QCoro::Task<ApplyResult>(LionMenuRow)> rewrite;
     std::function<QCoro::Task<>(ContextDecision)> prepareContext;
     std::function<void()> cancelContext;
+    /// Cancels the lion rewrite in flight (Escape while the lion works).
+    std::function<void()> cancelRewrite;
     /// Whether the conversation may be read now (see decideContext below).
     std::function<ContextDecision()> contextDecision;
     /// Language detection and the tone-meter analyzer, for one text.
@@ -55,9 +60,16 @@ struct LionPanelServices {
     AsyncSleep sleep = eventLoopSleep;
     /// None: no global monitors (offscreen, Wayland).
     std::shared_ptr<GlobalInputMonitors> monitors;
-    /// For the lion view's animations; the system's clocks when empty.
+    /// None: the screen is taken to be composited (offscreen, Wayland).
+    std::shared_ptr<CompositingWatch> compositing;
+    /// For the lion view's animations and the double-click guard; the system's clocks when
+    /// empty.
     LionView::Clock steadyClock;
     LionView::Clock wallClock;
+    /// The desktop's double-click interval in seconds and the distance in pixels the pointer
+    /// may move between its clicks; QStyleHints' when empty.
+    std::function<double()> doubleClickInterval;
+    std::function<double()> doubleClickDistance;
 };
 
 /// The context decision for the focused selection: its origin through the per-application
@@ -73,6 +85,10 @@ ContextDecision decideContext(bool contextEnabled, const AppFilter& filter,
 struct SummonReading {
     std::function<std::optional<QRectF>()> selectionBounds;
     std::function<ContextDecision()> contextDecision;
+    /// The selected text the shortcut found: the menu opens on it and the tone meter measures
+    /// it, also where the selection never reached the lion (a badge switched off, an
+    /// application switched on only by the shortcut's own question).
+    std::function<std::optional<std::string>()> selectionText;
 };
 
 /// Bound to the main thread.
@@ -100,13 +116,16 @@ public:
     const LionState& renderedState() const { return renderedState_; }
     bool hasEscapeMonitor() const { return escapeMonitor_ != nullptr; }
     bool hasOutsideClickMonitor() const { return outsideClickMonitor_ != nullptr; }
-    /// The content's frame on screen (Qt logical), the window less its shadow margin.
+    /// The content's frame on screen (Qt logical), the window less its margin.
     std::optional<QRectF> renderedFrame() const { return renderedFrame_; }
     /// Whether any timer or animation of the lion still runs.
     bool hasRunningTimers() const;
 
-    // The host window's events, in panel coordinates.
+    // The host window's events, in panel coordinates. A click from the window comes with its
+    // place on the screen and its event time (the window system's clock); without them the
+    // rendered frame and the steady clock stand in.
     void handleClick(QPointF point);
+    void handleClick(QPointF point, QPointF global, double seconds);
     void updateHighlight(double y);
     void clearHighlight();
 
@@ -130,8 +149,12 @@ private:
     void removeOutsideClickMonitor();
     void cancelAndHide();
     void showView();
+    double steadyNow() const;
+    bool isSecondClickOnMenu(QPointF global, double seconds) const;
     bool reduceMotion() const;
-    static QRect windowGeometry(const QRectF& frame);
+    LionView::Surface surface() const;
+    void applySurface();
+    QRect windowGeometry(const QRectF& frame) const;
 
     LionPanelServices services_;
     std::function<void()> onExpand_;
@@ -142,7 +165,7 @@ private:
     std::optional<Rect> anchorBounds_;  // y-up
     // While a summon runs: the shortcut's own reading of the selection's rectangle.
     std::function<std::optional<QRectF>()> summonBounds_;
-    Point anchorMouse_;                 // y-up
+    Point anchorMouse_;  // y-up
     LionState renderedState_;
     std::optional<QRectF> renderedFrame_;
     std::optional<int> highlightedRowIndex_;
@@ -150,6 +173,13 @@ private:
     std::unique_ptr<InputMonitorToken> escapeMonitor_;
     std::unique_ptr<InputMonitorToken> outsideClickMonitor_;
     QPointer<QVariantAnimation> moveAnimation_;
+    // Where and when a click on the badge last opened the menu: the second click of a
+    // double-click must not pick the row the menu put under the pointer.
+    struct MenuOpenedByClick {
+        QPointF global;
+        double seconds = 0;
+    };
+    std::optional<MenuOpenedByClick> menuOpenedByClick_;
     // Tasks posted to the main thread hold this weakly and do nothing once it is gone.
     std::shared_ptr<LionPanelController*> self_;
 };

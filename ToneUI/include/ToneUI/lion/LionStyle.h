@@ -20,6 +20,8 @@ QColor orange();
 QColor glassTop();
 QColor glassBottom();
 QColor glassEdge();
+/// The edge of the opaque glass drawn where no compositing manager can show the shadow.
+QColor opaqueEdge();
 
 /// Black at 0.16, blurred by 10 and moved 3 down.
 inline constexpr double shadowOpacity = 0.16;

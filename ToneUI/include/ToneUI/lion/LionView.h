@@ -3,12 +3,18 @@
 // margin that holds the shadow. It only draws; the panel controller feeds it the state, the
 // hovered row and the dismissal, and takes every mouse event itself.
 //
+// Without a compositing manager the X server shows transparent pixels as black: the opaque
+// surface then draws the lion with no margin, no shadow and no translucency, and names its
+// outline, to which the host window is cut.
+//
 // Animations are computed from an injected clock when a frame is painted. A frame timer runs
 // only while something moves (a sweeping gauge, the working ring, a fade, a scale or the
 // gauge's fill) and the widget is shown: at rest no timer runs.
 
 #include "ToneUI/lion/LionState.h"
 
+#include <QPainterPath>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +28,10 @@ class LionView : public QWidget {
 public:
     /// Transparent space around the content for the shadow (blur 10, 3 down).
     static constexpr int shadowMargin = 14;
+
+    /// Translucent glass with its shadow, for a screen a compositing manager blends; or
+    /// opaque, without the margin, inside a window cut to the lion's outline.
+    enum class Surface { translucent, opaque };
     /// The interval of the frame timer while something moves.
     static constexpr int frameIntervalMs = 16;
     /// The gauge's fill eases out over this time when a verdict arrives or changes.
@@ -47,10 +57,19 @@ public:
     bool isDismissing() const { return isDismissing_; }
     bool hasAppeared() const { return hasAppeared_; }
 
-    /// The widget size for a content size: the content plus the shadow margin on every side.
-    static QSize windowSize(QSizeF contentSize);
+    void setSurface(Surface surface);
+    Surface surface() const { return surface_; }
+
+    /// The space around the content on every side: the shadow margin, none when opaque.
+    static int margin(Surface surface);
+    int margin() const { return margin(surface_); }
+    /// The widget size for a content size: the content plus the margin on every side.
+    static QSize windowSize(QSizeF contentSize, Surface surface = Surface::translucent);
     /// A point in the widget in panel (content) coordinates.
-    static QPointF panelPoint(QPointF widgetPoint);
+    QPointF panelPoint(QPointF widgetPoint) const;
+    /// The pixels of the opaque surface that show the lion (its shape at the widget's size);
+    /// empty for the translucent surface and for `hidden`.
+    QRegion outline() const;
 
     /// Whether anything still moves, and whether the frame timer runs now.
     bool isAnimating() const;
@@ -66,8 +85,13 @@ public:
     /// The scale about the bottom edge drawn now, and the content's opacity in a fade.
     double currentScale() const;
 
+Q_SIGNALS:
+    /// The outline changed: a new surface, size, or shape (badge or pane).
+    void outlineChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -95,6 +119,7 @@ private:
     bool isDismissing_ = false;
     bool reduceMotion_ = false;
     bool hasAppeared_ = false;
+    Surface surface_ = Surface::translucent;
     Ramp fade_;
     Ramp scale_;
     Ramp gauge_;
@@ -110,9 +135,13 @@ private:
         QSize size;
         double ratio = 0;
         bool reduceMotion = false;
+        Surface surface = Surface::translucent;
         QImage image;
     };
     std::optional<StillLayer> still_;
+    // The outline of the last shape asked for: every frame of a moving lion clips to it.
+    mutable QPainterPath outlineShape_;
+    mutable QRegion outline_;
 };
 
 }  // namespace tone

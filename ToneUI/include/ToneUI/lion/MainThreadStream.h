@@ -18,7 +18,7 @@ public:
     using Event = StreamEvent<T, E>;
 
     explicit MainThreadStreamReader(Stream<T, E> stream, Executor executor = mainThreadExecutor())
-        : stream_(std::move(stream)), state_(std::make_shared<State>()) {
+        : stream_(std::move(stream)), executor_(executor), state_(std::make_shared<State>()) {
         std::weak_ptr<State> weak = state_;
         stream_.onEvent(std::move(executor), [weak](Event event) {
             auto state = weak.lock();
@@ -46,6 +46,21 @@ public:
         return Awaiter{state_.get()};
     }
 
+    /// Cancels the stream, which asks its producer to stop, and ends the reading: events not
+    /// yet taken are dropped and `next()` answers StreamFinished. A waiting `next()` resumes
+    /// from the executor, not from inside this call.
+    void cancel() {
+        stream_.cancel();
+        state_->events.clear();
+        state_->events.push_back(StreamFinished{});
+        if (auto waiting = std::exchange(state_->waiting, {})) {
+            std::weak_ptr<State> weak = state_;
+            executor_([weak, waiting] {
+                if (weak.lock()) waiting.resume();
+            });
+        }
+    }
+
 private:
     struct State {
         std::deque<Event> events;
@@ -53,6 +68,7 @@ private:
     };
 
     Stream<T, E> stream_;
+    Executor executor_;
     std::shared_ptr<State> state_;
 };
 

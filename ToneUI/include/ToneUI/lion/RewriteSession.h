@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace tone {
@@ -50,8 +51,11 @@ public:
 
     /// Runs one rewrite. `onPartial` gets each partial text, on the main thread, while this
     /// call is the newest. Never throws: an exception of the rewriter becomes
-    /// `providerFailed` against the engine announced last.
-    QCoro::Task<RewriteResult> rewrite(TransformRequest request, PartialHandler onPartial = {});
+    /// `providerFailed` against the engine announced last. A stop requested on `cancel` (on
+    /// the main thread) cancels the engine's stream, which stops its work, and the call ends
+    /// as `cancelled`.
+    QCoro::Task<RewriteResult> rewrite(TransformRequest request, PartialHandler onPartial = {},
+                                       std::stop_token cancel = {});
 
     /// Makes every call still in flight end as `cancelled`.
     void invalidate();

@@ -6,6 +6,7 @@
 #include "ToneCore/ModelSource.h"
 #include "ToneCore/Tone.h"
 #include "ToneEngine/CLIProbe.h"
+#include "ToneEngine/RewriteProvider.h"
 
 #include <optional>
 #include <string>
@@ -41,20 +42,32 @@ struct EngineChoice {
     bool operator==(const EngineChoice& other) const;
 };
 
+/// What the local model runtime answered when the engine step asked it, and at which address.
+struct LocalModelState {
+    ProviderAvailability availability;
+    std::string address;
+
+    bool operator==(const LocalModelState&) const = default;
+};
+
 struct EngineOption {
     enum class Kind { apple, localSubscription, ownKey };
 
     Kind kind = Kind::apple;
     /// apple: the user's languages the on-device model cannot handle, in the user's order.
     std::vector<LanguageCode> unsupported;
+    /// apple: the runtime's answer; none while it is still being asked.
+    std::optional<LocalModelState> local;
     CLIVendor agent = CLIVendor::claudeCode;
     /// localSubscription: the probe's answer; none while the agent is still being checked.
     std::optional<CLISignInStatus> status;
     CloudVendor vendor = CloudVendor::anthropic;
 
-    static EngineOption apple(std::vector<LanguageCode> unsupported) {
+    static EngineOption apple(std::vector<LanguageCode> unsupported,
+                              std::optional<LocalModelState> local = std::nullopt) {
         EngineOption option;
         option.unsupported = std::move(unsupported);
+        option.local = std::move(local);
         return option;
     }
     static EngineOption localSubscription(CLIVendor agent, std::optional<CLISignInStatus> status) {
@@ -77,6 +90,9 @@ struct EngineOption {
     std::optional<EngineChoice> choice() const;
     /// False only for an agent row whose status is broken.
     bool isSelectable() const;
+    /// Whether the row's engine can rewrite now, as far as the step knows: the local model
+    /// answering with a model installed, an agent signed in to its subscription.
+    bool isReady() const;
     std::string title() const;
     std::string detail() const;
 

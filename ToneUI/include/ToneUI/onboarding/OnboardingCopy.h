@@ -8,6 +8,7 @@
 #include "ToneCore/ModelSource.h"
 #include "ToneCore/Tone.h"
 #include "ToneEngine/CLIProbe.h"
+#include "ToneEngine/RewriteProvider.h"
 
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ inline constexpr std::string_view providerLabel = "Provider";
 std::string pathPrompt(CLIVendor agent);
 std::string appleCannotHandle(const LanguageCode& language);
 std::string appleOptionDetail(const std::vector<LanguageCode>& unsupported);
+/// The local model's row when its runtime cannot rewrite: what is true at `address`.
+std::string localModelUnavailable(const ProviderAvailability::Reason& reason,
+                                  std::string_view address);
 /// The agent row's detail; a broken agent's own message is not shown.
 std::string cliStatus(const CLISignInStatus& status);
 /// An agent row whose probe has not answered yet.

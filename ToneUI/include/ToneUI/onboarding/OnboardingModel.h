@@ -54,6 +54,8 @@ class OnboardingModel : public QObject, public std::enable_shared_from_this<Onbo
 public:
     /// The on-device model's languages; none when there is no known limit.
     using OnDeviceLanguages = std::function<QCoro::Task<SupportedLanguages>()>;
+    /// Asks the local model runtime whether it can rewrite (off the main thread).
+    using LocalModelCheck = std::function<QCoro::Task<LocalModelState>()>;
     /// Probes one agent, at the path or by search when none; the work runs off the main
     /// thread and stops early when the token asks.
     using ProbeCLI = std::function<QCoro::Task<CLISignInStatus>(
@@ -67,8 +69,9 @@ public:
     static std::shared_ptr<OnboardingModel> create(
         std::shared_ptr<RewriteSession> session, SettingsStore& settings,
         std::vector<LanguageCode> systemLanguages, OnDeviceLanguages onDeviceLanguages,
-        const std::function<bool()>& isAccessGranted, ProbeCLI probeCLI, WriteKey writeKey,
-        ToneList tones, LaunchAtLogin launchAtLogin, std::function<void()> onFinished);
+        LocalModelCheck localModelCheck, const std::function<bool()>& isAccessGranted,
+        ProbeCLI probeCLI, WriteKey writeKey, ToneList tones, LaunchAtLogin launchAtLogin,
+        std::function<void()> onFinished);
 
     /// The blocking agent probe of the settings window, run on a worker thread.
     static ProbeCLI probeOnWorker(AgentProbe probe);
@@ -119,7 +122,9 @@ public:
     void skipEngine();
     void skipCheck();
     QCoro::Task<> runCheck();
-    /// Rebuilds `options`. The newest refresh wins; one whose token is stopped assigns nothing.
+    /// Rebuilds `options`: the local model's runtime is asked, then each agent probed. With
+    /// nothing picked it then picks the local model when it is ready, else the first agent
+    /// signed in. The newest refresh wins; one whose token is stopped assigns nothing.
     QCoro::Task<> refresh(std::stop_token stop = {});
     void select(const EngineOption& option);
     void setOwnKeyVendor(CloudVendor vendor);
@@ -140,6 +145,7 @@ private:
         SettingsStore* settings;
         std::vector<LanguageCode> systemLanguages;
         OnDeviceLanguages onDeviceLanguages;
+        LocalModelCheck localModelCheck;
         bool accessGranted;
         ProbeCLI probeCLI;
         WriteKey writeKey;
@@ -159,11 +165,14 @@ private:
     void adoptStoredPath(const std::optional<EngineChoice>& choice);
     std::optional<std::string> probePath(CLIVendor agent) const;
     std::vector<EngineOption> provisionalOptions() const;
+    /// With nothing picked: the local model when it is ready, else the first agent signed in.
+    void pickAReadyEngine();
 
     std::shared_ptr<RewriteSession> session_;
     SettingsStore& settings_;
     std::vector<LanguageCode> systemLanguages_;
     OnDeviceLanguages onDeviceLanguages_;
+    LocalModelCheck localModelCheck_;
     ProbeCLI probeCLI_;
     WriteKey writeKey_;
     ToneList tones_;

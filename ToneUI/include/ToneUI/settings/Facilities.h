@@ -46,6 +46,7 @@ struct DebugFacilities {
     std::function<bool()> accessibilityGranted;
     /// Turns off only accessibility that Quorvel itself turned on.
     std::function<Result<Ok, AccessibilityResetError>()> resetAccessibility;
+    /// Empty where the desktop has no accessibility settings to open.
     std::function<void()> openAccessibilitySettings;
     std::function<void()> revealAppData;
     /// Puts the text on the clipboard as plain text.

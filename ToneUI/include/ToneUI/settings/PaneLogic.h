@@ -56,6 +56,8 @@ std::optional<std::string> note(ContextDecision decision, ModelSource primary, b
 /// The picker's selection: the stored model (else the default picture reader) when
 /// catalogued, else the primary's default rewrite model.
 std::string modelSelection(ModelSource primary, const std::optional<std::string>& stored);
+/// What the switch does; it points at the model picker only while one is shown below it.
+std::string explanation(bool modelPickerShown);
 inline constexpr std::string_view anthropicOnlyNote =
     "The picture reader only works with the Anthropic API today. Choose it as your rewrite "
     "source, in Provider, to use this.";

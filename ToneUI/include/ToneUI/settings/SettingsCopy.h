@@ -6,6 +6,7 @@
 #include "ToneCore/ContextDecision.h"
 #include "ToneCore/ModelSource.h"
 #include "ToneEngine/CLIProbe.h"
+#include "ToneEngine/ToneDetectionMode.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ std::string askLine(ModelSource source);
 std::string cliStatus(const std::optional<CLISignInStatus>& status, CLIVendor vendor);
 /// Whether an agent's status line is drawn in red (missing, signed out, broken).
 bool cliStatusIsProblem(const std::optional<CLISignInStatus>& status);
+/// The English names of the languages the local model is offered for (the language gate's
+/// list), in alphabetical order: "Arabic, Chinese, … and Vietnamese".
+std::string localModelLanguages();
 /// Present when the primary or the fallback is the on-device engine.
 std::optional<std::string> onDeviceLanguageNote(ModelSource primary,
                                                 std::optional<ModelSource> fallback);
@@ -42,7 +46,9 @@ inline constexpr std::string_view title = "Tone meter";
 inline constexpr int minimumCharacters = 4;
 /// Who judges the text; none for the on-device engine.
 std::optional<std::string> provider(ModelSource source);
-std::string privacyNote(ModelSource source);
+/// What the tone meter sends, as the meter is set now: with the word lists, nothing; asking the
+/// primary engine's model, what goes to whom (or that the on-device engine has none to ask).
+std::string privacyNote(ModelSource source, ToneDetectionMode mode);
 }  // namespace DetectionCopy
 
 namespace ContextCopy {

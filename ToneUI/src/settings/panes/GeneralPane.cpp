@@ -39,9 +39,9 @@ GeneralPane::GeneralPane(SettingsModel& model, QWidget* parent) : FormPage(paren
     menu->addLayout(toneRows_);
     toneNotice_ = formkit::note(qs(GeneralPaneLogic::menuLimitNotice), NoteStyle::warning);
     menu->addWidget(toneNotice_);
-    addTone_ = new QToolButton;
-    addTone_->setText("Add a tone…");
-    addTone_->setPopupMode(QToolButton::InstantPopup);
+    // A push button with a menu keeps room for its arrow beside the text; a tool button
+    // would draw the arrow into the text's last letters.
+    addTone_ = new QPushButton("Add a tone…");
     addTone_->setMenu(new QMenu(addTone_));
     menu->addLayout(formkit::row({addTone_}));
     toneEmpty_ =

@@ -60,9 +60,8 @@ ContextPane::ContextPane(SettingsModel& model, QWidget* parent) : FormPage(paren
     connect(enabled_, &QCheckBox::clicked, this,
             [&store](bool on) { store.setContextEnabled(on); });
     section->addWidget(enabled_);
-    section->addWidget(formkit::note(
-        "Quorvel will take a picture of the frontmost window and send it to the model below, so "
-        "a rewrite knows what it is replying to."));
+    explanation_ = formkit::note({});
+    section->addWidget(explanation_);
     note_ = formkit::note({}, NoteStyle::warning);
     section->addWidget(note_);
     noteReveal_ = animate(note_, model_);
@@ -102,7 +101,9 @@ void ContextPane::refresh() {
     const ModelSource primary = store.primarySource();
     const auto options = ModelCatalog::options(primary);
     const bool reads = supportsConversationContext(primary);
-    pickerRow_->setVisible(reads && !options.empty());
+    const bool picker = reads && !options.empty();
+    pickerRow_->setVisible(picker);
+    explanation_->setText(qs(ContextPaneLogic::explanation(picker)));
     anthropicOnly_->setVisible(!reads);
     picker_->clear();
     for (const ModelOption& option : options) picker_->addItem(qs(option.title), qs(option.id));
@@ -136,20 +137,22 @@ DebugPane::DebugPane(SettingsModel& model, QWidget* parent) : FormPage(parent), 
 
     QVBoxLayout* permissions = addSection("Permissions");
     permissions->addWidget(formkit::note(
-        "Accessibility is the only permission Quorvel asks for. Resetting it revokes the grant "
-        "and brings the first-run window back, so the system's own prompt can be tested from the "
-        "beginning."));
+        "Accessibility is the only permission Quorvel asks for. Resetting it turns off the "
+        "accessibility Quorvel turned on and brings the first-run window back, so turning it on "
+        "can be tried from the beginning."));
     auto* reset = new QPushButton("Reset Accessibility permission");
     connect(reset, &QPushButton::clicked, this, [this] { model_.resetAccessibility(); });
     permissions->addLayout(formkit::row({reset}));
     resetError_ = formkit::note({}, NoteStyle::failure);
     permissions->addWidget(resetError_);
     resetErrorReveal_ = animate(resetError_, model_);
-    auto* open = new QPushButton("Open Accessibility settings");
-    connect(open, &QPushButton::clicked, this, [&facilities] {
-        if (facilities.openAccessibilitySettings) facilities.openAccessibilitySettings();
-    });
-    permissions->addLayout(formkit::row({open}));
+    // Offered only where the desktop has accessibility settings to open.
+    if (facilities.openAccessibilitySettings) {
+        auto* open = new QPushButton("Open Accessibility settings");
+        connect(open, &QPushButton::clicked, this,
+                [&facilities] { facilities.openAccessibilitySettings(); });
+        permissions->addLayout(formkit::row({open}));
+    }
 
     QVBoxLayout* files = addSection("Files and logs");
     auto* reveal = new QPushButton("Reveal app data in the file manager");

@@ -38,7 +38,7 @@ private:
     QCheckBox* bubble_;
     QVBoxLayout* toneRows_;
     QLabel* toneNotice_;
-    QToolButton* addTone_;
+    QPushButton* addTone_;
     QLabel* toneEmpty_;
     QVBoxLayout* languageRows_;
     QPushButton* addLanguage_;
@@ -149,6 +149,7 @@ public:
 private:
     SettingsModel& model_;
     QCheckBox* enabled_;
+    QLabel* explanation_;
     QLabel* note_;
     formkit::Reveal* noteReveal_;
     formkit::Reveal* openSettings_;

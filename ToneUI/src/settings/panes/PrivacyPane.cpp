@@ -2,12 +2,58 @@
 
 #include "ToneUI/settings/SettingsCopy.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 namespace tone {
 
 using formkit::NoteStyle;
 using formkit::qs;
+
+namespace {
+
+/// The stepper beside the limit field: its arrows alone. The field shows the number, so the
+/// spin box's own editor is hidden and the box is only as wide as its arrows; the arrow keys
+/// still step it.
+class ArrowStepper final : public QSpinBox {
+public:
+    ArrowStepper() {
+        lineEdit()->hide();
+        setFocusProxy(nullptr);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    QSize sizeHint() const override {
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        option.rect = QRect(0, 0, 100, QSpinBox::sizeHint().height());
+        const QRect up =
+            style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+        return {option.rect.width() - up.left() + field.left(), option.rect.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                QSpinBox::keyPressEvent(event);
+                return;
+            default:
+                event->ignore();  // nothing is typed into the hidden editor
+        }
+    }
+};
+
+}  // namespace
 
 formkit::Reveal* animate(QWidget* target, const SettingsModel& model,
                          formkit::Reveal::Motion motion) {
@@ -47,11 +93,11 @@ PrivacyPane::PrivacyPane(SettingsModel& model, QWidget* parent) : FormPage(paren
     connect(limit_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setHistoryLimitDraft(text.toStdString()); });
     connect(limit_, &QLineEdit::returnPressed, this, [this] { model_.commitHistoryLimit(); });
-    stepper_ = new QSpinBox;
+    stepper_ = new ArrowStepper;
     stepper_->setRange(SettingsStore::historyLimitMinimum, SettingsStore::historyLimitMaximum);
     stepper_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     stepper_->setAccessibleName("Keep the last");
-    stepper_->setFixedWidth(22);
+    stepper_->setFixedWidth(stepper_->sizeHint().width());
     connect(stepper_, &QSpinBox::valueChanged, this, [this, &store](int value) {
         if (value != store.historyLimit()) store.setHistoryLimit(value);
     });
@@ -86,7 +132,8 @@ void PrivacyPane::refresh() {
     meter_->setVisible(advanced);
     meter_->setItemText(1, qs(ModelSourceCopy::askLine(store.primarySource())));
     meter_->setCurrentIndex(store.toneDetection() == ToneDetectionMode::local ? 0 : 1);
-    formkit::setNote(meterNote_, qs(DetectionCopy::privacyNote(store.primarySource())),
+    formkit::setNote(meterNote_,
+                     qs(DetectionCopy::privacyNote(store.primarySource(), store.toneDetection())),
                      NoteStyle::secondary);
     historyOn_->setChecked(store.historyEnabled());
     if (limit_->text().toStdString() != model_.historyLimitDraft())

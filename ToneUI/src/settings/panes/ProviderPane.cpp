@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QGroupBox>
 
+#include <algorithm>
+#include <vector>
+
 namespace tone {
 
 using formkit::NoteStyle;
@@ -147,20 +150,27 @@ bool ProviderPane::eventFilter(QObject* watched, QEvent* event) {
 
 void ProviderPane::placeSourceSections() {
     const SettingsStore& store = model_.settings();
-    for (auto& [vendor, rows] : keys_) rows.box->hide();
-    for (auto& [vendor, rows] : agents_) rows.box->hide();
+    // A section that stays where it is is never hidden in between: hiding the row that holds
+    // the focus would take it out of the field being typed in.
+    std::vector<QWidget*> shown;
     auto place = [&](std::optional<ModelSource> source, bool isFallback, QVBoxLayout* slot) {
         auto title = ProviderPaneLogic::sourceSectionTitle(source, isFallback);
         if (!title) return;
         QGroupBox* box = nullptr;
         if (auto vendor = cloudVendor(*source)) box = static_cast<QGroupBox*>(keys_[*vendor].box);
         if (auto agent = cliVendor(*source)) box = static_cast<QGroupBox*>(agents_[*agent].box);
-        box->setTitle(qs(*title));
+        if (box->title() != qs(*title)) box->setTitle(qs(*title));
         if (box->parentWidget() != slot->parentWidget()) slot->addWidget(box);
         box->show();
+        shown.push_back(box);
     };
     place(store.primarySource(), false, primarySlot_);
     if (store.showsAdvancedSettings()) place(store.fallbackSource(), true, fallbackSlot_);
+    auto hideUnused = [&](QWidget* box) {
+        if (std::find(shown.begin(), shown.end(), box) == shown.end()) box->hide();
+    };
+    for (auto& [vendor, rows] : keys_) hideUnused(rows.box);
+    for (auto& [vendor, rows] : agents_) hideUnused(rows.box);
 }
 
 void ProviderPane::refresh() {

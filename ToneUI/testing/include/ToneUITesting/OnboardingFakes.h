@@ -53,6 +53,12 @@ struct OnboardingFixture {
     bool languagesWait = false;
     testing::PendingReplies<SupportedLanguages> languageReplies;
 
+    /// The local model runtime's answer, at once unless `localWait`.
+    LocalModelState local{ProviderAvailability::available(), "http://127.0.0.1:11434/v1"};
+    bool localWait = false;
+    int localChecks = 0;
+    testing::PendingReplies<LocalModelState> localReplies;
+
     /// Agent probes: answered at once by `probeAnswer` unless it is empty.
     std::function<CLISignInStatus(CLIVendor, const std::optional<std::string>&)> probeAnswer =
         [](CLIVendor, const std::optional<std::string>&) { return CLISignInStatus::notFound(); };

@@ -64,11 +64,18 @@ private:
 class ScriptedReplacer final : public SelectionReplacing {
 public:
     QCoro::Task<ReplacementOutcome> replace(std::string text, CapturedSelection selection) override;
+    SelectionCheck stillSelected(const CapturedSelection& selection) override;
+    void copyToClipboard(const std::string& text) override { copied.push_back(text); }
     void reply(ReplacementOutcome outcome) { pending_.reply(std::move(outcome)); }
     std::size_t waiting() const { return pending_.waiting(); }
     /// The texts asked to be written, with the selection text they were to replace.
     std::vector<std::pair<std::string, std::string>> written;
     std::optional<ReplacementOutcome> answerAtOnce;
+    /// What `stillSelected` answers; the texts of the selections it was asked about.
+    SelectionCheck selectionCheck = SelectionCheck::unchanged;
+    std::vector<std::string> checked;
+    /// The texts left on the clipboard through `copyToClipboard`.
+    std::vector<std::string> copied;
 
 private:
     PendingReplies<ReplacementOutcome> pending_;

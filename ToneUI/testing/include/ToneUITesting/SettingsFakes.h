@@ -76,6 +76,8 @@ struct SettingsFixture {
     std::vector<Role> builtInRoles;
     bool accessibility = true;
     int accessibilityReads = 0;
+    /// Whether the desktop has accessibility settings to open.
+    bool accessibilitySettings = true;
     bool screenRecording = true;
     int screenRecordingReads = 0;
     bool canUpdate = false;

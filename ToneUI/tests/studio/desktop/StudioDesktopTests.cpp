@@ -52,16 +52,23 @@ private:
 
 class AXReplacer final : public SelectionReplacing {
 public:
-    explicit AXReplacer(std::shared_ptr<SystemAXTarget> target) : target_(std::move(target)) {}
+    AXReplacer(std::shared_ptr<SystemAXTarget> target, std::shared_ptr<Workspace> workspace)
+        : target_(std::move(target)), workspace_(std::move(workspace)) {}
     QCoro::Task<ReplacementOutcome> replace(std::string text,
                                             CapturedSelection selection) override {
         ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(target_, target_)},
                                      [](const std::string&) {}};
         co_return co_await chain.replace(std::move(text), std::move(selection));
     }
+    SelectionCheck stillSelected(const CapturedSelection& selection) override {
+        return makeCurrentSelectionCheck(
+            target_, [w = workspace_] { return w->frontmostBundleIdentifier(); })(selection);
+    }
+    void copyToClipboard(const std::string&) override {}
 
 private:
     std::shared_ptr<SystemAXTarget> target_;
+    std::shared_ptr<Workspace> workspace_;
 };
 
 QString run(const QString& program, const QStringList& arguments) {
@@ -108,9 +115,9 @@ protected:
 
         rewriter->answerAtOnce = draftText;
         coordinator = std::make_shared<LionCoordinator>(
-            std::make_shared<AXCapturer>(target, workspace), std::make_shared<AXReplacer>(target),
-            session, history, [] { return false; }, [] { return std::chrono::system_clock::now(); },
-            nullptr, nullptr, [] {});
+            std::make_shared<AXCapturer>(target, workspace),
+            std::make_shared<AXReplacer>(target, workspace), session, history, [] { return false; },
+            [] { return std::chrono::system_clock::now(); }, nullptr, nullptr, [] {});
         settings =
             std::make_unique<SettingsStore>(defaults, std::vector{LanguageCode("en")}, AppFilter());
         const auto bounds = [t = target] { return SelectionBoundsProbe{t}.bounds(); };
