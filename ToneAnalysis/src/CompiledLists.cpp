@@ -189,6 +189,14 @@ std::span<const std::byte> CompiledLists::checkedBytes(const Item& item) const {
     return item.bytes;
 }
 
+void CompiledLists::releasePages(const Item& item) const {
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(item.bytes.data());
+    const auto begin = (start + page - 1) / page * page;
+    const auto end = (start + item.bytes.size()) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void CompiledListsWriter::add(CompiledLists::Kind kind, std::string name, std::string language,
                               std::vector<std::pair<std::string, FileDigest>> sources,
                               BlobWriter& bytes) {

@@ -65,6 +65,10 @@ public:
     /// The bytes of an item, after checking them against their digest; empty when they do not
     /// match.
     std::span<const std::byte> checkedBytes(const Item& item) const;
+    /// Drops the item's whole pages from this process once it has been checked and read: the
+    /// checks read every page, lookups few. The pages stay in the file cache and come back when
+    /// read.
+    void releasePages(const Item& item) const;
     /// Keeps the mapping alive for views into it.
     BlobKeeper keeper() const { return mapping_; }
 

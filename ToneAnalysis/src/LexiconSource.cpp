@@ -92,7 +92,10 @@ std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::compiledIndex(
     if (!item || item->sources.size() != 1 || analysis::digestFile(file) != item->sources[0].second)
         return nullptr;
     const auto bytes = lists->checkedBytes(*item);
-    return bytes.empty() ? nullptr : analysis::TermIndex::read(bytes, lists->keeper(), true);
+    if (bytes.empty()) return nullptr;
+    auto index = analysis::TermIndex::read(bytes, lists->keeper(), true);
+    if (index) lists->releasePages(*item);
+    return index;
 }
 
 std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::load(

@@ -123,7 +123,9 @@ std::shared_ptr<const analysis::ValenceTable> ValenceSentimentScorer::compiledTa
         return nullptr;
     const auto bytes = compiled_->checkedBytes(*item);
     if (bytes.empty()) return nullptr;
-    return analysis::ValenceTable::read(bytes, compiled_->keeper(), true);
+    auto table = analysis::ValenceTable::read(bytes, compiled_->keeper(), true);
+    if (table) compiled_->releasePages(*item);
+    return table;
 }
 
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(
