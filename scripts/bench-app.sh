@@ -4,7 +4,10 @@
 # an unlocked keyring, mousepad as the GTK editor and a local fake engine that answers at once):
 # start-up time until the tray icon is mapped inside trayer, resident memory at idle, wake-ups
 # per minute at idle, the time from Ctrl+Shift+T to the lion's window mapped, from a tone pick
-# to the rewrite inserted in mousepad, and resident memory after 20, 60 and 100 rewrites.
+# to the rewrite inserted in mousepad, resident memory after 20, 60 and 100 rewrites, and in a
+# fresh quorvel the tone meter's first use of each language and of the unknown-language fallback
+# (CPU time and resident memory after two messages of each language of
+# ToneAnalysis/bench/corpus.json, then a selection of unknown language).
 # quorvel is measured as installed (`cmake --install` into a scratch prefix), so the HTTP
 # module is found where a user's copy finds it.
 # Prints each figure, its ratio to the bare app, and the machine's load.
@@ -48,6 +51,7 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
 export BENCH_QUORVEL=$work/prefix/bin/quorvel BENCH_BARE=$build/bin/QuorvelBareTray
 export BENCH_DRIVER=$build/bin/QuorvelBenchDriver BENCH_ENGINE=$root/Quorvel/bench/fake-engine.py
 export BENCH_WORK=$work BENCH_IDLE=${QUORVEL_BENCH_IDLE_SECONDS:-30}
+export BENCH_CORPUS=$root/ToneAnalysis/bench/corpus.json
 export BENCH_REWRITES=${QUORVEL_BENCH_REWRITES:-100} BENCH_STARTS=${QUORVEL_BENCH_STARTS:-5}
 echo "machine: $(nproc) cores, load average at start $(cut -d' ' -f1-3 /proc/loadavg)"
 dbus-run-session -- bash "$root/Quorvel/bench/bench-steps.sh"

@@ -91,4 +91,50 @@ row "pick to text replaced (ms, median/max)" "—" "$pick/$pick_worst" "—"
 row "first pick after start (ms)" "—" "$pick_first" "—"
 row "fake engine's own time per request (ms)" "—" "$engine" "—"
 echo "quorvel's threads that woke at idle:"; cat "$BENCH_WORK/wake.quorvel"
+
+# The tone meter in a fresh quorvel: two messages of the benchmark corpus in each language,
+# then two selections whose language the detector cannot name. CPU: every thread of quorvel
+# from the shortcut until it is idle again (the lion's window drawn, the text measured); the
+# first message of a language also reads its lists.
+echo
+echo "the tone meter, two messages per language, then an unknown-language selection"
+kill "$q_pid"
+wait "$q_pid" 2>/dev/null || true
+# The menu measures the selection the lion follows, which it does with its badge on.
+python3 - "$XDG_CONFIG_HOME/Quorvel/settings.json" <<'PY'
+import json, sys
+settings = json.load(open(sys.argv[1]))
+settings["bubbleEnabled"] = True
+json.dump(settings, open(sys.argv[1], "w"))
+PY
+python3 - "$BENCH_CORPUS" >"$BENCH_WORK/tones" <<'PY'
+import json, sys
+corpus = json.load(open(sys.argv[1]))
+taken = {}
+for message in corpus["short"]:
+    taken.setdefault(message["language"], [])
+    if len(taken[message["language"]]) < 2:
+        taken[message["language"]].append(message["text"].replace("\n", " "))
+for language in sorted(taken):
+    for text in taken[language]:
+        print(f"{language}\t{text}")
+print("unknown\tFix it by noon.")
+print("unknown\tYou idiot")
+PY
+read -r t_pid t_rss _ < <(idle "$BENCH_QUORVEL" '("quorvel" "Quorvel")' "$BENCH_WORK/wake.tones")
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --pid "$mousepad_pid" | head -n1)"
+sleep "$settle"
+"$BENCH_DRIVER" tones "$BENCH_WORK/tones" "$t_pid" >"$BENCH_WORK/tone-results"
+printf '\n%-10s %11s %11s %10s %10s %10s %10s %10s\n' language "first (ms)" "second (ms)" \
+    "RSS (kB)" "over idle" "heap" "files" "lists"
+awk -v idle="$t_rss" '$1 == "tone" {
+        if ($2 != last) { first[$2] = $3; order[++n] = $2; last = $2 }
+        else { second[$2] = $3; rss[$2] = $4; anon[$2] = $5; file[$2] = $6; lists[$2] = $7 }
+    }
+    END { for (i = 1; i <= n; ++i) { l = order[i]
+        printf "%-10s %11.1f %11.1f %10d %10d %10d %10d %10d\n", l, first[l], second[l], rss[l],
+            rss[l] - idle, anon[l], file[l], lists[l] } }' "$BENCH_WORK/tone-results"
+row "resident memory at idle, tone step (kB)" "$bare_rss" "$t_rss" "$(ratio "$t_rss" "$bare_rss")"
+tone_last=$(awk '$1 == "tone" {kb = $4} END {print kb}' "$BENCH_WORK/tone-results")
+row "after ten languages and unknown (kB)" "—" "$tone_last" "$(ratio "$tone_last" "$bare_rss")"
 echo "the bare app's threads that woke at idle:"; cat "$BENCH_WORK/wake.bare"

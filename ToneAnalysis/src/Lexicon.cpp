@@ -1,10 +1,9 @@
 #include "ToneAnalysis/Lexicon.h"
 
+#include "ListDecoding.h"
 #include "ToneCore/Bundle.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace tone {
@@ -36,7 +35,8 @@ Result<std::vector<std::string>, JsonError> optionalList(const json& object, con
 }
 
 Result<TermSet, JsonError> objectForm(const json& json) {
-    if (!json.is_object()) return jsonFailure("a term set is neither an array of strings nor an object");
+    if (!json.is_object())
+        return jsonFailure("a term set is neither an array of strings nor an object");
     auto words = optionalList(json, "words");
     if (!words) return Failure{words.error()};
     auto stems = optionalList(json, "stems");
@@ -52,25 +52,20 @@ Result<TermSet, JsonError> termSet(const json& object, const char* key) {
     return set;
 }
 
-std::optional<std::string> readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 LexiconError lexiconError(LexiconError::Kind kind, std::string description) {
     return LexiconError{kind, std::move(description)};
 }
 
 }  // namespace
 
-json TermSet::toJson() const { return json{{"words", words}, {"stems", stems}}; }
+json TermSet::toJson() const {
+    return json{{"words", words}, {"stems", stems}};
+}
 
 Result<TermSet, JsonError> TermSet::fromJson(const json& json) {
     if (json.is_array()) {
-        if (auto words = stringArray(json, "term set")) return TermSet{std::move(words).value(), {}};
+        if (auto words = stringArray(json, "term set"))
+            return TermSet{std::move(words).value(), {}};
     }
     return objectForm(json);
 }
@@ -123,20 +118,29 @@ Result<Lexicon, LexiconError> LexiconFolder::read(std::string_view language) con
 }
 
 Result<Lexicon, LexiconError> LexiconFolder::readFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return Failure{lexiconError(LexiconError::Kind::missing, "no file " + file.string())};
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return Failure{lexiconError(LexiconError::Kind::unreadable, ec.message())};
-    if (size > maximumFileSize)
-        return Failure{lexiconError(LexiconError::Kind::tooLarge,
-                                    file.string() + " holds " + std::to_string(size) + " bytes")};
-    const auto bytes = readBytes(file);
-    if (!bytes)
-        return Failure{lexiconError(LexiconError::Kind::unreadable, "cannot read " + file.string())};
-    const json parsed = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+    analysis::FileBytes bytes;
+    switch (analysis::FileBytes::read(file, maximumFileSize, bytes)) {
+        case analysis::FileBytes::Outcome::read:
+            break;
+        case analysis::FileBytes::Outcome::missing:
+            return Failure{lexiconError(LexiconError::Kind::missing, "no file " + file.string())};
+        case analysis::FileBytes::Outcome::unreadable:
+            return Failure{
+                lexiconError(LexiconError::Kind::unreadable, "cannot read " + file.string())};
+        case analysis::FileBytes::Outcome::tooLarge: {
+            std::error_code ec;
+            return Failure{lexiconError(LexiconError::Kind::tooLarge,
+                                        file.string() + " holds " +
+                                            std::to_string(std::filesystem::file_size(file, ec)) +
+                                            " bytes")};
+        }
+    }
+    if (auto lexicon = analysis::decodeLexicon(bytes.view())) return std::move(*lexicon);
+    // The reason, as the document decoder words it.
+    const json parsed = json::parse(bytes.view(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded())
-        return Failure{lexiconError(LexiconError::Kind::undecodable, file.string() + " is not JSON")};
+        return Failure{
+            lexiconError(LexiconError::Kind::undecodable, file.string() + " is not JSON")};
     auto lexicon = Lexicon::fromJson(parsed);
     if (!lexicon)
         return Failure{lexiconError(LexiconError::Kind::undecodable,

@@ -1,8 +1,12 @@
 #include "ToneAnalysis/LexiconSource.h"
 
+#include "CompiledLists.h"
+#include "ListDecoding.h"
 #include "TermIndex.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace tone {
 namespace {
@@ -27,9 +31,13 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& file) {
 }
 
 // The lexicon in `file`, compiled; null when it does not load.
-std::shared_ptr<const analysis::TermIndex> compiledFile(const std::filesystem::path& file) {
-    const auto lexicon = LexiconFolder::readFile(file);
-    return lexicon ? compileLexicon(lexicon.value()) : nullptr;
+std::shared_ptr<const analysis::TermIndex> compiledFile(const std::filesystem::path& file,
+                                                        bool onlyHostile) {
+    analysis::FileBytes bytes;
+    if (analysis::FileBytes::read(file, LexiconFolder::maximumFileSize, bytes) !=
+        analysis::FileBytes::Outcome::read)
+        return nullptr;
+    return compileLexiconFile(bytes.view(), onlyHostile);
 }
 
 }  // namespace
@@ -49,7 +57,7 @@ std::shared_ptr<const LexiconFolderSource> LexiconFolderSource::bundled() {
     return source;
 }
 
-std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::own(
+std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::own(
     std::string_view language) const {
     const auto now = clock_();
     std::shared_ptr<const Cached> known;
@@ -64,36 +72,98 @@ std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::own(
     if (!file) return nullptr;
     const auto stamp = stampOf(file.value());
     if (!known || known->stamp != stamp)
-        known = std::make_shared<const Cached>(
-            Cached{stamp, stamp ? compiledFile(file.value()) : nullptr});
+        known = std::make_shared<const Cached>(Cached{stamp, stamp ? load(file.value()) : nullptr});
     std::lock_guard lock(mutex_);
     cache_[std::string(language)] = Checked{known, now};
     return known->index;
 }
 
-std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::fallback() const {
-    std::call_once(fallbackOnce_, [this] { fallback_ = compileFallback(folder_.all()); });
+const analysis::CompiledLists* LexiconFolderSource::compiled() const {
+    std::call_once(compiledOnce_,
+                   [this] { compiled_ = analysis::CompiledLists::open(folder_.folder()); });
+    return compiled_.get();
+}
+
+std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::compiledIndex(
+    const std::filesystem::path& file) const {
+    using Kind = analysis::CompiledLists::Kind;
+    const auto* lists = compiled();
+    const auto* item = lists ? lists->find(Kind::lexicon, file.filename().string()) : nullptr;
+    if (!item || item->sources.size() != 1 || analysis::digestFile(file) != item->sources[0].second)
+        return nullptr;
+    const auto bytes = lists->checkedBytes(*item);
+    if (bytes.empty()) return nullptr;
+    auto index = analysis::TermIndex::read(bytes, lists->keeper(), true);
+    if (index) lists->releasePages(*item);
+    return index;
+}
+
+std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::load(
+    const std::filesystem::path& file) const {
+    if (auto index = compiledIndex(file)) return index;
+    return compiledFile(file, false);
+}
+
+std::shared_ptr<const analysis::TermMatcher> LexiconFolderSource::fallback() const {
+    std::call_once(fallbackOnce_, [this] {
+        // The files LexiconFolder::all() reads, in the same order. A language compiled and
+        // unchanged lends its index; else its compiled lists do, mapped, or its profanity and
+        // insults are compiled now.
+        std::vector<std::shared_ptr<const analysis::TermIndex>> indexes;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder_.folder(), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (it->path().extension() != ".json") continue;
+            const auto stamp = stampOf(it->path());
+            std::shared_ptr<const analysis::TermIndex> index;
+            {
+                std::lock_guard lock(mutex_);
+                if (const auto known = cache_.find(it->path().stem().string());
+                    known != cache_.end() && known->second.cached->stamp == stamp)
+                    index = known->second.cached->index;
+            }
+            if (!index) index = compiledIndex(it->path());
+            if (!index) index = compiledFile(it->path(), true);
+            if (index) indexes.push_back(std::move(index));
+        }
+        std::stable_sort(indexes.begin(), indexes.end(), [](const auto& a, const auto& b) {
+            return a->language() < b->language();
+        });
+        fallback_ = std::make_shared<analysis::FallbackIndex>(std::move(indexes));
+    });
     return fallback_;
 }
 
 std::shared_ptr<const analysis::TermIndex> compileLexicon(const Lexicon& lexicon) {
     using Kind = ToneSignal::Kind;
-    auto index = std::make_shared<analysis::TermIndex>();
-    index->add(lexicon.profanity, Kind::profanity);
-    index->add(lexicon.insults, Kind::insult);
-    index->add(lexicon.secondPersonAccusations, Kind::secondPersonAccusation);
-    index->add(lexicon.absolutes, Kind::absolute);
-    index->add(lexicon.passiveAggressive, Kind::passiveAggressive);
-    return index;
+    analysis::TermIndex::Builder builder;
+    builder.add(lexicon.profanity, Kind::profanity);
+    builder.add(lexicon.insults, Kind::insult);
+    builder.add(lexicon.secondPersonAccusations, Kind::secondPersonAccusation);
+    builder.add(lexicon.absolutes, Kind::absolute);
+    builder.add(lexicon.passiveAggressive, Kind::passiveAggressive);
+    return builder.build(lexicon.language);
 }
 
-std::shared_ptr<const analysis::TermIndex> compileFallback(const std::vector<Lexicon>& lexicons) {
-    auto index = std::make_shared<analysis::TermIndex>();
+std::shared_ptr<const analysis::TermMatcher> compileFallback(const std::vector<Lexicon>& lexicons) {
+    std::vector<std::shared_ptr<const analysis::TermIndex>> indexes;
     for (const auto& lexicon : lexicons) {
-        index->add(lexicon.profanity, ToneSignal::Kind::profanity);
-        index->add(lexicon.insults, ToneSignal::Kind::insult);
+        analysis::TermIndex::Builder builder;
+        builder.add(lexicon.profanity, ToneSignal::Kind::profanity);
+        builder.add(lexicon.insults, ToneSignal::Kind::insult);
+        indexes.push_back(builder.build(lexicon.language));
     }
-    return index;
+    return std::make_shared<analysis::FallbackIndex>(std::move(indexes));
+}
+
+std::shared_ptr<const analysis::TermIndex> compileLexiconFile(std::string_view bytes,
+                                                              bool onlyHostile) {
+    const auto scan = analysis::LexiconScan::check(bytes);
+    if (!scan) return nullptr;
+    analysis::BlobWriter writer;
+    analysis::writeLexiconIndex(*scan, onlyHostile, writer);
+    auto [keeper, blob] = analysis::ownedBlob(writer);
+    return analysis::TermIndex::read(blob, std::move(keeper), false);
 }
 
 }  // namespace tone

@@ -13,6 +13,9 @@ namespace {
 
 using Kind = ToneSignal::Kind;
 
+// The text size up to which a thread keeps its word list's room between analyses.
+constexpr std::size_t keptWordsCapacity = 1 << 16;
+
 double weightOf(Kind kind) {
     using W = LexiconToneAnalyzer::Weights;
     switch (kind) {
@@ -60,6 +63,14 @@ ToneVerdict verdictOf(std::vector<ToneSignal> collected, ToneVerdict::Confidence
     return verdict;
 }
 
+// The shouting signal of a text with these letters: eight at least, seven of ten upper-case.
+std::optional<ToneSignal> shoutingOf(analysis::LetterCount count) {
+    using A = LexiconToneAnalyzer;
+    if (count.letters < A::shoutingMinimumLetters) return std::nullopt;
+    if (double(count.upper) / double(count.letters) < A::shoutingShare) return std::nullopt;
+    return ToneSignal{Kind::shouting, A::Weights::shouting, std::nullopt};
+}
+
 }  // namespace
 
 LexiconToneAnalyzer::LexiconToneAnalyzer()
@@ -75,9 +86,20 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text,
 }
 
 ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view language) const {
-    const std::string trimmed = analysis::trimmed(text);  // also replaces invalid UTF-8
+    std::string storage;
+    const std::string_view trimmed = analysis::trimmed(text, storage);  // replaces invalid UTF-8
     if (trimmed.empty()) return ToneVerdict::empty();
-    const analysis::TokenList words = analysis::tokenize(trimmed);
+    // Kept per thread, so that a text's words take no new memory; one that grew large for a long
+    // text is given back.
+    thread_local analysis::TokenList words;
+    analysis::LetterCount letters;
+    analysis::tokenize(trimmed, words, &letters);
+    struct Release {
+        analysis::TokenList& words;
+        ~Release() {
+            if (words.text.capacity() > keptWordsCapacity) words = analysis::TokenList();
+        }
+    } release{words};
     const auto own = language.empty() ? nullptr : lexicons_->own(language);
     const auto index = own ? own : lexicons_->fallback();
 
@@ -85,7 +107,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
     if (index)
         for (auto& match : index->firstMatches(words))
             collected.push_back({match.kind, weightOf(match.kind), std::move(match.evidence)});
-    for (auto signal : {shoutingSignal(trimmed), punctuationSignal(trimmed),
+    for (auto signal : {shoutingOf(letters), punctuationSignal(trimmed),
                         sentimentSignal(trimmed, words, language)})
         if (signal) collected.push_back(std::move(*signal));
     return verdictOf(std::move(collected),
@@ -93,10 +115,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
 }
 
 std::optional<ToneSignal> LexiconToneAnalyzer::shoutingSignal(std::string_view text) {
-    const auto [letters, upper] = analysis::countLetters(text);
-    if (letters < shoutingMinimumLetters) return std::nullopt;
-    if (double(upper) / double(letters) < shoutingShare) return std::nullopt;
-    return ToneSignal{Kind::shouting, Weights::shouting, std::nullopt};
+    return shoutingOf(analysis::countLetters(text));
 }
 
 std::optional<ToneSignal> LexiconToneAnalyzer::punctuationSignal(std::string_view text) {

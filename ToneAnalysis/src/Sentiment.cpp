@@ -1,54 +1,57 @@
 #include "ToneAnalysis/Sentiment.h"
 
+#include "CompiledLists.h"
+#include "ListDecoding.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Lexicon.h"
 #include "ValenceTable.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace tone {
 
 using json = nlohmann::json;
 
 // One language's lists (or all of them together), compiled for lookup.
-struct ValenceSentimentScorer::Table : analysis::ValenceTable {};
+struct ValenceSentimentScorer::Table {
+    std::shared_ptr<const analysis::ValenceTable> compiled;
+};
 
 namespace {
 
 // The list of one "<code>.json" file; none when it is not there, too large or does not decode.
 std::optional<ValenceList> readList(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) ||
-        std::filesystem::file_size(path, ec) > LexiconFolder::maximumFileSize || ec)
+    analysis::FileBytes bytes;
+    if (analysis::FileBytes::read(path, LexiconFolder::maximumFileSize, bytes) !=
+        analysis::FileBytes::Outcome::read)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return std::nullopt;
-    auto list = ValenceList::fromJson(json::parse(bytes, nullptr, false));
-    if (!list) return std::nullopt;
-    return std::move(list).value();
+    return analysis::decodeValenceList(bytes.view());
 }
 
 // The table of all lists together. Words that address the reader in one language are other
 // words in another (Dutch "je" is French "I"), so the lists taken together do not know the
 // reader.
-void addCombined(analysis::ValenceTable& combined, const ValenceList& list) {
+void addCombined(analysis::ValenceTable::Builder& combined, const ValenceList& list) {
     combined.add(list, analysis::ValenceTable::Addressing::ignored);
+}
+
+std::shared_ptr<const analysis::ValenceTable> tableOf(const ValenceList& list) {
+    analysis::ValenceTable::Builder builder;
+    builder.add(list, analysis::ValenceTable::Addressing::known);
+    return builder.build();
 }
 
 }  // namespace
 
-ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& lists)
-    : combined_(std::make_unique<Table>()) {
+ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& lists) {
+    analysis::ValenceTable::Builder combined;
     for (const auto& list : lists) {
         auto& table = byLanguage_[list.language];
         if (table) continue;
-        table = std::make_unique<Table>();
-        table->add(list, analysis::ValenceTable::Addressing::known);
-        addCombined(*combined_, list);
+        table = std::make_unique<Table>(Table{tableOf(list)});
+        addCombined(combined, list);
     }
+    combined_ = std::make_unique<Table>(Table{combined.build()});
 }
 
 ValenceSentimentScorer::ValenceSentimentScorer(std::filesystem::path folder)
@@ -74,7 +77,7 @@ std::shared_ptr<const ValenceSentimentScorer> ValenceSentimentScorer::bundled() 
     return scorer;
 }
 
-const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
+const analysis::ValenceTable& ValenceSentimentScorer::tableFor(
     std::string_view languageHint) const {
     // Tables are only ever added, never replaced, so a reference stays valid once unlocked.
     const std::lock_guard lock(mutex_);
@@ -82,19 +85,47 @@ const ValenceSentimentScorer::Table& ValenceSentimentScorer::tableFor(
     if (it == byLanguage_.end() && folder_) {
         std::unique_ptr<Table> table;
         // Only a plain code names a file: a hint never reaches outside the folder.
-        if (const auto file = LexiconFolder(*folder_).fileFor(languageHint))
-            if (auto list = readList(file.value()); list && list->language == languageHint) {
-                table = std::make_unique<Table>();
-                table->add(*list, analysis::ValenceTable::Addressing::known);
-            }
+        if (const auto file = LexiconFolder(*folder_).fileFor(languageHint)) {
+            if (auto compiled = compiledTable(&file.value(), languageHint))
+                table = std::make_unique<Table>(Table{std::move(compiled)});
+            else if (auto list = readList(file.value()); list && list->language == languageHint)
+                table = std::make_unique<Table>(Table{tableOf(*list)});
+        }
         it = byLanguage_.emplace(std::string(languageHint), std::move(table)).first;
     }
-    if (it != byLanguage_.end() && it->second) return *it->second;
+    if (it != byLanguage_.end() && it->second) return *it->second->compiled;
     if (!combined_) {
-        combined_ = std::make_unique<Table>();
-        for (const auto& list : readFolder(*folder_)) addCombined(*combined_, list);
+        auto compiled = compiledTable(nullptr, "");
+        if (!compiled) {
+            analysis::ValenceTable::Builder combined;
+            for (const auto& list : readFolder(*folder_)) addCombined(combined, list);
+            compiled = combined.build();
+        }
+        combined_ = std::make_unique<Table>(Table{std::move(compiled)});
     }
-    return *combined_;
+    return *combined_->compiled;
+}
+
+std::shared_ptr<const analysis::ValenceTable> ValenceSentimentScorer::compiledTable(
+    const std::filesystem::path* file, std::string_view language) const {
+    using Kind = analysis::CompiledLists::Kind;
+    if (!compiledOpened_) {
+        compiled_ = analysis::CompiledLists::open(*folder_);
+        compiledOpened_ = true;
+    }
+    if (!compiled_) return nullptr;
+    const auto* item = file ? compiled_->find(Kind::valence, file->filename().string())
+                            : compiled_->find(Kind::combined, "");
+    if (!item) return nullptr;
+    if (file ? item->language != language || item->sources.size() != 1 ||
+                   analysis::digestFile(*file) != item->sources[0].second
+             : item->sources != analysis::digestFolder(*folder_))
+        return nullptr;
+    const auto bytes = compiled_->checkedBytes(*item);
+    if (bytes.empty()) return nullptr;
+    auto table = analysis::ValenceTable::read(bytes, compiled_->keeper(), true);
+    if (table) compiled_->releasePages(*item);
+    return table;
 }
 
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(

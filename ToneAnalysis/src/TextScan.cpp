@@ -12,10 +12,38 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace tone::analysis {
 namespace {
+
+constexpr std::uint64_t onesBytes = 0x0101010101010101ull;
+constexpr std::uint64_t highBits = 0x8080808080808080ull;
+
+// Eight bytes at `s`, in memory order.
+std::uint64_t eightBytes(const std::uint8_t* s) {
+    std::uint64_t v;
+    std::memcpy(&v, s, 8);
+    return v;
+}
+
+// How many bytes have their high bit set, of a word where only high bits are.
+std::size_t highBitCount(std::uint64_t bits) {
+    return std::size_t(((bits >> 7) * onesBytes) >> 56);
+}
+
+// Of eight ASCII bytes, the high bit of each that is an upper-case letter.
+std::uint64_t upperBits(std::uint64_t v) {
+    return (v + onesBytes * (0x80 - 'A')) & ~(v + onesBytes * (0x80 - 'Z' - 1)) & highBits;
+}
+
+// Of eight ASCII bytes, the high bit of each that is a letter: with 0x20 set, exactly the
+// letters fall in 'a'...'z'.
+std::uint64_t letterBits(std::uint64_t v) {
+    const std::uint64_t x = v | onesBytes * 0x20;
+    return (x + onesBytes * (0x80 - 'a')) & ~(x + onesBytes * (0x80 - 'z' - 1)) & highBits;
+}
 
 std::uint8_t flagsFromIcu(UChar32 c) {
     std::uint8_t flags = 0;
@@ -142,6 +170,15 @@ LetterCount countLetters(std::string_view utf8) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = std::int32_t(utf8.size());
     for (std::int32_t i = 0; i < length;) {
+        if (length - i >= 8) {
+            const std::uint64_t v = eightBytes(s + i);
+            if ((v & highBits) == 0) {  // ASCII: letters are A-Z and a-z, every byte a cluster
+                count.letters += highBitCount(letterBits(v));
+                count.upper += highBitCount(upperBits(v));
+                i += 8;
+                continue;
+            }
+        }
         UChar32 c = s[i];
         if (c < 0x80)
             ++i;
@@ -174,6 +211,10 @@ bool everyNonAsciiCodePoint(std::string_view utf8, Keep keep) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = std::int32_t(utf8.size());
     for (std::int32_t i = 0; i < length;) {
+        if (length - i >= 8 && (eightBytes(s + i) & highBits) == 0) {
+            i += 8;
+            continue;
+        }
         if (s[i] < 0x80) {
             ++i;
             continue;
@@ -188,8 +229,16 @@ bool everyNonAsciiCodePoint(std::string_view utf8, Keep keep) {
 }  // namespace
 
 std::string trimmed(std::string_view utf8) {
-    if (!everyNonAsciiCodePoint(utf8, [](UChar32 c) { return c >= 0; }))
-        return tone::text::trimmed(utf8);  // replaces what is not UTF-8
+    std::string storage;
+    const std::string_view view = trimmed(utf8, storage);
+    return view.data() == storage.data() ? std::move(storage) : std::string(view);
+}
+
+std::string_view trimmed(std::string_view utf8, std::string& storage) {
+    if (!everyNonAsciiCodePoint(utf8, [](UChar32 c) { return c >= 0; })) {
+        storage = tone::text::trimmed(utf8);  // replaces what is not UTF-8
+        return storage;
+    }
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = std::int32_t(utf8.size());
     std::int32_t begin = 0, end = length;
@@ -203,7 +252,7 @@ std::string trimmed(std::string_view utf8) {
         U8_PREV_UNSAFE(s, i, c);
         if (!u_isUWhiteSpace(c)) break;
     }
-    return std::string(utf8.substr(std::size_t(begin), std::size_t(end - begin)));
+    return utf8.substr(std::size_t(begin), std::size_t(end - begin));
 }
 
 namespace {
@@ -211,7 +260,27 @@ namespace {
 // Root lower-casing one code point at a time, as ICU does it for every code point but two:
 // U+0130 (to "i" and a combining dot) and U+03A3 (to a final or a medial sigma, by context).
 // False when the text holds either, or is not valid UTF-8.
-bool lowercasedByCodePoint(std::string_view utf8, std::string& out) {
+std::string icuLowercased(std::string_view utf8);
+
+// ICU's simple lower case of every code point of the flag table; all fit sixteen bits.
+const std::array<char16_t, characterFlagTableSize>& lowerTable() {
+    static const auto table = [] {
+        std::array<char16_t, characterFlagTableSize> out{};
+        for (char32_t c = 0; c < characterFlagTableSize; ++c)
+            out[c] = char16_t(u_tolower(UChar32(c)));
+        return out;
+    }();
+    return table;
+}
+
+// What lower-casing one code point at a time saw on the way.
+struct LoweringNotes {
+    bool plainNfc = true;  // every code point of the result is in NFC and combines with nothing
+    bool counted = true;   // `letters` counts every letter: each code point a cluster of its own
+    LetterCount letters;   // of the text before lower-casing
+};
+
+bool lowercasedByCodePoint(std::string_view utf8, std::string& out, LoweringNotes& notes) {
     // A lower-case code point takes at most half as many bytes again as its capital (U+023A,
     // two bytes, becomes U+2C65, three).
     out.resize(utf8.size() + utf8.size() / 2 + U8_MAX_LENGTH);
@@ -220,15 +289,42 @@ bool lowercasedByCodePoint(std::string_view utf8, std::string& out) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = std::int32_t(utf8.size());
     for (std::int32_t i = 0; i < length;) {
+        if (length - i >= 8) {
+            const std::uint64_t v = eightBytes(s + i);
+            if ((v & highBits) == 0) {
+                const std::uint64_t upper = upperBits(v);
+                const std::uint64_t lower = v | (upper >> 2);  // 'A' + 0x20 is 'a'
+                std::memcpy(o + size, &lower, 8);
+                notes.letters.letters += highBitCount(letterBits(v));
+                notes.letters.upper += highBitCount(upper);
+                size += 8;
+                i += 8;
+                continue;
+            }
+        }
         if (s[i] < 0x80) {
-            o[size++] = s[i] >= 'A' && s[i] <= 'Z' ? std::uint8_t(s[i] + ('a' - 'A')) : s[i];
+            const bool upper = s[i] >= 'A' && s[i] <= 'Z';
+            notes.letters.letters += upper || (s[i] >= 'a' && s[i] <= 'z');
+            notes.letters.upper += upper;
+            o[size++] = upper ? std::uint8_t(s[i] + ('a' - 'A')) : s[i];
             ++i;
             continue;
         }
         UChar32 c;
         U8_NEXT(s, i, length, c);
         if (c < 0 || c == 0x130 || c == 0x3A3) return false;
-        U8_APPEND_UNSAFE(o, size, u_tolower(c));
+        const std::uint8_t flags = characterFlags(char32_t(c));
+        notes.counted = notes.counted && (flags & standsAlone);
+        if (flags & letter) {
+            ++notes.letters.letters;
+            notes.letters.upper += (flags & uppercase) ? 1 : 0;
+        }
+        const UChar32 lower = c < UChar32(characterFlagTableSize)
+                                  ? UChar32(lowerTable()[std::size_t(c)])
+                                  : u_tolower(c);
+        notes.plainNfc = notes.plainNfc && lower < UChar32(characterFlagTableSize) &&
+                         (characterFlagTable[std::size_t(lower)] & nfcInert);
+        U8_APPEND_UNSAFE(o, size, lower);
     }
     out.resize(std::size_t(size));
     return true;
@@ -237,7 +333,20 @@ bool lowercasedByCodePoint(std::string_view utf8, std::string& out) {
 }  // namespace
 
 std::string lowercased(std::string_view utf8) {
-    if (std::string out; lowercasedByCodePoint(utf8, out)) return out;
+    std::string out;
+    lowercaseInto(utf8, out);
+    return out;
+}
+
+void lowercaseInto(std::string_view utf8, std::string& out) {
+    LoweringNotes notes;
+    if (lowercasedByCodePoint(utf8, out, notes)) return;
+    out = icuLowercased(utf8);
+}
+
+namespace {
+
+std::string icuLowercased(std::string_view utf8) {
     const UCaseMap* map = rootCaseMap();
     if (!map || utf8.empty()) return std::string(utf8);
     std::string out(utf8.size() + 16, '\0');
@@ -254,6 +363,8 @@ std::string lowercased(std::string_view utf8) {
     }
     return std::string(utf8);
 }
+
+}  // namespace
 
 namespace {
 
@@ -300,28 +411,50 @@ void splitClusters(TokenList& list) {
     if (wordBegin != std::string::npos) list.spans.push_back({wordBegin, text.size() - wordBegin});
 }
 
-// The same, one cluster per code point (CR LF one cluster as well); false, with `list` as it
-// was, when a code point joins a neighbour.
+// The same, one cluster per code point (CR LF one cluster as well), where `list.clusterStart`
+// stays empty; false, with `list` as it was, when a code point joins a neighbour or the text
+// is not UTF-8.
 bool splitCodePoints(TokenList& list) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(list.text.data());
     const auto length = std::int32_t(list.text.size());
     std::int32_t wordBegin = -1;
     for (std::int32_t i = 0; i < length;) {
+        if (length - i >= 8) {
+            const std::uint64_t v = eightBytes(s + i);
+            if ((v & highBits) == 0) {
+                // Eight ASCII bytes: a bit per byte that is a letter or a digit, then the bytes
+                // where that changes from the byte before.
+                const std::uint64_t digits =
+                    (v + onesBytes * (0x80 - '0')) & ~(v + onesBytes * (0x80 - '9' - 1)) & highBits;
+                const std::uint64_t inWord = (letterBits(v) | digits) >> 7;
+                std::uint64_t changes =
+                    (inWord ^ (inWord << 8 | (wordBegin >= 0 ? 1 : 0))) & onesBytes;
+                while (changes != 0) {
+                    const auto at = i + std::int32_t(__builtin_ctzll(changes) / 8);
+                    if (wordBegin < 0) {
+                        wordBegin = at;
+                    } else {
+                        list.spans.push_back({std::size_t(wordBegin), std::size_t(at - wordBegin)});
+                        wordBegin = -1;
+                    }
+                    changes &= changes - 1;
+                }
+                i += 8;
+                continue;
+            }
+        }
         const std::int32_t start = i;
         UChar32 c = s[i];
         if (c < 0x80)
             ++i;
         else
             U8_NEXT(s, i, length, c);
-        const std::uint8_t flags = c < 0 ? characterFlags(U'\uFFFD') : characterFlags(char32_t(c));
+        const std::uint8_t flags = c < 0 ? 0 : characterFlags(char32_t(c));
         if (!(flags & standsAlone)) {
             list.spans.clear();
-            list.clusterStart.assign(list.text.size() + 1, false);
-            list.clusterStart.back() = true;
             return false;
         }
         if (c == '\r' && i < length && s[i] == '\n') ++i;
-        list.clusterStart[std::size_t(start)] = true;
         const bool inWord = flags & (letter | number);
         if (inWord && wordBegin < 0) wordBegin = start;
         if (!inWord && wordBegin >= 0) {
@@ -338,14 +471,106 @@ bool splitCodePoints(TokenList& list) {
 
 TokenList tokenize(std::string_view utf8) {
     TokenList list;
-    list.text = lowercased(utf8);
-    if (!isPlainlyNfc(list.text)) list.text = nfc(list.text);
-    list.clusterStart.assign(list.text.size() + 1, false);
-    list.clusterStart.back() = true;
-    if (!splitCodePoints(list)) splitClusters(list);
+    tokenize(utf8, list);
+    return list;
+}
+
+void tokenize(std::string_view utf8, TokenList& list) {
+    tokenize(utf8, list, nullptr);
+}
+
+void tokenize(std::string_view utf8, TokenList& list, LetterCount* letters) {
+    LoweringNotes notes;
+    if (!lowercasedByCodePoint(utf8, list.text, notes)) {
+        list.text = icuLowercased(utf8);
+        notes.plainNfc = isPlainlyNfc(list.text);
+        notes.counted = false;
+    }
+    if (letters) *letters = notes.counted ? notes.letters : countLetters(utf8);
+    if (!notes.plainNfc) list.text = nfc(list.text);
+    list.spans.clear();
+    list.clusterStart.clear();
+    list.hashes.clear();
+    if (!splitCodePoints(list)) {
+        list.clusterStart.assign(list.text.size() + 1, false);
+        list.clusterStart.back() = true;
+        splitClusters(list);
+    }
     list.hashes.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) list.hashes.push_back(WordHash{}(list.word(i)));
-    return list;
+}
+
+}  // namespace tone::analysis
+
+namespace tone::analysis {
+namespace {
+
+// For each code point below U+0800: its lower case, when that is below U+0800 too, in NFC,
+// combines with nothing and stands alone as a cluster, and whether it is part of a word; so
+// that text made only of such code points splits into words one code point at a time.
+struct PlainLower {
+    char16_t lower = 0;
+    bool plain = false;
+    bool word = false;
+};
+
+const std::array<PlainLower, characterFlagTableSize>& plainLowerTable() {
+    static const auto table = [] {
+        std::array<PlainLower, characterFlagTableSize> out{};
+        for (char32_t c = 0; c < characterFlagTableSize; ++c) {
+            if (c == 0x130 || c == 0x3A3) continue;  // lower-cased by context or to two
+            const auto lower = char32_t(u_tolower(UChar32(c)));
+            if (lower >= characterFlagTableSize) continue;
+            const std::uint8_t flags = characterFlagTable[lower];
+            if (!(flags & standsAlone) || (lower >= 0x80 && !(flags & nfcInert))) continue;
+            out[c] = {char16_t(lower), true, (flags & (letter | number)) != 0};
+        }
+        return out;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void splitWords(std::string_view utf8, std::string& words, std::vector<std::uint32_t>& ends) {
+    words.clear();
+    ends.clear();
+    const auto& table = plainLowerTable();
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = std::int32_t(utf8.size());
+    bool inWord = false;
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = s[i];
+        if (c < 0x80)
+            ++i;
+        else
+            U8_NEXT(s, i, length, c);
+        if (c < 0 || char32_t(c) >= characterFlagTableSize || !table[std::size_t(c)].plain) {
+            // Text that joins, changes length, needs composing or is not UTF-8: the full walk.
+            words.clear();
+            ends.clear();
+            const TokenList list = tokenize(tone::text::validUtf8(utf8));
+            for (std::size_t w = 0; w < list.size(); ++w) {
+                words.append(list.word(w));
+                ends.push_back(std::uint32_t(words.size()));
+            }
+            return;
+        }
+        const PlainLower& entry = table[std::size_t(c)];
+        if (entry.word) {
+            if (entry.lower < 0x80) {
+                words += char(entry.lower);
+            } else {
+                words += char(0xC0 | (entry.lower >> 6));
+                words += char(0x80 | (entry.lower & 0x3F));
+            }
+            inWord = true;
+        } else if (inWord) {
+            ends.push_back(std::uint32_t(words.size()));
+            inWord = false;
+        }
+    }
+    if (inWord) ends.push_back(std::uint32_t(words.size()));
 }
 
 }  // namespace tone::analysis

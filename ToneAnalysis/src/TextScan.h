@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,9 +96,13 @@ LetterCount countLetters(std::string_view utf8);
 /// The text without the white space around it, as `tone::text::trimmed` gives it (invalid
 /// UTF-8 replaced), cut straight from valid UTF-8.
 std::string trimmed(std::string_view utf8);
+/// The same as a view: of `utf8` itself when it is valid UTF-8, else of `storage`.
+std::string_view trimmed(std::string_view utf8, std::string& storage);
 
 /// Full Unicode lower-casing (root locale), straight on UTF-8.
 std::string lowercased(std::string_view utf8);
+/// The same into `out` (which must not hold `utf8`), reusing its room.
+void lowercaseInto(std::string_view utf8, std::string& out);
 
 /// NFC form of valid UTF-8 text (canonically equivalent spellings become identical bytes).
 std::string nfc(std::string_view utf8);
@@ -112,9 +117,29 @@ inline bool operator==(std::string_view a, const HashedWord& b) {
 }
 
 /// The hash of the word tables, which look up plain strings and hashed words alike.
+/// Eight bytes at a time, inline: words are short, and a text's words are each hashed once.
 struct WordHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        const auto mix = [&h](std::uint64_t w) {
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        };
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            mix(w);
+        }
+        if (i < s.size()) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, s.data() + i, s.size() - i);
+            mix(w);
+        }
+        h *= 0x94D049BB133111EBull;
+        return std::size_t(h ^ (h >> 29));
+    }
     std::size_t operator()(const HashedWord& w) const { return w.hash; }
 };
 
@@ -124,9 +149,11 @@ struct TokenList {
         std::size_t begin;
         std::size_t size;
     };
-    std::string text;                 // the scanned text (lower-cased NFC)
-    std::vector<Span> spans;          // the words, as byte ranges of `text`
-    std::vector<bool> clusterStart;   // per byte of `text`, and its end: a cluster begins here
+    std::string text;         // the scanned text (lower-cased NFC)
+    std::vector<Span> spans;  // the words, as byte ranges of `text`
+    // Per byte of `text`, and its end: a cluster begins here. Empty when every code point is a
+    // cluster of its own (most text), so that a cluster begins wherever a code point does.
+    std::vector<bool> clusterStart;
     std::vector<std::size_t> hashes;  // per word, by `WordHash`
 
     std::size_t size() const { return spans.size(); }
@@ -134,13 +161,29 @@ struct TokenList {
         return std::string_view(text).substr(spans[i].begin, spans[i].size);
     }
     HashedWord key(std::size_t i) const { return {word(i), hashes[i]}; }
+    /// True when a cluster begins `byte` bytes into `text`, or `byte` is its end.
+    bool clusterBeginsAt(std::size_t byte) const {
+        if (!clusterStart.empty()) return clusterStart[byte];
+        if (byte >= text.size()) return true;
+        if (byte > 0 && text[byte] == '\n' && text[byte - 1] == '\r') return false;  // CR LF
+        return (std::uint8_t(text[byte]) & 0xC0) != 0x80;
+    }
     /// True when `length` bytes into word `i` is a cluster boundary of that word.
     bool boundaryAt(std::size_t i, std::size_t length) const {
-        return length <= spans[i].size && clusterStart[spans[i].begin + length];
+        return length <= spans[i].size && clusterBeginsAt(spans[i].begin + length);
     }
 };
 
 /// Lower-cases (root locale), normalises to NFC and splits into words.
 TokenList tokenize(std::string_view utf8);
+/// The same into `list` (whose text must not hold `utf8`), reusing its room.
+void tokenize(std::string_view utf8, TokenList& list);
+/// The same, and `countLetters(utf8)` into `letters` on the way.
+void tokenize(std::string_view utf8, TokenList& list, LetterCount* letters);
+
+/// The words of a short text (a list entry) exactly as `tokenize` finds them, without building
+/// a token list: their lower-cased text one after another in `words`, and where each ends in
+/// `ends`. What is not UTF-8 is replaced first, as `tone::text::validUtf8` does.
+void splitWords(std::string_view utf8, std::string& words, std::vector<std::uint32_t>& ends);
 
 }  // namespace tone::analysis

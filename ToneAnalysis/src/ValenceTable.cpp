@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <span>
 
 namespace tone::analysis {
 namespace {
@@ -14,19 +18,30 @@ namespace {
 using S = ValenceSentimentScorer;
 using Role = ValenceTable::Role;
 
-// The words an entry spells, lower-cased and normalised.
-std::vector<std::string> wordsOf(std::string_view entry) {
-    const TokenList list = tokenize(tone::text::validUtf8(entry));
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.word(i));
-    return out;
+// The words an entry spells, lower-cased and normalised, one after another in `words` and
+// ending where `ends` says; kept per thread between entries.
+struct EntryWords {
+    std::string words;
+    std::vector<std::uint32_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(words).substr(begin, ends[i] - begin);
+    }
+};
+
+const EntryWords& wordsOf(std::string_view entry) {
+    thread_local EntryWords split;
+    splitWords(entry, split.words, split.ends);
+    return split;
 }
 
 // The one word an entry spells; none for phrases and blanks.
-std::optional<std::string> singleWord(std::string_view entry) {
-    auto words = wordsOf(entry);
+std::optional<std::string_view> singleWord(std::string_view entry) {
+    const EntryWords& words = wordsOf(entry);
     if (words.size() != 1) return std::nullopt;
-    return std::move(words.front());
+    return words[0];
 }
 
 // The text between word `at - 1` and word `at` (after the last word when `at` is the count).
@@ -250,10 +265,20 @@ struct Walk {
 
 }  // namespace
 
-void ValenceTable::add(const ValenceList& list, Addressing addressing) {
+ValenceTable::Role& ValenceTable::Builder::roleFor(std::string_view word) {
+    const std::uint32_t id = vocabulary_.intern(word);
+    if (id >= roleOfWord_.size()) roleOfWord_.resize(id + 1, Vocabulary::none);
+    if (roleOfWord_[id] == Vocabulary::none) {
+        roleOfWord_[id] = std::uint32_t(roles_.size());
+        roles_.emplace_back();
+    }
+    return roles_[roleOfWord_[id]];
+}
+
+void ValenceTable::Builder::add(const ValenceList& list, Addressing addressing) {
     const auto give = [&](const std::string& entry, Role::Kind kind, double value) {
         if (auto word = singleWord(entry)) {
-            Role& role = words_[*word];
+            Role& role = roleFor(*word);
             if (role.kind == Role::none || role.fromStem)
                 role.kind = kind, role.value = value, role.fromStem = false;
         }
@@ -269,18 +294,18 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     for (const auto& entry : list.contrasts) give(entry, Role::contrast, 0);
     for (const auto& [entry, value] : list.curt)
         if (auto word = singleWord(entry)) {
-            Role& role = words_[*word];
+            Role& role = roleFor(*word);
             if (!role.curt) role.curt = true, role.curtValue = value;
         }
     for (const auto& entry : list.pressure)
-        if (auto word = singleWord(entry)) words_[*word].pressure = true;
+        if (auto word = singleWord(entry)) roleFor(*word).pressure = true;
     for (const auto& entry : list.pointers)
-        if (auto word = singleWord(entry)) words_[*word].pointer = true;
+        if (auto word = singleWord(entry)) roleFor(*word).pointer = true;
     for (const auto& entry : list.conditionals)
-        if (auto word = singleWord(entry)) words_[*word].conditional = true;
+        if (auto word = singleWord(entry)) roleFor(*word).conditional = true;
     const auto flag = [&](const std::vector<std::string>& entries, bool Role::*field) {
         for (const auto& entry : entries)
-            if (auto word = singleWord(entry)) words_[*word].*field = true;
+            if (auto word = singleWord(entry)) roleFor(*word).*field = true;
     };
     flag(list.interrogatives, &Role::interrogative);
     flag(list.rhetorical, &Role::rhetorical);
@@ -295,55 +320,165 @@ void ValenceTable::add(const ValenceList& list, Addressing addressing) {
     }
     // A one-word entry flags its word; a phrase is matched word by word where it may begin.
     const auto flagOrKeep = [&](const std::vector<std::string>& entries, bool Role::*field,
-                                std::vector<std::vector<std::string>>& phrases) {
+                                std::vector<std::uint32_t>& phraseWords,
+                                std::vector<std::uint32_t>& phraseEnds) {
         for (const auto& entry : entries) {
-            auto words = wordsOf(entry);
-            if (words.size() == 1) words_[words.front()].*field = true;
-            if (words.size() > 1) phrases.push_back(std::move(words));
+            const EntryWords& words = wordsOf(entry);
+            if (words.size() == 1) roleFor(words[0]).*field = true;
+            if (words.size() < 2) continue;
+            for (std::size_t i = 0; i < words.size(); ++i)
+                phraseWords.push_back(vocabulary_.intern(words[i]));
+            phraseEnds.push_back(std::uint32_t(phraseWords.size()));
         }
     };
-    flagOrKeep(list.deadlines, &Role::deadline, deadlinePhrases_);
-    flagOrKeep(list.repeats, &Role::repeat, repeatPhrases_);
+    flagOrKeep(list.deadlines, &Role::deadline, deadlineWords_, deadlineEnds_);
+    flagOrKeep(list.repeats, &Role::repeat, repeatWords_, repeatEnds_);
+    std::vector<std::uint32_t> rest;
     const auto addPhrase = [&](const std::string& entry, double value, bool directive) {
-        auto words = wordsOf(entry);
+        const EntryWords& words = wordsOf(entry);
         if (words.size() == 1 && directive) {
-            Role& role = words_[words.front()];
+            Role& role = roleFor(words[0]);
             if (role.kind == Role::none || role.fromStem)
                 role.kind = Role::valence, role.value = value, role.fromStem = false;
             role.directive = true;
         }
         if (words.size() < 2) return;
-        Role& role = words_[words.front()];
+        rest.clear();
+        for (std::size_t i = 1; i < words.size(); ++i) rest.push_back(vocabulary_.intern(words[i]));
+        Role& role = roleFor(words[0]);
         if (role.phrases < 0) role.phrases = std::int32_t(phrases_.newGroup());
-        phrases_.add(std::uint32_t(role.phrases),
-                     std::vector<std::string>(words.begin() + 1, words.end()), {value, directive});
+        phrases_.add(std::uint32_t(role.phrases), rest, {value, directive});
     };
     for (const auto& [entry, value] : list.phrases) addPhrase(entry, value, false);
     for (const auto& [entry, value] : list.directives) addPhrase(entry, value, true);
-    resolveStems();
 }
 
-const Role* ValenceTable::stemRole(const TokenList& text, std::size_t at) const {
-    const Role* found = nullptr;
-    stems_.eachPrefix(text.word(at),
-                      [&](std::size_t length, const std::vector<std::uint32_t>& ids) {
-                          if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
-                      });
-    return found;
-}
-
-void ValenceTable::resolveStems() {
-    for (auto& [word, role] : words_) {
+void ValenceTable::Builder::resolveStems() {
+    // Whether a word's valence comes from a stem depends only on the stems of every list, so
+    // it is settled once, when the last list is in: a list's own words override a valence
+    // from a stem and an absent one alike.
+    for (std::uint32_t id = 0; id < roleOfWord_.size(); ++id) {
+        if (roleOfWord_[id] == Vocabulary::none) continue;
+        Role& role = roles_[roleOfWord_[id]];
         if (role.kind != Role::none && !role.fromStem) continue;
-        const TokenList alone = tokenize(word);
-        const Role* stem = alone.size() == 1 ? stemRole(alone, 0) : nullptr;
+        const TokenList alone = tokenize(vocabulary_.word(id));
+        const Role* stem = nullptr;
+        if (alone.size() == 1)
+            stems_.eachPrefix(alone.word(0),
+                              [&](std::size_t length, std::span<const std::uint32_t> ids) {
+                                  if (alone.boundaryAt(0, length)) stem = &stemRoles_[ids.front()];
+                              });
         role.kind = stem ? Role::valence : Role::none;
         role.value = stem ? stem->value : 0;
         role.fromStem = stem != nullptr;
     }
 }
 
-const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
+void ValenceTable::Builder::write(BlobWriter& writer) {
+    resolveStems();
+    // Words with a role first, in the order of their roles, so that a word's number is its
+    // role's place; then the words that only stand in phrases.
+    std::vector<std::uint32_t> order(roles_.size()), newNumber(vocabulary_.size());
+    std::vector<bool> hasRole(vocabulary_.size(), false);
+    for (std::uint32_t w = 0; w < roleOfWord_.size(); ++w)
+        if (roleOfWord_[w] != Vocabulary::none) {
+            order[roleOfWord_[w]] = w;
+            hasRole[w] = true;
+        }
+    for (std::uint32_t w = 0; w < vocabulary_.size(); ++w)
+        if (!hasRole[w]) order.push_back(w);
+    for (std::uint32_t i = 0; i < order.size(); ++i) newNumber[order[i]] = i;
+    vocabulary_ = vocabulary_.reordered(order);
+    phrases_.renumber(newNumber);
+    for (auto* words : {&deadlineWords_, &repeatWords_})
+        for (std::uint32_t& word : *words) word = newNumber[word];
+    std::vector<std::uint32_t> groupRole(phrases_.groupCount(), 0);
+    for (std::uint32_t r = 0; r < roles_.size(); ++r)
+        if (roles_[r].phrases >= 0) groupRole[std::size_t(roles_[r].phrases)] = r;
+    for (const auto& [group, second] : phrases_.groupSeconds())
+        roles_[groupRole[group]].seconds |= std::uint64_t(1) << secondWordBit(second);
+    vocabulary_.write(writer);
+    writer.array(roles_);
+    writer.array(stemRoles_);
+    FrozenPrefixTrie::write(stems_, writer);
+    phrases_.write(writer);
+    writer.array(deadlineWords_);
+    writer.array(deadlineEnds_);
+    writer.array(repeatWords_);
+    writer.array(repeatEnds_);
+    writer.number(vocabulary_.find("0"));
+    *this = Builder();
+}
+
+std::shared_ptr<const ValenceTable> ValenceTable::Builder::build() {
+    BlobWriter writer;
+    write(writer);
+    auto [keeper, bytes] = ownedBlob(writer);
+    return read(bytes, std::move(keeper), false);
+}
+
+std::shared_ptr<const ValenceTable> ValenceTable::read(std::span<const std::byte> bytes,
+                                                       BlobKeeper keeper, bool check) {
+    auto table = std::make_shared<ValenceTable>();
+    BlobReader reader(bytes);
+    std::uint64_t zero = 0;
+    if (!table->vocabulary_.read(reader, check) || !reader.array(table->roles_) ||
+        !reader.array(table->stemRoles_) ||
+        !table->stems_.read(reader, check, std::uint32_t(table->stemRoles_.size())) ||
+        !table->phrases_.read(reader, check) || !reader.array(table->deadlinePhrases_.words) ||
+        !reader.array(table->deadlinePhrases_.ends) || !reader.array(table->repeatPhrases_.words) ||
+        !reader.array(table->repeatPhrases_.ends) || !reader.number(zero))
+        return nullptr;
+    table->zero_ = std::uint32_t(zero);
+    if (check && !table->consistent()) return nullptr;
+    table->keeper_ = std::move(keeper);
+    return table;
+}
+
+// Whether every number points where it may and every flag is a flag: a damaged file must not
+// make scoring read out of bounds.
+bool ValenceTable::consistent() const {
+    const std::size_t words = vocabulary_.size();
+    if (roles_.size() > words || (zero_ != Vocabulary::none && zero_ >= words)) return false;
+    static constexpr std::size_t flags[] = {
+        offsetof(Role, curt),          offsetof(Role, fromStem),   offsetof(Role, pressure),
+        offsetof(Role, conditional),   offsetof(Role, directive),  offsetof(Role, pointer),
+        offsetof(Role, interrogative), offsetof(Role, rhetorical), offsetof(Role, probing),
+        offsetof(Role, order),         offsetof(Role, deadline),   offsetof(Role, softener),
+        offsetof(Role, reader),        offsetof(Role, speaker),    offsetof(Role, authority),
+        offsetof(Role, repeat),        offsetof(Role, thing)};
+    for (std::span<const Role> roles : {roles_, stemRoles_})
+        for (const Role& role : roles) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&role);
+            if (bytes[offsetof(Role, kind)] > Role::contrast) return false;
+            for (std::size_t flag : flags)
+                if (bytes[flag] > 1) return false;
+            std::int32_t phrases;
+            std::memcpy(&phrases, bytes + offsetof(Role, phrases), sizeof phrases);
+            if (phrases < -1 || (phrases >= 0 && std::size_t(phrases) >= phrases_.groups()))
+                return false;
+        }
+    for (const ListedPhrases* listed : {&deadlinePhrases_, &repeatPhrases_}) {
+        std::uint32_t previous = 0;
+        for (std::uint32_t end : listed->ends) {
+            if (end < previous || end > listed->words.size()) return false;
+            previous = end;
+        }
+        for (std::uint32_t word : listed->words)
+            if (word >= words) return false;
+    }
+    return true;
+}
+
+const Role* ValenceTable::stemRole(const TokenList& text, std::size_t at) const {
+    const Role* found = nullptr;
+    stems_.eachPrefix(text.word(at), [&](std::size_t length, std::span<const std::uint32_t> ids) {
+        if (text.boundaryAt(at, length)) found = &stemRoles_[ids.front()];
+    });
+    return found;
+}
+
+const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::size_t at) const {
     static const Role noRole;
     static const Role masked = [] {
         Role role;
@@ -351,25 +486,33 @@ const Role& ValenceTable::roleOf(const TokenList& text, std::size_t at) const {
         role.value = S::maskedValence;
         return role;
     }();
-    if (const auto it = words_.find(text.key(at)); it != words_.end()) {
+    if (const std::uint32_t id = ids[at]; id < roles_.size()) {  // words with roles come first
+        const Role& role = roles_[id];
         // A letter that only begins a listed phrase ("c" of "c'è tutto") still begins a
         // masked swear word ("c***o").
-        if (it->second.kind == Role::none && beginsMaskedWord(text, at)) return masked;
-        return it->second;
+        if (role.kind == Role::none && beginsMaskedWord(text, at)) return masked;
+        return role;
     }
     const Role* stem = stemRole(text, at);
     if (stem) return *stem;
     return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
-ValenceTable::PhraseMatch ValenceTable::phraseAt(const TokenList& text, std::size_t at,
-                                                 std::size_t count, const Role& role) const {
-    if (role.phrases < 0) return {};
-    const auto match = phrases_.longestAt(std::uint32_t(role.phrases), text, at, count);
-    return {match.words, match.value.value, match.value.directive};
+const ValenceTable::PhraseMatch& ValenceTable::phraseAt(PhraseMemo& memo, const Ids& ids,
+                                                        std::size_t at, std::size_t count,
+                                                        const Role& role) const {
+    PhraseMatch& found = memo.matches[at];
+    if (memo.known[at]) return found;
+    memo.known[at] = true;
+    found = {};
+    if (role.phrases < 0 || at + 1 >= count || !((role.seconds >> secondWordBit(ids[at + 1])) & 1))
+        return found;
+    const auto match = phrases_.longestAt(std::uint32_t(role.phrases), ids, at, count);
+    found = {match.words, match.value.value, match.value.directive};
+    return found;
 }
 
-ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
+ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::size_t count,
                                     const std::vector<bool>& capitals) const {
     // Kept between calls, so scoring allocates nothing.
     thread_local std::vector<const Role*> roles;
@@ -380,7 +523,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
          self = false, thing = false, authority = false;
     std::uint8_t allMarks = 0;
     for (std::size_t at = 0; at < count; ++at) {
-        const Role& role = roleOf(text, at);
+        const Role& role = roleOf(text, ids, at);
         roles.push_back(&role);
         anyCurt = anyCurt || role.curt;
         anyPressure = anyPressure || role.pressure || role.pointer;
@@ -395,7 +538,10 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
         allMarks |= marks.back();
     }
     const bool lively = allMarks & GapMark::lively;
-    const bool pointed = anyCue && pointedSentence(text, count, roles, marks,
+    thread_local PhraseMemo memo;
+    memo.matches.resize(count);
+    memo.known.assign(count, false);
+    const bool pointed = anyCue && pointedSentence(text, ids, memo, count, roles, marks,
                                                    allMarks & GapMark::friendly, softened);
     const std::vector<bool> curt =
         anyCurt ? curtSentences(count, roles, marks) : std::vector<bool>();
@@ -439,7 +585,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.after += role.curtValue;
             continue;
         }
-        if (const auto match = phraseAt(text, at, count, role); match.words > 0) {
+        if (const auto& match = phraseAt(memo, ids, at, count, role); match.words > 0) {
             if (!match.directive || !lively) {
                 walk.after += match.value;
                 walk.noteForClosing(match.value, true);
@@ -486,7 +632,7 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, std::size_t count,
             walk.sarcastic || (pointed && !walk.praised),
             aimed && !self && !walk.praised,
             curtOpening && !walk.praised,
-            authority && escalation(text, count, roles, marks, allMarks) && !walk.praised,
+            authority && escalation(text, ids, count, roles, marks, allMarks) && !walk.praised,
             thing && !aimed};
 }
 
@@ -494,8 +640,10 @@ double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
     std::vector<bool> capitals = capitalWords(paragraph);
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
+    thread_local Ids ids;
+    vocabulary_.lookUp(text, count, ids);
     auto [total, demand, curtReply, pointed, aimed, curtOpening, escalation, machine] =
-        sum(text, count, capitals);
+        sum(text, ids, count, capitals);
     total += exclamationBoost(paragraph, total);
     if (total < 0 && holdsSmile(paragraph)) total *= S::smileDamping;
     // "This printer hates me, jammed again" vents about a machine, and nobody is addressed.
@@ -508,8 +656,8 @@ double ValenceTable::score(const TokenList& text, std::size_t count,
     return fullyNegative ? -1.0 : score;
 }
 
-bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
-                                   const std::vector<const Role*>& roles,
+bool ValenceTable::pointedSentence(const TokenList& text, const Ids& ids, PhraseMemo& memo,
+                                   std::size_t count, const std::vector<const Role*>& roles,
                                    const std::vector<std::uint8_t>& marks, bool friendly,
                                    bool softened) const {
     std::size_t begin = 0;
@@ -519,7 +667,7 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
         const Role& role = *roles[at];
         negative = negative || (role.kind == Role::valence && role.value <= S::rhetoricalValence);
         if (!negative && role.phrases >= 0) {  // "how hard is it", "what the hell"
-            const auto match = phraseAt(text, at, count, role);
+            const auto& match = phraseAt(memo, ids, at, count, role);
             negative = match.words > 0 && match.value <= S::rhetoricalValence;
         }
         pressure = pressure || role.pressure;
@@ -530,7 +678,7 @@ bool ValenceTable::pointedSentence(const TokenList& text, std::size_t count,
         reader = reader || role.reader;
         conditional = conditional || role.conditional;
         const bool order = roles[begin]->order && !softened;
-        deadline = deadline || (order && deadlineAt(text, at, count, role));
+        deadline = deadline || (order && deadlineAt(text, ids, at, count, role));
         if (at + 1 < count && !(marks[at] & endsSentence)) continue;
         const std::uint8_t end = marks[at];
         const bool brief = at + 1 - begin <= S::briefQuestion;  // "Again?" "Seriously?"

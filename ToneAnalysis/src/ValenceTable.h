@@ -1,26 +1,42 @@
 #pragma once
 // One language's valence lists (or all of them together), compiled for scoring a paragraph
-// by the rules that ValenceSentimentScorer documents.
+// by the rules that ValenceSentimentScorer documents. Every word of the lists is numbered once
+// (a Vocabulary); a paragraph's words are looked up once, and roles, phrases, deadlines and
+// warnings are found by those numbers. `ValenceTable::Builder` compiles lists; the table views
+// the result in one block of bytes, its own or part of a file of compiled lists mapped
+// read-only.
 
+#include "Blob.h"
 #include "PhraseIndex.h"
 #include "PrefixTrie.h"
 #include "TextScan.h"
 #include "ToneAnalysis/Sentiment.h"
+#include "Vocabulary.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tone::analysis {
 
 class ValenceTable {
 public:
+    class Builder;
+    /// The bit of `Role::seconds` that a word number sets.
+    static unsigned secondWordBit(std::uint32_t word) {
+        return unsigned((word * 0x9E3779B97F4A7C15ull) >> 58);
+    }
     /// Whether a list's `reader` and `speaker` words count.
     enum class Addressing { known, ignored };
-    /// Adds a list; a word that an earlier list gave a role keeps that role.
-    void add(const ValenceList& list, Addressing addressing);
+
+    /// Views a table `Builder::write` wrote into `bytes`, which `keeper` keeps alive; with
+    /// `check`, null unless every number and flag in it is within bounds (bytes read from a
+    /// file).
+    static std::shared_ptr<const ValenceTable> read(std::span<const std::byte> bytes,
+                                                    BlobKeeper keeper, bool check);
 
     /// The score, -1...1, of the first `count` words of `text`, whose original spelling is
     /// `paragraph`.
@@ -50,15 +66,20 @@ public:
         bool authority = false;      // "manager": someone a complaint is taken to
         bool repeat = false;         // "nochmal": a one-word warning of a next time
         bool thing = false;          // "printer": a machine the writer may vent about
+        // A bit per hashed second word of the phrases it begins (`secondWordBit`): a clear bit
+        // says at once that the next word continues none of them.
+        std::uint64_t seconds = 0;
     };
 
 private:
+    /// The numbers of a paragraph's words in the vocabulary.
+    using Ids = std::vector<std::uint32_t>;
+
+    bool consistent() const;
     /// The role of word `at`: its own entry, else its longest listed beginning's.
-    const Role& roleOf(const TokenList& text, std::size_t at) const;
+    const Role& roleOf(const TokenList& text, const Ids& ids, std::size_t at) const;
     /// The stem role of word `at`, if a listed beginning matches it.
     const Role* stemRole(const TokenList& text, std::size_t at) const;
-    /// Gives entries that only begin phrases or read curt the valence of their stem.
-    void resolveStems();
     /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
     /// when none does.
     struct PhraseMatch {
@@ -66,8 +87,14 @@ private:
         double value = 0;
         bool directive = false;
     };
-    PhraseMatch phraseAt(const TokenList& text, std::size_t at, std::size_t count,
-                         const Role& role) const;
+    /// The phrase matches of the paragraph being scored, each found once for the rules that
+    /// ask for it.
+    struct PhraseMemo {
+        std::vector<PhraseMatch> matches;
+        std::vector<std::uint8_t> known;
+    };
+    const PhraseMatch& phraseAt(PhraseMemo& memo, const Ids& ids, std::size_t at, std::size_t count,
+                                const Role& role) const;
     struct Sum {
         double total = 0;
         bool demand = false;       // an unmet demand counts in it
@@ -78,28 +105,67 @@ private:
         bool escalation = false;   // it threatens to take the matter to someone
         bool machine = false;      // it speaks of a machine and not to the reader
     };
-    Sum sum(const TokenList& text, std::size_t count, const std::vector<bool>& capitals) const;
+    Sum sum(const TokenList& text, const Ids& ids, std::size_t count,
+            const std::vector<bool>& capitals) const;
     /// Whether a sentence is a rhetorical question or a bare order with a deadline.
-    bool pointedSentence(const TokenList& text, std::size_t count,
+    bool pointedSentence(const TokenList& text, const Ids& ids, PhraseMemo& memo, std::size_t count,
                          const std::vector<const Role*>& roles,
                          const std::vector<std::uint8_t>& marks, bool friendly,
                          bool softened) const;
     /// Whether a listed deadline (a word, or a phrase that word `at` begins) stands at `at`.
-    bool deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
+    bool deadlineAt(const TokenList& text, const Ids& ids, std::size_t at, std::size_t count,
                     const Role& role) const;
     /// Whether a listed warning of a next time (a word, or a phrase that word `at` begins)
     /// stands at `at`.
-    bool repeatAt(const TokenList& text, std::size_t at, std::size_t count, const Role& role) const;
+    bool repeatAt(const TokenList& text, const Ids& ids, std::size_t at, std::size_t count,
+                  const Role& role) const;
     /// Whether a sentence threatens to take the matter to someone in authority.
-    bool escalation(const TokenList& text, std::size_t count, const std::vector<const Role*>& roles,
-                    const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) const;
+    bool escalation(const TokenList& text, const Ids& ids, std::size_t count,
+                    const std::vector<const Role*>& roles, const std::vector<std::uint8_t>& marks,
+                    std::uint8_t allMarks) const;
 
-    std::unordered_map<std::string, Role, WordHash, std::equal_to<>> words_;
+    /// Phrases of words matched one by one: deadlines and warnings of a next time.
+    struct ListedPhrases {
+        std::span<const std::uint32_t> words;
+        std::span<const std::uint32_t> ends;  // where each phrase ends in `words`
+        /// Whether one stands at word `at`; the word "0" (number `zero`) stands for any number.
+        bool at(const TokenList& text, const Ids& ids, std::size_t at, std::size_t count,
+                std::uint32_t zero) const;
+    };
+
+    BlobKeeper keeper_;
+    Vocabulary vocabulary_;
+    std::span<const Role> roles_;  // of the words numbered below their count, by number
+    std::span<const Role> stemRoles_;
+    FrozenPrefixTrie stems_;
+    PhraseIndex phrases_;  // a group per first word
+    ListedPhrases deadlinePhrases_;
+    ListedPhrases repeatPhrases_;
+    std::uint32_t zero_ = Vocabulary::none;  // the number of the word "0"
+};
+
+class ValenceTable::Builder {
+public:
+    /// Adds a list; a word that an earlier list gave a role keeps that role.
+    void add(const ValenceList& list, Addressing addressing);
+    /// Writes the table of every list added: words that only a listed beginning gives a
+    /// valence get it now.
+    void write(BlobWriter& writer);
+    /// The same table in bytes of its own.
+    std::shared_ptr<const ValenceTable> build();
+
+private:
+    /// The role of a word, made when the word has none yet.
+    Role& roleFor(std::string_view word);
+    void resolveStems();
+
+    VocabularyBuilder vocabulary_;
+    std::vector<std::uint32_t> roleOfWord_;
+    std::vector<Role> roles_;
     std::vector<Role> stemRoles_;
     PrefixTrie stems_;
-    PhraseIndex phrases_;  // a group per first word
-    std::vector<std::vector<std::string>> deadlinePhrases_;
-    std::vector<std::vector<std::string>> repeatPhrases_;
+    PhraseIndex::Builder phrases_;
+    std::vector<std::uint32_t> deadlineWords_, deadlineEnds_, repeatWords_, repeatEnds_;
 };
 
 }  // namespace tone::analysis

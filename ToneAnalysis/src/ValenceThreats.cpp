@@ -9,37 +9,35 @@ namespace tone::analysis {
 using S = ValenceSentimentScorer;
 using Role = ValenceTable::Role;
 
-namespace {
-
-// Whether one of `phrases` stands at word `at`; a word "0" stands for any number.
-bool listedPhraseAt(const std::vector<std::vector<std::string>>& phrases, const TokenList& text,
-                    std::size_t at, std::size_t count) {
-    for (const auto& phrase : phrases) {
-        if (at + phrase.size() > count) continue;
-        bool match = true;
-        for (std::size_t i = 0; match && i < phrase.size(); ++i) {
-            const std::string_view word = text.word(at + i);
-            match =
-                phrase[i] == "0" ? word.front() >= '0' && word.front() <= '9' : word == phrase[i];
+bool ValenceTable::ListedPhrases::at(const TokenList& text, const Ids& ids, std::size_t at,
+                                     std::size_t count, std::uint32_t zero) const {
+    std::uint32_t begin = 0;
+    for (std::uint32_t end : ends) {
+        const std::uint32_t length = end - begin;
+        bool match = at + length <= count;
+        for (std::uint32_t i = 0; match && i < length; ++i) {
+            const std::uint32_t word = words[begin + i];
+            match = word == zero
+                        ? text.word(at + i).front() >= '0' && text.word(at + i).front() <= '9'
+                        : ids[at + i] == word;
         }
         if (match) return true;
+        begin = end;
     }
     return false;
 }
 
-}  // namespace
-
-bool ValenceTable::deadlineAt(const TokenList& text, std::size_t at, std::size_t count,
-                              const Role& role) const {
-    return role.deadline || listedPhraseAt(deadlinePhrases_, text, at, count);
+bool ValenceTable::deadlineAt(const TokenList& text, const Ids& ids, std::size_t at,
+                              std::size_t count, const Role& role) const {
+    return role.deadline || deadlinePhrases_.at(text, ids, at, count, zero_);
 }
 
-bool ValenceTable::repeatAt(const TokenList& text, std::size_t at, std::size_t count,
-                            const Role& role) const {
-    return role.repeat || listedPhraseAt(repeatPhrases_, text, at, count);
+bool ValenceTable::repeatAt(const TokenList& text, const Ids& ids, std::size_t at,
+                            std::size_t count, const Role& role) const {
+    return role.repeat || repeatPhrases_.at(text, ids, at, count, zero_);
 }
 
-bool ValenceTable::escalation(const TokenList& text, std::size_t count,
+bool ValenceTable::escalation(const TokenList& text, const Ids& ids, std::size_t count,
                               const std::vector<const Role*>& roles,
                               const std::vector<std::uint8_t>& marks, std::uint8_t allMarks) const {
     if (allMarks & GapMark::friendly) return false;
@@ -61,7 +59,7 @@ bool ValenceTable::escalation(const TokenList& text, std::size_t count,
     bool conditional = false, aimed = false;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = *roles[at];
-        const bool repeat = repeatAt(text, at, count, role);
+        const bool repeat = repeatAt(text, ids, at, count, role);
         conditional = conditional || role.conditional;
         aimed = aimed || role.conditional || role.reader || repeat;
         clause.warned = clause.warned || repeat;

@@ -355,6 +355,20 @@ TEST_F(AnalyzerTest, AnEditedLexiconTakesEffectOnceItsFileIsLookedAtAgain) {
     EXPECT_EQ(a.analyze("what a plonker", "fr").confidence, Confidence::low);
 }
 
+TEST_F(AnalyzerTest, TheFallbackReadsAListThatChangedSinceItsLanguageWasCompiled) {
+    auto now = std::chrono::steady_clock::time_point();
+    const LexiconToneAnalyzer a(
+        std::make_shared<LexiconFolderSource>(LexiconFolder(folder.path()), [&] { return now; }),
+        std::make_shared<FixedSentiment>(std::nullopt));
+    EXPECT_TRUE(a.analyze("what a plonker, idiot", "en").signals.size() == 1);  // compiled, kept
+    json en = lexiconJson("en");
+    en["insults"] = terms({"plonker"});
+    folder.writeJson("en.json", en);
+    // The fallback, first needed now, lends the kept English index only while its file is
+    // unchanged.
+    EXPECT_EQ(insultEvidence(a.analyze("what a plonker, idiot", "")), "plonker");
+}
+
 TEST_F(AnalyzerTest, ConcurrencyCallsFromSeveralThreadsAgree) {
     // A fresh analyzer: the threads race on its first loads and its one-time fallback build.
     const auto a = analyzer(-0.6);

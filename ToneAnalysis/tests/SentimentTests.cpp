@@ -286,7 +286,7 @@ TEST(ValenceSentimentScorer, ReadsWordsWithAsterisksForLettersAsSwearing) {
     };
     const Case cases[] = {
         {"WHO THE F*** did this", S::maskedValence},
-        {"what the c***o", S::maskedValence},  // "c" begins a listed phrase, nothing more
+        {"what the c***o", S::maskedValence},   // "c" begins a listed phrase, nothing more
         {"this sh*t again", S::maskedValence},  // counted once, not per piece
         {"a f**king mess", S::maskedValence},
         {"pie***ony kod", S::maskedValence},
@@ -534,4 +534,24 @@ TEST(ValenceSentimentScorer, NegativityAimedAtTheReaderReadsFullyNegative) {
     // Without a language the lists are taken together and nobody is addressed.
     EXPECT_NEAR(*scorer.firstParagraphScore("Your report is useless.", ""), squashed(-0.9), 1e-12);
     EXPECT_EQ(ValenceList::fromJson(rules.toJson()).value(), rules);
+}
+
+// Smiles, runs of capitals and exclamation marks are found wherever they stand, also across
+// the eight bytes that are read at once.
+TEST(ValenceSentimentScorer, CuesAreFoundAtEveryOffset) {
+    const ValenceSentimentScorer scorer({list("en", {{"awful", -1.0}})});
+    for (std::size_t padding = 0; padding < 17; ++padding) {
+        const std::string pad(padding, 'a');
+        const double plain = *scorer.firstParagraphScore(pad + " awful day", "en");
+        // A smile quarters a negative mood; the emoji's first byte may open an eight-byte read.
+        for (const char* smile : {":)", "xD", ";)", "\xF0\x9F\x98\x82"})
+            EXPECT_GT(*scorer.firstParagraphScore(pad + " awful day " + smile, "en"), plain)
+                << padding << " " << smile;
+        // A word in capitals beside lower-case words counts one and a half times.
+        EXPECT_LT(*scorer.firstParagraphScore(pad + " AWFUL day", "en"), plain) << padding;
+        // "!" strengthen the mood, three at most.
+        const double three = *scorer.firstParagraphScore(pad + " awful day!!!", "en");
+        EXPECT_LT(three, plain) << padding;
+        EXPECT_EQ(*scorer.firstParagraphScore(pad + " awful!! day!!!", "en"), three) << padding;
+    }
 }

@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 
 #include <string>
+#include <vector>
 
 using namespace tone::analysis;
 
@@ -97,5 +98,79 @@ TEST(TextScan, SplitsWordsAtClusterBoundaries) {
     for (const auto& [length, boundary] : boundaries)
         EXPECT_EQ(joined.boundaryAt(1, length), boundary) << length;
     const TokenList crlf = tokenize("a\r\nb");
-    EXPECT_FALSE(crlf.clusterStart[2]);  // CR LF is one cluster
+    EXPECT_FALSE(crlf.clusterBeginsAt(2));  // CR LF is one cluster
+}
+
+// List entries are split one code point at a time where that gives what the full walk gives.
+TEST(TextScan, SplittingAnEntryFindsTheWordsOfTheFullWalk) {
+    std::vector<std::string> entries;
+    for (char32_t c = 0; c < 0x3000; ++c)
+        if (isScalar(c)) entries.push_back("Ab" + utf8(c) + "c " + utf8(c) + "-D" + utf8(c));
+    for (const char* entry : {
+             "ΟΔΟΣ ΣΑΣ. Σ",
+             "İSTANBUL, İyi",
+             "ȺȾ grows Ⱥ",
+             "Ǆ ǅ ǈ",
+             "e\u0301 \u1E9B\u0323",
+             "you're such an idiot",
+             "  Du   Trottel!  ",
+             "\r\nline\r\nbreaks\r",
+             "",
+             "***",
+             "👍🏽 thumbs 👨‍👩‍👧 family",
+             "日本語のテキスト",
+             "AB\xFF\xC3 broken",
+         })
+        entries.emplace_back(entry);
+    std::string words;
+    std::vector<std::uint32_t> ends;
+    for (const auto& entry : entries) {
+        splitWords(entry, words, ends);
+        const TokenList expected = tokenize(tone::text::validUtf8(entry));
+        ASSERT_EQ(ends.size(), expected.size()) << entry;
+        for (std::size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
+            ASSERT_EQ(words.substr(begin, ends[i] - begin), expected.word(i)) << entry;
+    }
+}
+
+// Eight ASCII bytes are read at once where that is exact; at every offset and across the eight
+// bytes' edges, the results are those of a walk one code point at a time.
+TEST(TextScan, EightByteShortcutsAgreeWithTheWalkByCodePoint) {
+    std::string ascii;
+    for (char c = 1; c > 0; ++c) ascii += c;
+    const std::string samples[] = {ascii, "Hello WORLD, it's 9 PM!! Ok?", "ab\xC3\x89\xC3\xA9 XY z",
+                                   "\xD0\x9F\xD0\xA0\xD0\x98 \xD0\xBC\xD0\xB8\xD1\x80 TEST"};
+    for (const auto& sample : samples)
+        for (std::size_t offset = 0; offset < 9; ++offset)
+            for (std::size_t end = sample.size(); end + 9 > sample.size() && end > offset; --end) {
+                const std::string text = sample.substr(offset, end - offset);
+                const auto continues = [&](std::size_t at) {
+                    return at < sample.size() && (std::uint8_t(sample[at]) & 0xC0) == 0x80;
+                };
+                if (continues(offset) || continues(end)) continue;  // UTF-8 cut in two
+                ASSERT_EQ(lowercased(text), tone::text::lowercased(text)) << text;
+                std::size_t letters = 0, upper = 0;
+                eachGrapheme(text, [&](const Grapheme& g) {
+                    if (!isLetter(g.first)) return;
+                    ++letters;
+                    upper += (characterFlags(g.first) & uppercase) ? 1 : 0;
+                });
+                const LetterCount count = countLetters(text);
+                EXPECT_EQ(count.letters, letters) << text;
+                EXPECT_EQ(count.upper, upper) << text;
+                // Splitting and counting on the way agree with the entry splitter, which walks
+                // one code point at a time.
+                TokenList list;
+                LetterCount counted;
+                tokenize(text, list, &counted);
+                EXPECT_EQ(counted.letters, letters) << text;
+                EXPECT_EQ(counted.upper, upper) << text;
+                std::string words;
+                std::vector<std::uint32_t> ends;
+                splitWords(text, words, ends);
+                ASSERT_EQ(list.size(), ends.size()) << text;
+                for (std::size_t w = 0, begin = 0; w < ends.size(); begin = ends[w++])
+                    EXPECT_EQ(list.word(w), words.substr(begin, ends[w] - begin)) << text;
+                EXPECT_EQ(trimmed(text), tone::text::trimmed(text)) << text;
+            }
 }

@@ -20,8 +20,10 @@
 namespace tone {
 
 namespace analysis {
+class CompiledLists;
 struct TokenList;
-}
+class ValenceTable;
+}  // namespace analysis
 
 class SentimentScoring {
 public:
@@ -241,13 +243,19 @@ public:
 
 private:
     struct Table;
-    const Table& tableFor(std::string_view languageHint) const;
+    const analysis::ValenceTable& tableFor(std::string_view languageHint) const;
+    /// The table of a language's file or of all files together ("" as `file`), compiled with
+    /// the program, while the files it was made from are unchanged.
+    std::shared_ptr<const analysis::ValenceTable> compiledTable(const std::filesystem::path* file,
+                                                                std::string_view language) const;
 
     std::optional<std::filesystem::path> folder_;  // read on demand when set
     mutable std::mutex mutex_;                     // guards the tables read on demand
     /// A language's table; none for a language whose list the folder does not hold.
     mutable std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
     mutable std::unique_ptr<Table> combined_;
+    mutable std::shared_ptr<const analysis::CompiledLists> compiled_;  // opened on first need
+    mutable bool compiledOpened_ = false;
 };
 
 /// The text up to its first line break (LF, CR, VT, FF, NEL, LS or PS).
