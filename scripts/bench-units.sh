@@ -4,7 +4,7 @@
 # the tone meter's local paths (one core), rewrite streaming through the engine beside a bare
 # libcurl client (two cores), the two storage writes made on the main thread (in a folder of
 # the build, on the disk that holds it, not a RAM-backed /tmp) and the settings window's opening
-# time (offscreen). Prints the machine's cores and load once, at the start and at the end.
+# time (offscreen). Prints the machine's cores, and its load at the start and at the end.
 # Environment: QUORVEL_BENCH_BUILD (a build folder, default build-release; the streaming and
 # settings benchmarks need the test helpers, so it is configured with the tests),
 # QUORVEL_BENCH_JOBS (build jobs, default all cores).
