@@ -5,8 +5,9 @@
 //            event received by the consumer (line splitting, JSON parsing, accumulation,
 //            preamble check, two stream hand-offs between threads).
 // Two server pacings: "burst" writes the events back to back; "paced" writes one event
-// every 100 µs, closer to a model streaming its answer.
-// Usage: ToneEngineStreamingBenchmark [runs]
+// every 100 µs, closer to a model streaming its answer. The draft is a tenth of the answer,
+// the shortest whose answer limit admits the whole answer.
+// Usage: ToneEngineStreamingBenchmark [runs]; scripts/bench-units.sh runs it.
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -123,7 +124,8 @@ double engineRun(const std::string& baseURL, int& partials) {
     auto provider = std::make_shared<AnthropicProvider>(ProviderID::anthropic, "sk-ant-bench-key-000000", "m",
                                                         transport, baseURL);
     const RewriteEngine engine(provider, nullptr, std::nullopt, std::make_shared<FixedDetector>("en"));
-    RewriteStream stream = engine.rewrite(request("hello"));
+    const std::string draft(deltas * deltaLength / RewriteEngine::answerBytesPerDraftByte, 'd');
+    RewriteStream stream = engine.rewrite(request(draft));
     Clock::time_point lastPartial{};
     partials = 0;
     for (;;) {

@@ -1,6 +1,8 @@
 // The tone meter's local paths with the real lexicon analyzer: cloud detection off, a text
-// below the 4-character floor, and a cached judge verdict. The settle delay is not part of any
-// of them. Run by hand: build/bin/ToneMeterBenchmark (see the README's performance section).
+// below the 4-character floor, and a cached judge verdict. Neither the settle delay nor the
+// first reading of the language's lists is part of any of them (the lists are read before
+// timing starts: in the first timed iteration they would make Google Benchmark settle on a
+// handful of iterations). Run by scripts/bench-units.sh.
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +44,7 @@ FallbackToneAnalyzer meter(bool enabled) {
 void cloudDetectionOff(benchmark::State& state) {
     auto analyzer = meter(false);
     const std::optional<LanguageCode> language(LanguageCode("en"));
+    benchmark::DoNotOptimize(analyzer.analyze(shortMessage, language));
     for (auto _ : state) benchmark::DoNotOptimize(analyzer.analyze(shortMessage, language));
 }
 BENCHMARK(cloudDetectionOff)->Unit(benchmark::kMicrosecond);
