@@ -59,6 +59,7 @@ q_start=$(median <"$BENCH_WORK/start.quorvel")
 
 echo "idle, ${BENCH_IDLE}s each"
 read -r bare_pid bare_rss bare_wake < <(idle "$BENCH_BARE" '("QuorvelBareTray" "QuorvelBareTray")' "$BENCH_WORK/wake.bare")
+bare_fds=$(ls "/proc/$bare_pid/fd" | wc -l)
 kill "$bare_pid"
 read -r q_pid q_rss q_wake < <(idle "$BENCH_QUORVEL" '("quorvel" "Quorvel")' "$BENCH_WORK/wake.quorvel")
 
@@ -86,6 +87,9 @@ row "idle wake-ups per minute" "$bare_wake" "$q_wake" "—"
 while read -r _ count kb; do
     row "resident memory after $count rewrites (kB)" "—" "$kb" "$(ratio "$kb" "$bare_rss")"
 done < <(awk '$1 == "rss"' "$BENCH_WORK/rewrites")
+# What a long run could leak besides memory: descriptors and processes left behind.
+row "open descriptors after the rewrites" "$bare_fds" "$(ls "/proc/$q_pid/fd" | wc -l)" "—"
+row "child processes after the rewrites" "—" "$(ps --ppid "$q_pid" --no-headers | wc -l)" "—"
 row "shortcut to lion mapped (ms, median/max)" "—" "$shortcut/$shortcut_worst" "—"
 row "pick to text replaced (ms, median/max)" "—" "$pick/$pick_worst" "—"
 row "first pick after start (ms)" "—" "$pick_first" "—"
