@@ -603,7 +603,7 @@ TEST_F(App, MonitorReportsAnApplicationSwitch) {
                 std::chrono::duration<double, std::milli>(*reportedAt - *activated).count());
 }
 
-// Figures for the README, run by scripts/bench-capture.sh (not by CTest): median of 10
+// Figures for docs/capture.md, run by scripts/bench-capture.sh (not by CTest): median of 10
 // captures and in-place replacements of one word per application.
 TEST_F(App, BenchmarkOfCaptureAndReplacement) {
     struct Case {
@@ -641,7 +641,7 @@ TEST_F(App, BenchmarkOfCaptureAndReplacement) {
     }
 }
 
-// Figures for the README, run by scripts/bench-capture.sh: the paste route (median of 10
+// Figures for docs/capture.md, run by scripts/bench-capture.sh: the paste route (median of 10
 // replacements of a word through the paste strategy alone) into Qt Linguist, which reads the
 // clipboard as soon as its owner changes, and into mousepad and featherpad, which do not.
 TEST_F(App, BenchmarkOfThePasteRoute) {

@@ -400,7 +400,8 @@ TYPED_TEST(BrowserTest, APasswordFieldIsRefused) {
     EXPECT_EQ(this->capture(), CaptureOutcome::nothingSelected());
 }
 
-// Not a test: scripts/bench-browsers.sh runs it for the README's figures (filter "BenchBrowser*").
+// Not a test: scripts/bench-browsers.sh runs it for docs/capture.md's figures
+// (filter "BenchBrowser*").
 template <class Browser>
 class BenchBrowser : public BrowserTest<Browser> {};
 TYPED_TEST_SUITE(BenchBrowser, Browsers);
