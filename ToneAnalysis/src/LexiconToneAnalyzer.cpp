@@ -35,6 +35,7 @@ double weightOf(Kind kind) {
 std::vector<ToneSignal> keepStrongestPerKind(std::vector<ToneSignal> collected) {
     std::array<std::optional<std::size_t>, allToneSignalKinds.size()> kept;
     std::vector<ToneSignal> out;
+    out.reserve(std::min(collected.size(), allToneSignalKinds.size()));
     for (auto& signal : collected) {
         auto& slot = kept[std::size_t(signal.kind)];
         const double bar = slot ? out[*slot].weight : 0.0;
@@ -53,8 +54,12 @@ std::vector<ToneSignal> keepStrongestPerKind(std::vector<ToneSignal> collected) 
 ToneVerdict verdictOf(std::vector<ToneSignal> collected, ToneVerdict::Confidence confidence) {
     ToneVerdict verdict;
     verdict.signals = keepStrongestPerKind(std::move(collected));
-    std::stable_sort(verdict.signals.begin(), verdict.signals.end(),
-                     [](const ToneSignal& a, const ToneSignal& b) { return a.weight > b.weight; });
+    // Strongest first, equals in their order: an insertion sort, as there are a few signals at
+    // most, and std::stable_sort would allocate a buffer for them on every message.
+    auto& signals = verdict.signals;
+    for (std::size_t i = 1; i < signals.size(); ++i)
+        for (std::size_t j = i; j > 0 && signals[j].weight > signals[j - 1].weight; --j)
+            std::swap(signals[j], signals[j - 1]);
     double sum = 0;
     for (const auto& signal : verdict.signals) sum += signal.weight;
     verdict.score = std::min(sum, 1.0);
@@ -104,6 +109,7 @@ ToneVerdict LexiconToneAnalyzer::analyze(std::string_view text, std::string_view
     const auto index = own ? own : lexicons_->fallback();
 
     std::vector<ToneSignal> collected;
+    collected.reserve(allToneSignalKinds.size() + 3);  // the matches' kinds and three more
     if (index)
         for (auto& match : index->firstMatches(words))
             collected.push_back({match.kind, weightOf(match.kind), std::move(match.evidence)});
@@ -126,8 +132,9 @@ std::optional<ToneSignal> LexiconToneAnalyzer::punctuationSignal(std::string_vie
     return std::nullopt;
 }
 
-std::optional<ToneSignal> LexiconToneAnalyzer::sentimentSignal(
-    std::string_view text, const analysis::TokenList& words, std::string_view language) const {
+std::optional<ToneSignal> LexiconToneAnalyzer::sentimentSignal(std::string_view text,
+                                                               const analysis::TokenList& words,
+                                                               std::string_view language) const {
     if (!sentiment_) return std::nullopt;
     const auto score = sentiment_->firstParagraphScore(text, words, language);
     if (!score || !std::isfinite(*score) || *score > negativeSentimentBound) return std::nullopt;

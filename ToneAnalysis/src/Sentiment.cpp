@@ -137,12 +137,17 @@ std::optional<double> ValenceSentimentScorer::firstParagraphScore(
 
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(
     std::string_view text, const analysis::TokenList& words, std::string_view languageHint) const {
-    // Lower-casing and normalising keep line breaks, so the paragraph ends at the same break
-    // in the analyzer's text; its words are those that begin before it.
-    const std::size_t end = firstParagraph(words.text).size();
-    std::size_t count = 0;
-    while (count < words.size() && words.spans[count].begin < end) ++count;
-    return tableFor(languageHint).score(words, count, firstParagraph(text));
+    // Lower-casing and normalising keep line breaks and make none, so the paragraph ends at the
+    // same break in the analyzer's text, and a text of one paragraph (most) is one there too;
+    // its words are those that begin before it.
+    const std::string_view paragraph = firstParagraph(text);
+    std::size_t count = words.size();
+    if (paragraph.size() < text.size()) {
+        const std::size_t end = firstParagraph(words.text).size();
+        count = 0;
+        while (count < words.size() && words.spans[count].begin < end) ++count;
+    }
+    return tableFor(languageHint).score(words, count, paragraph);
 }
 
 std::string_view firstParagraph(std::string_view text) {

@@ -487,6 +487,7 @@ std::vector<TermMatch> TermIndex::firstMatches(const TokenList& text) const {
     if (profanity.order == Found::none)
         if (const auto masked = firstMaskedProfanity(text)) profanity = *masked;
     std::vector<TermMatch> out;
+    out.reserve(kindOrder_.size());
     for (Kind kind : kindOrder_)
         if (best[std::size_t(kind)].order != Found::none)
             out.push_back({kind, written(best[std::size_t(kind)].slot)});

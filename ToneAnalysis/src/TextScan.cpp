@@ -123,7 +123,12 @@ bool codePointsStandAlone(std::string_view utf8) {
     const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
     const int32_t length = int32_t(utf8.size());
     for (int32_t i = 0; i < length;) {
-        if (s[i] < 0x80) {  // ASCII never joins (CR LF is handled by the walker)
+        // ASCII never joins (CR LF is handled by the walker); eight bytes of it pass at once.
+        if (length - i >= 8 && (eightBytes(s + i) & highBits) == 0) {
+            i += 8;
+            continue;
+        }
+        if (s[i] < 0x80) {
             ++i;
             continue;
         }

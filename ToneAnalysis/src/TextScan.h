@@ -116,6 +116,28 @@ inline bool operator==(std::string_view a, const HashedWord& b) {
     return a == b.text;
 }
 
+/// The first `n` (below eight) bytes at `p` as the low bytes of a word, the rest zero: what
+/// copying them into a zeroed word gives on a little-endian machine, without the call to
+/// memcpy that a copy of a varying length costs.
+inline std::uint64_t partialWord(const char* p, std::size_t n) {
+    std::uint64_t w = 0;
+    std::size_t at = 0;
+    if (n & 4) {
+        std::uint32_t x;
+        std::memcpy(&x, p, 4);
+        w = x;
+        at = 4;
+    }
+    if (n & 2) {
+        std::uint16_t x;
+        std::memcpy(&x, p + at, 2);
+        w |= std::uint64_t(x) << (8 * at);
+        at += 2;
+    }
+    if (n & 1) w |= std::uint64_t(std::uint8_t(p[at])) << (8 * at);
+    return w;
+}
+
 /// The hash of the word tables, which look up plain strings and hashed words alike.
 /// Eight bytes at a time, inline: words are short, and a text's words are each hashed once.
 struct WordHash {
@@ -132,11 +154,7 @@ struct WordHash {
             std::memcpy(&w, s.data() + i, 8);
             mix(w);
         }
-        if (i < s.size()) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, s.data() + i, s.size() - i);
-            mix(w);
-        }
+        if (i < s.size()) mix(partialWord(s.data() + i, s.size() - i));
         h *= 0x94D049BB133111EBull;
         return std::size_t(h ^ (h >> 29));
     }

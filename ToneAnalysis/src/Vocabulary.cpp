@@ -52,9 +52,7 @@ FilterBits filterBits(std::size_t hash, std::size_t words) {
 
 std::uint64_t Vocabulary::lettersOf(std::string_view word) {
     if (word.size() > 7) return std::uint64_t(0xFF) << 56;
-    std::uint64_t letters = 0;
-    std::memcpy(&letters, word.data(), word.size());
-    return letters | std::uint64_t(word.size()) << 56;
+    return partialWord(word.data(), word.size()) | std::uint64_t(word.size()) << 56;
 }
 
 std::uint32_t Vocabulary::find(std::string_view word, std::size_t hash) const {
