@@ -9,6 +9,10 @@ function(quorvel_module_tests module)
   endif()
   add_executable(${module}Tests ${ARG_SOURCES})
   target_link_libraries(${module}Tests PRIVATE ${module} ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock quorvel_warnings)
+  get_target_property(pch ${module} QUORVEL_PCH_HEADERS)
+  if(QUORVEL_PCH AND pch)
+    target_precompile_headers(${module}Tests PRIVATE ${pch} ${QUORVEL_PCH_TESTS})
+  endif()
   gtest_discover_tests(${module}Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -22,4 +26,31 @@ function(quorvel_bundle target bundle folder)
     COMMENT "Copying ${bundle}")
   add_dependencies(${target} ${target}_bundle)
   install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/${bundle})
+endfunction()
+
+# Headers that nearly every file of a module includes, parsed once per target instead of once
+# per file: in the sanitized Debug build, nlohmann/json, GoogleTest and Qt made up about half of
+# each file's compile time. QUORVEL_PCH=OFF compiles without them.
+option(QUORVEL_PCH "Precompile the headers most files include" ON)
+set(QUORVEL_PCH_COMMON <nlohmann/json.hpp> <string> <vector> <map> <memory> <optional>
+    <functional> <chrono>)
+set(QUORVEL_PCH_QT <QtCore/QObject> <QtCore/QString>)
+set(QUORVEL_PCH_WIDGETS <QtWidgets/QWidget> <QtGui/QPainter>)
+set(QUORVEL_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# quorvel_precompile(<module library> [QT] [WIDGETS])
+# The module's tests, made later by quorvel_module_tests, take the same headers and GoogleTest.
+function(quorvel_precompile target)
+  cmake_parse_arguments(ARG "QT;WIDGETS" "" "" ${ARGN})
+  set(headers ${QUORVEL_PCH_COMMON})
+  if(ARG_QT OR ARG_WIDGETS)
+    list(APPEND headers ${QUORVEL_PCH_QT})
+  endif()
+  if(ARG_WIDGETS)
+    list(APPEND headers ${QUORVEL_PCH_WIDGETS})
+  endif()
+  set_property(TARGET ${target} PROPERTY QUORVEL_PCH_HEADERS "${headers}")
+  if(QUORVEL_PCH)
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
 endfunction()
