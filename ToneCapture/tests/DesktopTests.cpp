@@ -437,6 +437,17 @@ void pressCtrlShiftT(Display* display) {
     XFlush(display);
 }
 
+// The first synthesized key of a session costs far more than the hot key path: Xlib sets up
+// the XTest extension, and the server switching the core keyboard to the XTest device makes
+// every client reload its keymap before the key reaches it. A Shift tap beforehand takes that.
+void warmUpSyntheticKeyboard(Display* display) {
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XFlush(display);
+    pump(100);
+}
+
 void toggleNumLock(Display* display) {
     const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
     XTestFakeKeyEvent(display, numLock, True, CurrentTime);
@@ -456,6 +467,7 @@ TEST_F(Desktop, HotKeyFiresOncePerPressAlsoWithNumLock) {
         latencies.push_back(sent.nsecsElapsed() / 1e6);
     }).ok());
     Display* display = x11::display();
+    warmUpSyntheticKeyboard(display);
     sent.start();
     pressCtrlShiftT(display);
     EXPECT_TRUE(waitUntil([&] { return presses >= 1; }));
