@@ -1,5 +1,7 @@
 #include "ListDecoding.h"
 
+#include "ValenceListKeys.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -249,27 +251,9 @@ std::optional<ValenceList> decodeValenceList(std::string_view bytes) {
         {"words", &list.words}, {"stems", &list.stems},     {"intensifiers", &list.intensifiers},
         {"curt", &list.curt},   {"phrases", &list.phrases}, {"directives", &list.directives},
     };
-    const std::pair<std::string_view, std::vector<std::string>*> lists[] = {
-        {"negators", &list.negators},
-        {"contrasts", &list.contrasts},
-        {"pressure", &list.pressure},
-        {"pointers", &list.pointers},
-        {"conditionals", &list.conditionals},
-        {"interrogatives", &list.interrogatives},
-        {"rhetorical", &list.rhetorical},
-        {"probing", &list.probing},
-        {"orders", &list.orders},
-        {"reader", &list.reader},
-        {"speaker", &list.speaker},
-        {"deadlines", &list.deadlines},
-        {"softeners", &list.softeners},
-        {"authorities", &list.authorities},
-        {"repeats", &list.repeats},
-        {"things", &list.things},
-    };
     Held language = Held::absent;
     std::array<Held, std::size(maps)> mapHeld{};
-    std::array<Held, std::size(lists)> listHeld{};
+    std::array<Held, valencekeys::wordLists.size()> listHeld{};
     std::string key;
     for (bool first = true; reader.nextMember(first, &key);) {
         bool known = false;
@@ -288,10 +272,10 @@ std::optional<ValenceList> decodeValenceList(std::string_view bytes) {
                 known = true;
                 mapHeld[i] = valences(reader, *maps[i].second);
             }
-        for (std::size_t i = 0; !known && i < std::size(lists); ++i)
-            if (key == lists[i].first) {
+        for (std::size_t i = 0; !known && i < valencekeys::wordLists.size(); ++i)
+            if (key == valencekeys::wordLists[i].first) {
                 known = true;
-                listHeld[i] = words(reader, *lists[i].second);
+                listHeld[i] = words(reader, list.*valencekeys::wordLists[i].second);
             }
         if (!known) reader.skipValue();
         if (reader.failed()) return std::nullopt;

@@ -2,8 +2,11 @@
 
 #include "ToneAnalysis/Sentiment.h"
 
+#include "ValenceListKeys.h"
+
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace tone {
 namespace {
@@ -100,25 +103,12 @@ Result<ValenceList, JsonError> ValenceList::fromJson(const json& json) {
         !optionalValences(json, "phrases", list.phrases, error) ||
         !optionalValences(json, "directives", list.directives, error))
         return Failure{*error};
-    for (auto [key, into] : {std::pair{"contrasts", &list.contrasts},
-                             {"pressure", &list.pressure},
-                             {"pointers", &list.pointers},
-                             {"conditionals", &list.conditionals},
-                             {"interrogatives", &list.interrogatives},
-                             {"rhetorical", &list.rhetorical},
-                             {"probing", &list.probing},
-                             {"orders", &list.orders},
-                             {"reader", &list.reader},
-                             {"speaker", &list.speaker},
-                             {"deadlines", &list.deadlines},
-                             {"softeners", &list.softeners},
-                             {"authorities", &list.authorities},
-                             {"repeats", &list.repeats},
-                             {"things", &list.things}}) {
+    // "negators", the first, is required and read above.
+    for (const auto& [key, member] : std::span(valencekeys::wordLists).subspan(1)) {
         if (!json.contains(key)) continue;
         auto read = wordList(json, key);
         if (!read) return Failure{read.error()};
-        *into = std::move(read).value();
+        list.*member = std::move(read).value();
     }
     return list;
 }
