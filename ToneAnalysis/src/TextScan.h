@@ -173,6 +173,9 @@ struct TokenList {
     // cluster of its own (most text), so that a cluster begins wherever a code point does.
     std::vector<bool> clusterStart;
     std::vector<std::size_t> hashes;  // per word, by `WordHash`
+    // False when no two upper-case code points follow one another in the text before
+    // lower-casing, so that no part of it holds a word in capitals.
+    bool adjacentCapitals = true;
 
     std::size_t size() const { return spans.size(); }
     std::string_view word(std::size_t i) const {

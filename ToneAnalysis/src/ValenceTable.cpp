@@ -459,7 +459,9 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::
 
 double ValenceTable::score(const TokenList& text, std::size_t count,
                            std::string_view paragraph) const {
-    std::vector<bool> capitals = capitalWords(paragraph);
+    // `paragraph` is part of the text whose words `text` holds.
+    std::vector<bool> capitals =
+        text.adjacentCapitals ? capitalWords(paragraph) : std::vector<bool>();
     if (capitals.size() != count) capitals.clear();  // spelled differently: no emphasis
     thread_local Ids ids;
     vocabulary_.lookUp(text, count, ids);
