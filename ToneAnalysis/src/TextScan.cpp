@@ -514,8 +514,8 @@ void tokenize(std::string_view utf8, TokenList& list, LetterCount* letters) {
         list.clusterStart.back() = true;
         splitClusters(list);
     }
-    list.hashes.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) list.hashes.push_back(WordHash{}(list.word(i)));
+    list.hashes.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) list.hashes[i] = WordHash{}(list.word(i));
 }
 
 }  // namespace tone::analysis

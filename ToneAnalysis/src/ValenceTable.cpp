@@ -338,14 +338,14 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::
     // Kept between calls, so scoring allocates nothing.
     thread_local std::vector<const Role*> roles;
     thread_local std::vector<std::uint8_t> marks;  // of the text after each word
-    roles.clear();
-    marks.clear();
+    roles.resize(count);
+    marks.resize(count);
     bool anyCurt = false, anyPressure = false, anyCue = false, softened = false, aimed = false,
          self = false, thing = false, authority = false;
     std::uint8_t allMarks = 0;
     for (std::size_t at = 0; at < count; ++at) {
         const Role& role = roleOf(text, ids, at);
-        roles.push_back(&role);
+        roles[at] = &role;
         anyCurt = anyCurt || role.curt;
         anyPressure = anyPressure || role.pressure || role.pointer;
         anyCue = anyCue || role.interrogative || role.rhetorical || role.probing || role.order ||
@@ -355,8 +355,8 @@ ValenceTable::Sum ValenceTable::sum(const TokenList& text, const Ids& ids, std::
         self = self || role.speaker;
         thing = thing || role.thing;
         authority = authority || role.authority;
-        marks.push_back(marksOf(gapBefore(text, at + 1)));
-        allMarks |= marks.back();
+        marks[at] = marksOf(gapBefore(text, at + 1));
+        allMarks |= marks[at];
     }
     const bool lively = allMarks & GapMark::lively;
     thread_local PhraseMemo memo;
