@@ -299,7 +299,8 @@ const Role* ValenceTable::stemRole(const TokenList& text, std::size_t at) const 
     return found;
 }
 
-const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::size_t at) const {
+inline const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids,
+                                        std::size_t at) const {
     static const Role noRole;
     static const Role masked = [] {
         Role role;
@@ -319,9 +320,9 @@ const Role& ValenceTable::roleOf(const TokenList& text, const Ids& ids, std::siz
     return beginsMaskedWord(text, at) ? masked : noRole;
 }
 
-const ValenceTable::PhraseMatch& ValenceTable::phraseAt(PhraseMemo& memo, const Ids& ids,
-                                                        std::size_t at, std::size_t count,
-                                                        const Role& role) const {
+inline const ValenceTable::PhraseMatch& ValenceTable::phraseAt(PhraseMemo& memo, const Ids& ids,
+                                                               std::size_t at, std::size_t count,
+                                                               const Role& role) const {
     PhraseMatch& found = memo.matches[at];
     if (memo.known[at]) return found;
     memo.known[at] = true;
