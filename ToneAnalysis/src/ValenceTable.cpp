@@ -27,7 +27,7 @@ std::string_view gapBefore(const TokenList& text, std::size_t at) {
 // True when word `at` begins a word written with asterisks for some of its letters: the word
 // is followed by asterisks (not by a single final one, a search pattern such as "log*") and
 // not preceded by one, and the whole, letters and asterisks, is four characters or more.
-bool beginsMaskedWord(const TokenList& text, std::size_t at) {
+bool beginsMaskedWordAfterAll(const TokenList& text, std::size_t at) {
     const std::string_view all = text.text;
     const std::size_t begin = text.spans[at].begin;
     std::size_t end = begin + text.spans[at].size;
@@ -50,6 +50,12 @@ bool beginsMaskedWord(const TokenList& text, std::size_t at) {
         }
     }
     return characters + stars >= 4;
+}
+
+// The same, inlined where roles are looked up: most words are not followed by an asterisk.
+[[gnu::always_inline]] inline bool beginsMaskedWord(const TokenList& text, std::size_t at) {
+    const std::size_t end = text.spans[at].begin + text.spans[at].size;
+    return end < text.text.size() && text.text[end] == '*' && beginsMaskedWordAfterAll(text, at);
 }
 
 std::uint8_t marksOf(std::string_view gap) {
