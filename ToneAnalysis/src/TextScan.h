@@ -178,8 +178,8 @@ struct TokenList {
     bool adjacentCapitals = true;
 
     std::size_t size() const { return spans.size(); }
-    std::string_view word(std::size_t i) const {
-        return std::string_view(text).substr(spans[i].begin, spans[i].size);
+    std::string_view word(std::size_t i) const {  // spans lie within `text`: no range check
+        return std::string_view(text.data() + spans[i].begin, spans[i].size);
     }
     HashedWord key(std::size_t i) const { return {word(i), hashes[i]}; }
     /// True when a cluster begins `byte` bytes into `text`, or `byte` is its end.
