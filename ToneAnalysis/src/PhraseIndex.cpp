@@ -92,7 +92,8 @@ PhraseIndex::Match PhraseIndex::longestAt(std::uint32_t group, std::span<const s
         std::equal_range(first, last, Phrase{second, 0, 0, 0},
                          [](const Phrase& a, const Phrase& b) { return a.second < b.second; });
     if (bySecond.first == bySecond.second) return {};
-    const auto third = [&](std::uint32_t word) {
+    // Inlined: most look-ups search twice, for a third word and for none.
+    const auto third = [&](std::uint32_t word) __attribute__((always_inline)) {
         return std::equal_range(bySecond.first, bySecond.second, Phrase{second, word, 0, 0},
                                 [](const Phrase& a, const Phrase& b) { return a.third < b.third; });
     };

@@ -361,7 +361,7 @@ bool TermIndex::consistent() const {
     return true;
 }
 
-std::uint32_t TermIndex::childOf(std::uint32_t node, std::uint32_t word) const {
+inline std::uint32_t TermIndex::childOf(std::uint32_t node, std::uint32_t word) const {
     if (word == Vocabulary::none || !children_.mayHold(node, word)) return 0;
     const auto first = nodeWord_.begin() + childBegin_[node];
     const auto last = nodeWord_.begin() + childBegin_[node + 1];
@@ -369,9 +369,9 @@ std::uint32_t TermIndex::childOf(std::uint32_t node, std::uint32_t word) const {
     return it != last && *it == word ? std::uint32_t(it - nodeWord_.begin()) : 0;
 }
 
-bool TermIndex::matchesAt(std::uint32_t slot, const TokenList& text,
-                          const std::vector<std::uint32_t>& ids, std::size_t at,
-                          std::size_t known) const {
+inline bool TermIndex::matchesAt(std::uint32_t slot, const TokenList& text,
+                                 const std::vector<std::uint32_t>& ids, std::size_t at,
+                                 std::size_t known) const {
     const std::uint32_t begin = restBegin_[slot], end = restBegin_[slot + 1];
     if (begin == end) return true;  // a whole entry of words that the tree matched
     const std::size_t count = known + (end - begin);

@@ -77,11 +77,13 @@ public:
                                                  BlobKeeper keeper, bool check);
 
 private:
+    // Both are inlined into the walk over a text's words, which calls them for most words.
     /// Whether the entry in `slot` matches at word `at`, whose first `known` words the tree
     /// matched.
-    bool matchesAt(std::uint32_t slot, const TokenList& text, const std::vector<std::uint32_t>& ids,
-                   std::size_t at, std::size_t known) const;
-    std::uint32_t childOf(std::uint32_t node, std::uint32_t word) const;
+    [[gnu::always_inline]] bool matchesAt(std::uint32_t slot, const TokenList& text,
+                                          const std::vector<std::uint32_t>& ids, std::size_t at,
+                                          std::size_t known) const;
+    [[gnu::always_inline]] std::uint32_t childOf(std::uint32_t node, std::uint32_t word) const;
     std::uint32_t nodeOf(std::uint32_t slot) const;
 
     bool read(BlobReader& reader, bool check);

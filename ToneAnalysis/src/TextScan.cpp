@@ -283,6 +283,8 @@ struct LoweringNotes {
     bool plainNfc = true;  // every code point of the result is in NFC and combines with nothing
     bool counted = true;   // `letters` counts every letter: each code point a cluster of its own
     LetterCount letters;   // of the text before lower-casing
+    bool previousUpper = false;  // the last code point read is upper-case
+    bool adjacentUpper = false;  // two upper-case code points follow one another
 };
 
 bool lowercasedByCodePoint(std::string_view utf8, std::string& out, LoweringNotes& notes) {
@@ -302,6 +304,10 @@ bool lowercasedByCodePoint(std::string_view utf8, std::string& out, LoweringNote
                 std::memcpy(o + size, &lower, 8);
                 notes.letters.letters += highBitCount(letterBits(v));
                 notes.letters.upper += highBitCount(upper);
+                // Memory order is little-endian order: a byte's successor is eight bits up.
+                notes.adjacentUpper = notes.adjacentUpper || (upper & (upper << 8)) != 0 ||
+                                      (notes.previousUpper && (upper & 0x80) != 0);
+                notes.previousUpper = (upper >> 63) != 0;
                 size += 8;
                 i += 8;
                 continue;
@@ -311,6 +317,8 @@ bool lowercasedByCodePoint(std::string_view utf8, std::string& out, LoweringNote
             const bool upper = s[i] >= 'A' && s[i] <= 'Z';
             notes.letters.letters += upper || (s[i] >= 'a' && s[i] <= 'z');
             notes.letters.upper += upper;
+            notes.adjacentUpper = notes.adjacentUpper || (upper && notes.previousUpper);
+            notes.previousUpper = upper;
             o[size++] = upper ? std::uint8_t(s[i] + ('a' - 'A')) : s[i];
             ++i;
             continue;
@@ -320,6 +328,9 @@ bool lowercasedByCodePoint(std::string_view utf8, std::string& out, LoweringNote
         if (c < 0 || c == 0x130 || c == 0x3A3) return false;
         const std::uint8_t flags = characterFlags(char32_t(c));
         notes.counted = notes.counted && (flags & standsAlone);
+        const bool upper = flags & uppercase;
+        notes.adjacentUpper = notes.adjacentUpper || (upper && notes.previousUpper);
+        notes.previousUpper = upper;
         if (flags & letter) {
             ++notes.letters.letters;
             notes.letters.upper += (flags & uppercase) ? 1 : 0;
@@ -490,7 +501,9 @@ void tokenize(std::string_view utf8, TokenList& list, LetterCount* letters) {
         list.text = icuLowercased(utf8);
         notes.plainNfc = isPlainlyNfc(list.text);
         notes.counted = false;
+        notes.adjacentUpper = true;  // not known
     }
+    list.adjacentCapitals = notes.adjacentUpper;
     if (letters) *letters = notes.counted ? notes.letters : countLetters(utf8);
     if (!notes.plainNfc) list.text = nfc(list.text);
     list.spans.clear();
@@ -501,8 +514,8 @@ void tokenize(std::string_view utf8, TokenList& list, LetterCount* letters) {
         list.clusterStart.back() = true;
         splitClusters(list);
     }
-    list.hashes.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) list.hashes.push_back(WordHash{}(list.word(i)));
+    list.hashes.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) list.hashes[i] = WordHash{}(list.word(i));
 }
 
 }  // namespace tone::analysis

@@ -173,10 +173,13 @@ struct TokenList {
     // cluster of its own (most text), so that a cluster begins wherever a code point does.
     std::vector<bool> clusterStart;
     std::vector<std::size_t> hashes;  // per word, by `WordHash`
+    // False when no two upper-case code points follow one another in the text before
+    // lower-casing, so that no part of it holds a word in capitals.
+    bool adjacentCapitals = true;
 
     std::size_t size() const { return spans.size(); }
-    std::string_view word(std::size_t i) const {
-        return std::string_view(text).substr(spans[i].begin, spans[i].size);
+    std::string_view word(std::size_t i) const {  // spans lie within `text`: no range check
+        return std::string_view(text.data() + spans[i].begin, spans[i].size);
     }
     HashedWord key(std::size_t i) const { return {word(i), hashes[i]}; }
     /// True when a cluster begins `byte` bytes into `text`, or `byte` is its end.

@@ -76,8 +76,10 @@ private:
     using Ids = std::vector<std::uint32_t>;
 
     bool consistent() const;
+    // `roleOf` and `phraseAt` are inlined into the loops over a paragraph's words.
     /// The role of word `at`: its own entry, else its longest listed beginning's.
-    const Role& roleOf(const TokenList& text, const Ids& ids, std::size_t at) const;
+    [[gnu::always_inline]] const Role& roleOf(const TokenList& text, const Ids& ids,
+                                              std::size_t at) const;
     /// The stem role of word `at`, if a listed beginning matches it.
     const Role* stemRole(const TokenList& text, std::size_t at) const;
     /// Words of a listed phrase that begins at `at` (the longest), and its valence; 0 words
@@ -93,8 +95,9 @@ private:
         std::vector<PhraseMatch> matches;
         std::vector<std::uint8_t> known;
     };
-    const PhraseMatch& phraseAt(PhraseMemo& memo, const Ids& ids, std::size_t at, std::size_t count,
-                                const Role& role) const;
+    [[gnu::always_inline]] const PhraseMatch& phraseAt(PhraseMemo& memo, const Ids& ids,
+                                                       std::size_t at, std::size_t count,
+                                                       const Role& role) const;
     struct Sum {
         double total = 0;
         bool demand = false;       // an unmet demand counts in it

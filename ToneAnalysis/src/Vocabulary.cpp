@@ -50,12 +50,7 @@ FilterBits filterBits(std::size_t hash, std::size_t words) {
 
 }  // namespace
 
-std::uint64_t Vocabulary::lettersOf(std::string_view word) {
-    if (word.size() > 7) return std::uint64_t(0xFF) << 56;
-    return partialWord(word.data(), word.size()) | std::uint64_t(word.size()) << 56;
-}
-
-std::uint32_t Vocabulary::find(std::string_view word, std::size_t hash) const {
+inline std::uint32_t Vocabulary::findInline(std::string_view word, std::size_t hash) const {
     if (slots_.empty()) return none;
     const auto [at, bits] = filterBits(hash, filter_.size());
     if ((filter_[at] & bits) != bits) return none;
@@ -71,10 +66,14 @@ std::uint32_t Vocabulary::find(std::string_view word, std::size_t hash) const {
     }
 }
 
+std::uint32_t Vocabulary::find(std::string_view word, std::size_t hash) const {
+    return findInline(word, hash);
+}
+
 void Vocabulary::lookUp(const TokenList& text, std::size_t count,
                         std::vector<std::uint32_t>& out) const {
     out.resize(count);
-    for (std::size_t i = 0; i < count; ++i) out[i] = find(text.word(i), text.hashes[i]);
+    for (std::size_t i = 0; i < count; ++i) out[i] = findInline(text.word(i), text.hashes[i]);
 }
 
 bool Vocabulary::read(BlobReader& reader, bool check) {

@@ -43,9 +43,15 @@ public:
         std::uint64_t letters;  // up to seven bytes of it and their count above; longer: 0xFF above
     };
     /// How a word appears in `Slot::letters`.
-    static std::uint64_t lettersOf(std::string_view word);
+    static std::uint64_t lettersOf(std::string_view word) {
+        if (word.size() > 7) return std::uint64_t(0xFF) << 56;
+        return partialWord(word.data(), word.size()) | std::uint64_t(word.size()) << 56;
+    }
 
 private:
+    /// `find`, inlined into `lookUp`: a text looks up every word.
+    [[gnu::always_inline]] std::uint32_t findInline(std::string_view word, std::size_t hash) const;
+
     std::span<const char> bytes_;
     std::span<const std::uint32_t> starts_;  // where each word begins in `bytes_`, and the end
     std::span<const Slot> slots_;            // open addressing, a power of two of them

@@ -138,8 +138,12 @@ TEST(TextScan, SplittingAnEntryFindsTheWordsOfTheFullWalk) {
 TEST(TextScan, EightByteShortcutsAgreeWithTheWalkByCodePoint) {
     std::string ascii;
     for (char c = 1; c > 0; ++c) ascii += c;
-    const std::string samples[] = {ascii, "Hello WORLD, it's 9 PM!! Ok?", "ab\xC3\x89\xC3\xA9 XY z",
-                                   "\xD0\x9F\xD0\xA0\xD0\x98 \xD0\xBC\xD0\xB8\xD1\x80 TEST"};
+    const std::string samples[] = {ascii,
+                                   "Hello WORLD, it's 9 PM!! Ok?",
+                                   "ab\xC3\x89\xC3\xA9 XY z",
+                                   "\xD0\x9F\xD0\xA0\xD0\x98 \xD0\xBC\xD0\xB8\xD1\x80 TEST",
+                                   "abcdefgHIjklmnopqrstu vwxyz",
+                                   "Hello World, A b C d\xC3\x89 Ok \xC3\x89X"};
     for (const auto& sample : samples)
         for (std::size_t offset = 0; offset < 9; ++offset)
             for (std::size_t end = sample.size(); end + 9 > sample.size() && end > offset; --end) {
@@ -149,6 +153,14 @@ TEST(TextScan, EightByteShortcutsAgreeWithTheWalkByCodePoint) {
                 };
                 if (continues(offset) || continues(end)) continue;  // UTF-8 cut in two
                 ASSERT_EQ(lowercased(text), tone::text::lowercased(text)) << text;
+                bool adjacentUpper = false, previousUpper = false;
+                for (std::int32_t i = 0; i < std::int32_t(text.size());) {
+                    UChar32 c;
+                    U8_NEXT(text.data(), i, std::int32_t(text.size()), c);
+                    const bool upper = characterFlags(char32_t(c)) & uppercase;
+                    adjacentUpper = adjacentUpper || (upper && previousUpper);
+                    previousUpper = upper;
+                }
                 std::size_t letters = 0, upper = 0;
                 eachGrapheme(text, [&](const Grapheme& g) {
                     if (!isLetter(g.first)) return;
@@ -165,6 +177,7 @@ TEST(TextScan, EightByteShortcutsAgreeWithTheWalkByCodePoint) {
                 tokenize(text, list, &counted);
                 EXPECT_EQ(counted.letters, letters) << text;
                 EXPECT_EQ(counted.upper, upper) << text;
+                EXPECT_EQ(list.adjacentCapitals, adjacentUpper) << text;
                 std::string words;
                 std::vector<std::uint32_t> ends;
                 splitWords(text, words, ends);
