@@ -30,8 +30,15 @@ endfunction()
 
 # Headers that nearly every file of a module includes, parsed once per target instead of once
 # per file: in the sanitized Debug build, nlohmann/json, GoogleTest and Qt made up about half of
-# each file's compile time. QUORVEL_PCH=OFF compiles without them.
-option(QUORVEL_PCH "Precompile the headers most files include" ON)
+# each file's compile time. Debug builds only: with optimisation, GCC 12 reports a false
+# -Wstringop-overflow in std::string's operator+ (GCC bug 105651's kin) once the headers come
+# precompiled, which fails the build under -Werror.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(QUORVEL_PCH "Precompile the headers most files include" ${pch_default})
 set(QUORVEL_PCH_COMMON <nlohmann/json.hpp> <string> <vector> <map> <memory> <optional>
     <functional> <chrono>)
 set(QUORVEL_PCH_QT <QtCore/QObject> <QtCore/QString>)
