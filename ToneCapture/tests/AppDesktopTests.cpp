@@ -285,16 +285,13 @@ protected:
     void SetUp() override {
         if (!inSession()) GTEST_SKIP() << "runs inside run-desktop-session.sh";
     }
-    // Waits (once, the first time) until the application shows its window, then brings it to
-    // the front before any service of ours exists.
+    // Waits until every application of the suite shows its window (one still starting would
+    // take the focus later, whichever test runs first), then brings this one to the front
+    // before any service of ours exists.
     void bringToFront(const std::string& key) {
-        const auto target = std::find_if(targets.begin(), targets.end(),
-                                         [&](const Target& t) { return t.key == key; });
         ASSERT_TRUE(pidOf(key))
             << key << " did not start: install the packages of ToneCapture/packages-test.txt";
-        ASSERT_TRUE(
-            waitUntil([&] { return !windowOf(*pidOf(key), target->title).isEmpty(); }, 90000))
-            << key << " showed no window";
+        waitForEveryWindow();
         ASSERT_TRUE(activate(key));
     }
     // Waits until every application of the suite shows its window: none takes the focus later.
