@@ -585,7 +585,8 @@ TEST_F(App, MonitorReportsAnApplicationSwitch) {
                              eventLoopSleep, 0.3);
     std::optional<ActiveWindowWatch::Clock::time_point> reportedAt;
     monitor.start([&](const std::string&, const SelectionOrigin& o) {
-        if (o.bundleID == "org.xfce.mousepad" && !reportedAt) reportedAt = ActiveWindowWatch::Clock::now();
+        if (o.bundleID == "org.xfce.mousepad" && !reportedAt)
+            reportedAt = ActiveWindowWatch::Clock::now();
     });
     const QString window = windowOf(*pidOf("mousepad"), "Mousepad");
     ASSERT_FALSE(window.isEmpty());
@@ -596,8 +597,9 @@ TEST_F(App, MonitorReportsAnApplicationSwitch) {
     xdotool.waitForFinished(desktopWaitMs);
     const auto activated = watch.firstActivationOf(static_cast<pid_t>(*pidOf("mousepad")));
     ASSERT_TRUE(activated.has_value());
-    std::printf("[ bench    ] application switch reported %.0f ms after the active window changed\n",
-                std::chrono::duration<double, std::milli>(*reportedAt - *activated).count());
+    std::printf(
+        "[ bench    ] application switch reported %.0f ms after the active window changed\n",
+        std::chrono::duration<double, std::milli>(*reportedAt - *activated).count());
 }
 
 // Figures for docs/capture.md, run by scripts/bench-capture.sh (not by CTest): median of 10

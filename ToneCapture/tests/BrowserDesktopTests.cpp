@@ -71,11 +71,12 @@ struct Firefox {
         QDir().mkpath(folder + "/profile");
         QFile prefs(folder + "/profile/user.js");
         if (prefs.open(QIODevice::WriteOnly)) {
-            prefs.write("user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-                        "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-                        "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-                        "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
-                        "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n");
+            prefs.write(
+                "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n");
         }
         return {"firefox-esr", "-profile", folder + "/profile", "-no-remote", url};
     }
@@ -84,9 +85,16 @@ struct Firefox {
 struct Chromium {
     static constexpr const char* toolkit = "Chromium";
     static QStringList command(const QString& folder, const QString& url) {
-        return {"chromium", "--no-sandbox", "--user-data-dir=" + folder + "/profile", "--no-first-run",
-                "--force-renderer-accessibility", "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--password-store=basic", url};
+        return {"chromium",
+                "--no-sandbox",
+                "--user-data-dir=" + folder + "/profile",
+                "--no-first-run",
+                "--force-renderer-accessibility",
+                "--disable-background-networking",
+                "--disable-component-update",
+                "--disable-sync",
+                "--password-store=basic",
+                url};
     }
 };
 
@@ -137,7 +145,8 @@ std::string textOf(AtspiAccessible* object) {
 // A field's text as the user sees it: a contenteditable's paragraphs one per line.
 std::string fieldText(AtspiAccessible* field) {
     const int count = atspi_accessible_get_child_count(field, nullptr);
-    if (count == 0 || atspi_accessible_get_role(field, nullptr) == ATSPI_ROLE_ENTRY) return textOf(field);
+    if (count == 0 || atspi_accessible_get_role(field, nullptr) == ATSPI_ROLE_ENTRY)
+        return textOf(field);
     std::string joined;
     for (int i = 0; i < count; ++i) {
         AtspiAccessible* child = atspi_accessible_get_child_at_index(field, i, nullptr);
@@ -170,7 +179,8 @@ protected:
         if (!file.open(QIODevice::WriteOnly)) return;
         file.write(page);
         file.close();
-        const QStringList command = Browser::command(folder->path(), QUrl::fromLocalFile(file.fileName()).toString());
+        const QStringList command =
+            Browser::command(folder->path(), QUrl::fromLocalFile(file.fileName()).toString());
         browser = new QProcess;
         browser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         browser->setStandardOutputFile(QProcess::nullDevice());
@@ -183,7 +193,8 @@ protected:
                 return field != nullptr;
             },
             browserStartMs);
-        QProcess::execute("xdotool", {"search", "--sync", "--name", "Quorvel browser page", "windowactivate", "--sync"});
+        QProcess::execute("xdotool", {"search", "--sync", "--name", "Quorvel browser page",
+                                      "windowactivate", "--sync"});
     }
 
     static void TearDownTestSuite() {
@@ -199,9 +210,12 @@ protected:
     }
 
     void SetUp() override {
-        if (!qEnvironmentVariableIsSet("QUORVEL_DESKTOP_SESSION")) GTEST_SKIP() << "runs inside run-desktop-session.sh";
-        ASSERT_TRUE(started) << "the browser did not start or did not show its page on the accessibility bus";
-        target = std::make_shared<SystemAXTarget>([bus = bus] { return bus->isTrusted(); }, workspace);
+        if (!qEnvironmentVariableIsSet("QUORVEL_DESKTOP_SESSION"))
+            GTEST_SKIP() << "runs inside run-desktop-session.sh";
+        ASSERT_TRUE(started)
+            << "the browser did not start or did not show its page on the accessibility bus";
+        target =
+            std::make_shared<SystemAXTarget>([bus = bus] { return bus->isTrusted(); }, workspace);
     }
 
     // Focuses the field with its preset selection and waits until AT-SPI shows a selection.
@@ -217,8 +231,10 @@ protected:
         grabFocus(field);
         fields.push_back(field);
         waitUntil([&] { return atspi::hasState(field, ATSPI_STATE_FOCUSED); }, 5000);
-        if (hasSelection) waitUntil([&] { return readSelection().has_value(); }, 5000);
-        else pump(300);
+        if (hasSelection)
+            waitUntil([&] { return readSelection().has_value(); }, 5000);
+        else
+            pump(300);
         return field;
     }
 
@@ -231,23 +247,25 @@ protected:
 
     CaptureOutcome capture() {
         CaptureCoordinator chain{{std::make_shared<AXCaptureStrategy>(target, frontmostContext()),
-                                  std::make_shared<PasteboardCaptureStrategy>(keys, board, frontmostContext(), 0.12,
-                                                                              eventLoopSleep)}};
+                                  std::make_shared<PasteboardCaptureStrategy>(
+                                      keys, board, frontmostContext(), 0.12, eventLoopSleep)}};
         return run(chain.capture());
     }
 
     ReplacementOutcome replace(const std::string& text, const CapturedSelection& selection) {
-        auto paste = std::make_shared<PasteReplaceStrategy>(keys, board, activate(), frontmostId(), 0.12, 0.02, 15,
-                                                            eventLoopSleep);
+        auto paste = std::make_shared<PasteReplaceStrategy>(keys, board, activate(), frontmostId(),
+                                                            0.12, 0.02, 15, eventLoopSleep);
         paste->selectionCheck = makeAccessibilitySelectionCheck(target);
         paste->readField = makeAtspiFieldText(target);
-        ReplacementCoordinator chain{{std::make_shared<AXReplaceStrategy>(target, target), paste},
-                                     [b = board](const std::string& copied) { b->setText(copied); }};
+        ReplacementCoordinator chain{
+            {std::make_shared<AXReplaceStrategy>(target, target), paste},
+            [b = board](const std::string& copied) { b->setText(copied); }};
         return run(chain.replace(text, selection));
     }
 
     UndoOutcome undo(const UndoToken& token) {
-        UndoCoordinator coordinator{target, keys, activate(), frontmostId(), eventLoopSleep, 0.02, 15};
+        UndoCoordinator coordinator{target,         keys, activate(), frontmostId(),
+                                    eventLoopSleep, 0.02, 15};
         return run(coordinator.undo(token));
     }
 
@@ -255,7 +273,9 @@ protected:
         return [w = workspace] { return w->frontmostContext(); };
     }
     ActivateFunction activate() {
-        return [w = workspace](const std::optional<CaptureContext>& c) { return w->activateApplication(c); };
+        return [w = workspace](const std::optional<CaptureContext>& c) {
+            return w->activateApplication(c);
+        };
     }
     FrontmostBundleIdentifierFunction frontmostId() {
         return [w = workspace] { return w->frontmostBundleIdentifier(); };
@@ -269,7 +289,8 @@ protected:
     std::shared_ptr<AccessibilityBus> bus = std::make_shared<AccessibilityBus>();
     std::shared_ptr<SystemAXTarget> target;
     std::shared_ptr<Pasteboard> board = makeClipboardPasteboard();
-    std::shared_ptr<KeystrokeSynthesizing> keys = makeXTestKeystrokeSynthesizer(workspace, eventLoopSleep);
+    std::shared_ptr<KeystrokeSynthesizing> keys =
+        makeXTestKeystrokeSynthesizer(workspace, eventLoopSleep);
     std::vector<AtspiAccessible*> fields;
 };
 
@@ -278,7 +299,8 @@ TYPED_TEST_SUITE(BrowserTest, Browsers);
 
 const std::string smile = "\xF0\x9F\x98\x80";
 const std::string thumb = "\xF0\x9F\x91\x8D";
-const std::string areaText = "Say h" + smile + "llo w\xC3\xA9rld now\nsecond line \xE4\xB8\xAD\xE6\x96\x87";
+const std::string areaText =
+    "Say h" + smile + "llo w\xC3\xA9rld now\nsecond line \xE4\xB8\xAD\xE6\x96\x87";
 
 }  // namespace
 
@@ -335,10 +357,12 @@ TYPED_TEST(BrowserTest, ASelectionChangedBeforeThePasteSendsTheRewriteToTheClipb
     const auto outcome = this->capture();
     ASSERT_TRUE(outcome.asCaptured());
     QProcess::execute("xdotool", {"key", "shift+Right"});  // the user widens the selection
-    ASSERT_TRUE(waitUntil([&] { return this->readSelection() == std::optional<std::string>("beta "); }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return this->readSelection() == std::optional<std::string>("beta "); }, 5000));
     const auto replaced = this->replace("BETA", outcome.asCaptured()->selection);
     EXPECT_TRUE(replaced.isCopiedToClipboard());
-    EXPECT_EQ(run(this->board->plainText()).valueOr(std::nullopt), std::optional<std::string>("BETA"));
+    EXPECT_EQ(run(this->board->plainText()).valueOr(std::nullopt),
+              std::optional<std::string>("BETA"));
     pump(200);
     EXPECT_EQ(fieldText(rich), original);
 }
@@ -417,7 +441,8 @@ TYPED_TEST(BenchBrowser, CaptureAndReplacement) {
         captures.push_back(timer.nsecsElapsed() / 1e6);
         ASSERT_TRUE(outcome.asCaptured());
         timer.restart();
-        const auto replaced = this->replace("HI \xF0\x9F\x91\x8D there", outcome.asCaptured()->selection);
+        const auto replaced =
+            this->replace("HI \xF0\x9F\x91\x8D there", outcome.asCaptured()->selection);
         replacements.push_back(timer.nsecsElapsed() / 1e6);
         ASSERT_TRUE(replaced.asReplaced());
     }
@@ -425,6 +450,8 @@ TYPED_TEST(BenchBrowser, CaptureAndReplacement) {
         std::sort(values.begin(), values.end());
         return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
     };
-    std::printf("[ bench    ] %s: capture median %.1f ms, replacement (paste, clipboard saved and restored) median %.1f ms\n",
-                TypeParam::toolkit, median(captures), median(replacements));
+    std::printf(
+        "[ bench    ] %s: capture median %.1f ms, replacement (paste, clipboard saved and "
+        "restored) median %.1f ms\n",
+        TypeParam::toolkit, median(captures), median(replacements));
 }
