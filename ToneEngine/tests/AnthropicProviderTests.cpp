@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ToneEngine/PromptBuilder.h"
+#include "support/AnthropicEvents.h"
 #include "support/LoopbackServer.h"
 #include "support/Requests.h"
 #include "support/StreamCollect.h"
@@ -18,14 +19,6 @@ namespace {
 
 using Event = std::optional<HTTPStreamEvent>;
 using Answer = Collected<std::string, ProviderError>;
-
-std::string delta(std::string_view text) {
-    return sseEvent(nlohmann::json{{"type", "content_block_delta"},
-                                   {"index", 0},
-                                   {"delta", {{"type", "text_delta"}, {"text", text}}}}
-                        .dump(),
-                    "content_block_delta");
-}
 
 const std::string messageStart = sseEvent(
     R"({"type":"message_start","message":{"id":"msg_1","type":"message","role":"assistant","content":[],"model":"claude-opus-5","stop_reason":null,"usage":{"input_tokens":25,"output_tokens":1}}})",
@@ -118,8 +111,9 @@ TEST(AnthropicProvider, SendsTheMessagesRequest) {
 TEST(AnthropicProvider, StreamsARewriteInManySmallPieces) {
     LoopbackServer server([](const ReceivedRequest&, ServerConnection& c) {
         c.sendChunkedHead(200);
-        const std::string body = messageStart + blockStart + ping + thinking + delta("Thanks ") + ping +
-                                 delta("for ") + delta("the note.") + ending;
+        const std::string body = messageStart + blockStart + ping + thinking +
+                                 anthropicTextDelta("Thanks ") + ping + anthropicTextDelta("for ") +
+                                 anthropicTextDelta("the note.") + ending;
         for (std::size_t at = 0; at < body.size(); at += 11) c.chunk(body.substr(at, 11));
         c.endChunks();
     });
@@ -140,7 +134,7 @@ TEST(AnthropicProvider, RefusalOutputLimitAndErrorEventsEndTheStream) {
     for (const auto& [last, expected] : endings) {
         LoopbackServer server([&, last = last](const ReceivedRequest&, ServerConnection& c) {
             c.sendChunkedHead(200);
-            c.chunk(messageStart + blockStart + delta("Half"));
+            c.chunk(messageStart + blockStart + anthropicTextDelta("Half"));
             c.chunk(last);
             c.endChunks();
         });

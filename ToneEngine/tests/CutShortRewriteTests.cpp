@@ -11,6 +11,7 @@
 #include "ToneEngine/LocalModelProvider.h"
 #include "ToneEngine/OpenAIProvider.h"
 #include "ToneEngine/RewriteEngine.h"
+#include "support/AnthropicEvents.h"
 #include "support/LoopbackServer.h"
 #include "support/Requests.h"
 #include "support/ScriptedProvider.h"
@@ -37,14 +38,6 @@ RewriteEvent partial(std::string text) {
 }
 RewriteEvent done(std::string text) {
     return RewriteEvent::completed(std::move(text));
-}
-
-std::string anthropicText(std::string_view text) {
-    return sseEvent(json{{"type", "content_block_delta"},
-                         {"index", 0},
-                         {"delta", {{"type", "text_delta"}, {"text", text}}}}
-                        .dump(),
-                    "content_block_delta");
 }
 
 std::string anthropicStop(const json& reason) {
@@ -129,17 +122,17 @@ TEST(CutShortRewrite, EachFormFailsAndKeepsItsPartials) {
     const std::vector<Form> forms{
         {"anthropic max_tokens",
          anthropicAt,
-         anthropicText(a) + anthropicText(b) + anthropicStop("max_tokens"),
+         anthropicTextDelta(a) + anthropicTextDelta(b) + anthropicStop("max_tokens"),
          {started(anthropic), partial(a), partial(a + b)},
          TransformError::rewriteCutShort(anthropic)},
         {"anthropic end_turn",
          anthropicAt,
-         anthropicText(a) + anthropicText(b) + anthropicStop("end_turn"),
+         anthropicTextDelta(a) + anthropicTextDelta(b) + anthropicStop("end_turn"),
          {started(anthropic), partial(a), partial(a + b), done(a + b)},
          {}},
         {"anthropic body ends without a stop reason",
          anthropicAt,
-         anthropicText(a),
+         anthropicTextDelta(a),
          {started(anthropic), partial(a), done(a)},
          {}},
         {"openAI max_output_tokens",
@@ -187,7 +180,7 @@ TEST(CutShortRewrite, EachFormFailsAndKeepsItsPartials) {
 }
 
 TEST(CutShortRewrite, ACutShortPrimaryGoesToTheFallback) {
-    LoopbackServer server(streaming(anthropicText("Half") + anthropicStop("max_tokens")));
+    LoopbackServer server(streaming(anthropicTextDelta("Half") + anthropicStop("max_tokens")));
     auto fallback =
         std::make_shared<ScriptedProvider>(openAI, std::vector<Attempt>{{{"Whole"}, {}}});
     const RewriteEngine engine(anthropicAt(server), fallback, std::nullopt,

@@ -14,6 +14,7 @@
 
 #include "ToneEngine/AnthropicProvider.h"
 #include "ToneEngine/RewriteEngine.h"
+#include "support/AnthropicEvents.h"
 #include "support/LoopbackServer.h"
 #include "support/Requests.h"
 #include "support/ScriptedProvider.h"
@@ -22,18 +23,6 @@
 using namespace tone;
 using namespace tone::testing;
 using nlohmann::json;
-
-namespace {
-
-std::string anthropicText(std::string_view text) {
-    return sseEvent(json{{"type", "content_block_delta"},
-                         {"index", 0},
-                         {"delta", {{"type", "text_delta"}, {"text", text}}}}
-                        .dump(),
-                    "content_block_delta");
-}
-
-}  // namespace
 
 // 200 deltas of 16 KiB reach the engine before the consumer (a busy main thread) looks: the
 // stream's own accounting shows it never held more than the start, one partial and the end.
@@ -47,7 +36,7 @@ TEST(LongAnswer, ALateConsumerHoldsOnlyTheNewestPartial) {
     LoopbackServer server([&](const ReceivedRequest&, ServerConnection& c) {
         c.sendChunkedHead(200);
         for (std::size_t at = 0; at < answer.size(); at += deltaBytes)
-            c.chunk(anthropicText(std::string_view(answer).substr(at, deltaBytes)));
+            c.chunk(anthropicTextDelta(std::string_view(answer).substr(at, deltaBytes)));
         c.chunk(sseEvent(R"({"type":"message_stop"})", "message_stop"));
         c.endChunks();
         sent.set_value();
