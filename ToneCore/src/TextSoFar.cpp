@@ -1,6 +1,7 @@
 #include "ToneCore/TextSoFar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <ostream>
@@ -56,6 +57,20 @@ void TextStore::copy(std::size_t begin, std::size_t end, std::string& out) const
     }
 }
 
+void TextStore::moveOut(std::size_t begin, std::size_t end, std::string& out) {
+    for (std::size_t index = 0; index < chunkSlots && chunks_[index]; ++index) {
+        const std::size_t first = chunkStart(index);
+        const std::size_t last = std::min(first + chunkBytes(index), size_);
+        if (begin < last && end > first) {
+            const std::size_t from = std::max(begin, first);
+            out.append(chunks_[index].get() + (from - first), std::min(end, last) - from);
+        }
+        chunks_[index].reset();
+    }
+    size_ = 0;
+    reserved_ = 0;
+}
+
 }  // namespace detail
 
 TextSoFar::TextSoFar(std::string_view text) {
@@ -72,6 +87,27 @@ std::string TextSoFar::str() const {
     store_->copy(begin_, end_, out);
     if (withoutControls_) std::erase_if(out, isStrippedControl);
     return out;
+}
+
+std::string TextSoFar::take() && {
+    if (!isOnlyHandle()) {
+        std::string copied = str();
+        *this = TextSoFar();
+        return copied;
+    }
+    // The handles that were dropped on other threads only read the text: the fence orders
+    // those reads before the chunks are freed.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::string out;
+    out.reserve(size());
+    store_->moveOut(begin_, end_, out);
+    if (withoutControls_) std::erase_if(out, isStrippedControl);
+    *this = TextSoFar();
+    return out;
+}
+
+bool TextSoFar::isOnlyHandle() const {
+    return store_ && store_.use_count() == 1;
 }
 
 bool TextSoFar::empty() const {

@@ -72,3 +72,33 @@ TEST(TextSoFar, ReadsWithoutControlCharactersWhenAsked) {
     EXPECT_EQ(raw.withoutControlCharacters().str(), "ab\tc\r\n\x7f");
     EXPECT_TRUE(tone::TextSoFar(std::string("\0\x02", 2)).withoutControlCharacters().empty());
 }
+
+// The last handle on a text hands it over without a second copy, its chunks freed as they
+// are copied out (the range and the control-character filter still apply). While the writer
+// or another handle shares the text, taking copies and leaves the others reading it.
+TEST(TextSoFar, TheLastHandleHandsItsTextOver) {
+    std::string expected;
+    tone::GrowingText growing;
+    for (std::size_t i = 0; i < 200; ++i) {
+        const std::string piece = pieceOf(i, 1 + (i * 53) % 900);
+        growing.append(piece);
+        expected += piece;
+    }
+    growing.append(std::string("\x01!", 2));
+    expected += "!";
+
+    tone::TextSoFar shared = growing.range(3, 5000);
+    EXPECT_FALSE(shared.isOnlyHandle());
+    EXPECT_EQ(std::move(shared).take(), expected.substr(3, 4997));
+    EXPECT_TRUE(shared.empty());
+    EXPECT_EQ(growing.range(3, 5000).str(), expected.substr(3, 4997));
+
+    tone::TextSoFar only = growing.range(300, growing.size()).withoutControlCharacters();
+    tone::TextSoFar other = only;
+    growing = tone::GrowingText();  // the writer is done with it
+    EXPECT_FALSE(only.isOnlyHandle());
+    other = tone::TextSoFar();
+    ASSERT_TRUE(only.isOnlyHandle());
+    EXPECT_EQ(std::move(only).take(), expected.substr(300));
+    EXPECT_TRUE(only.empty());
+}

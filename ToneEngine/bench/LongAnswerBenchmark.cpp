@@ -1,12 +1,16 @@
 // Long-answer benchmark. A local model runtime on loopback (its own process) streams a
 // rewrite as chat-completion chunks of `delta` characters; RewriteEngine over
-// LocalModelProvider carries it to a consumer that, like the studio, reads the newest partial
-// text whenever it looks and takes the completed text at the end. Each answer size runs in a
-// process of its own, which reports:
+// LocalModelProvider carries it to a consumer that looks at the newest partial whenever it
+// looks and takes the completed text at the end, as the lion does. Two consumers: one that
+// only looks at how far each partial reached (the engine's own cost), one that also copies
+// every partial it looks at out as a whole string (as the studio's draft does; its copies
+// are its own cost). Each run is a process of its own, which reports:
 //   time      - from the rewrite's start to the completed text in the consumer's hands;
 //   peak RSS  - the most the process's resident memory grew over what it held before the
 //               rewrite (the draft included), from the kernel's high-water mark.
-// The draft is a tenth of the answer, the shortest whose answer limit admits the answer.
+// Every run has the same draft: a tenth of the largest answer, the shortest whose answer limit
+// admits it. So what the largest answer grew beyond the smallest is the answer's own cost; the
+// draft's copies (request, prompt, request body) are the same in both.
 // Usage: ToneEngineLongAnswerBenchmark [delta characters = 64] [answer bytes ...]
 //        (default answers: 5 KB and 5 MB)
 
@@ -14,6 +18,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,53 +127,79 @@ pid_t startRuntime(std::size_t answerBytes, std::size_t delta, std::string& base
     return pid;
 }
 
-void measure(std::size_t answerBytes, std::size_t delta) {
+enum class Reading { sizes, copies };
+
+struct Figures {
+    std::size_t answered = 0;
+    double seconds = 0;
+    double grewMiB = 0;
+    std::size_t partials = 0;
+    char failure[256] = {};
+};
+
+Figures measure(std::size_t answerBytes, std::size_t draftBytes, std::size_t delta,
+                Reading reading) {
     std::string baseURL;
     int keepAlive = -1;
     const pid_t runtimePid = startRuntime(answerBytes, delta, baseURL, keepAlive);
 
-    const std::string draft(
-        std::max<std::size_t>(answerBytes / RewriteEngine::answerBytesPerDraftByte, 16), 'd');
+    const std::string draft(draftBytes, 'd');
     auto provider = std::make_shared<AnyLength>(
         LocalModelProvider(ProviderID::foundationModels, std::nullopt, defaultHTTPTransport(),
                            std::make_shared<CurlModelListing>(), baseURL + "/v1"));
     const RewriteEngine engine(provider, nullptr, std::nullopt,
                                std::make_shared<FixedDetector>("en"));
 
+    Figures result;
     const long before = statusKB("VmRSS:");
     { std::ofstream("/proc/self/clear_refs") << "5"; }  // the high-water mark starts again here
     const auto start = Clock::now();
     RewriteStream stream = engine.rewrite(request(draft));
     stream.keepNewest([](const RewriteEvent& event) { return event.isPartial(); });
-    std::size_t partials = 0, shown = 0, answered = 0;
-    std::string failure;
+    std::size_t shown = 0;
     for (;;) {
         auto event = stream.next();
         if (auto* element = std::get_if<RewriteEvent>(&event)) {
             if (element->kind == RewriteEvent::Kind::partial) {
-                shown = element->text.str().size();  // what a view would show now
-                ++partials;
+                shown =
+                    reading == Reading::copies ? element->text.str().size() : element->text.size();
+                ++result.partials;
             } else if (element->kind == RewriteEvent::Kind::completed) {
-                answered = element->text.str().size();
+                result.answered = std::move(element->text).take().size();
             }
             continue;
         }
-        if (auto* error = std::get_if<TransformError>(&event)) failure = error->message();
+        if (auto* error = std::get_if<TransformError>(&event))
+            std::snprintf(result.failure, sizeof result.failure, "%s", error->message().c_str());
         break;
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const long peak = statusKB("VmHWM:");
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.grewMiB = double(statusKB("VmHWM:") - before) / 1024.0;
     close(keepAlive);
     waitpid(runtimePid, nullptr, 0);
     (void)shown;
-    if (!failure.empty()) {
-        std::printf("%10zu bytes: failed: %s\n", answerBytes, failure.c_str());
-        return;
+    return result;
+}
+
+// Runs one measurement in a fresh process, so that every figure starts from the same place.
+Figures measureApart(std::size_t answerBytes, std::size_t draftBytes, std::size_t delta,
+                     Reading reading) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::exit(2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeEnds[0]);
+        const Figures result = measure(answerBytes, draftBytes, delta, reading);
+        if (write(pipeEnds[1], &result, sizeof result) != sizeof result) _exit(2);
+        _exit(0);
     }
-    const double grewMB = double(peak - before) / 1024.0;
-    std::printf(
-        "%10zu bytes  %7.3f s  peak RSS +%7.2f MB (%5.2f x the answer)  %6zu partials read\n",
-        answered, seconds, grewMB, grewMB * 1024 * 1024 / double(answered), partials);
+    close(pipeEnds[1]);
+    Figures result;
+    if (read(pipeEnds[0], &result, sizeof result) != sizeof result)
+        std::snprintf(result.failure, sizeof result.failure, "the measuring process died");
+    close(pipeEnds[0]);
+    waitpid(pid, nullptr, 0);
+    return result;
 }
 
 }  // namespace
@@ -178,17 +209,30 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     if (sizes.empty()) sizes = {5'000, 5'000'000};
-    std::printf("answer streamed in deltas of %zu characters; draft = answer / 10\n", delta);
-    std::fflush(stdout);
-    for (std::size_t size : sizes) {
-        // Each size in a fresh process: the memory figures start from the same place.
-        const pid_t pid = fork();
-        if (pid == 0) {
-            measure(size, delta);
-            std::fflush(stdout);
-            _exit(0);
+    const std::size_t draftBytes = std::max<std::size_t>(
+        *std::max_element(sizes.begin(), sizes.end()) / RewriteEngine::answerBytesPerDraftByte, 16);
+    std::printf("answers streamed in deltas of %zu characters, each to a draft of %zu bytes\n",
+                delta, draftBytes);
+    for (Reading reading : {Reading::sizes, Reading::copies}) {
+        std::printf("consumer %s:\n", reading == Reading::sizes ? "looks at each partial's length"
+                                                                : "copies each partial out");
+        std::vector<Figures> figures;
+        for (std::size_t size : sizes) {
+            const Figures r = measureApart(size, draftBytes, delta, reading);
+            if (r.failure[0] != 0) {
+                std::printf("%12zu bytes: failed: %s\n", size, r.failure);
+                continue;
+            }
+            std::printf("%12zu bytes  %7.3f s  peak RSS +%6.2f MiB  %6zu partials read\n",
+                        r.answered, r.seconds, r.grewMiB, r.partials);
+            figures.push_back(r);
         }
-        waitpid(pid, nullptr, 0);
+        if (figures.size() < 2) continue;
+        const Figures& small = figures.front();
+        const Figures& large = figures.back();
+        const double ownMiB = large.grewMiB - small.grewMiB;
+        std::printf("  the %zu-byte answer's own cost: %.2f MiB, %.2f x its size\n", large.answered,
+                    ownMiB, ownMiB * 1024 * 1024 / double(large.answered));
     }
     return 0;
 }

@@ -49,6 +49,9 @@ public:
             return;
         }
         if (!end_) splitter_.finish([this](std::string_view line) { return handleLine(line); });
+        // Let go of the answer before the stream ends: the consumer then holds the only handle
+        // on it and takes the completed text without a copy (TextSoFar::take).
+        answer_ = CleanedAnswer();
         if (end_)
             producer_.fail(*end_);
         else

@@ -82,6 +82,9 @@ public:
         }
         if (!end_) splitter_.finish([this](std::string_view line) { return handleLine(line); });
         if (!end_) end_ = unfinishedAnswer();
+        // Let go of the answer before the stream ends: the consumer then holds the only handle
+        // on it and takes the completed text without a copy (TextSoFar::take).
+        draft_ = PartialJSONString(answerMember);
         if (end_)
             producer_.fail(*end_);
         else
@@ -157,11 +160,13 @@ private:
         return producer_.yield(std::move(text));
     }
 
+    static constexpr const char* answerMember = "rewritten";
+
     ProviderStream::Producer& producer_;
     std::string baseURL_;
     int status_ = httpOK;
     LineSplitter splitter_;
-    PartialJSONString draft_{"rewritten"};
+    PartialJSONString draft_{answerMember};
     std::size_t yielded_ = 0;
     std::string errorBody_;
     std::optional<ProviderError> end_;

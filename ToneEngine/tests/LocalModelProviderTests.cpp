@@ -292,6 +292,26 @@ TEST(LocalModelProviderTests, ARewriteListsTheModelsOnce) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/v1/models", "/v1/chat/completions"}));
 }
 
+// The runtime's answer reaches the consumer as the only handle on its text, so taking the
+// completed text hands it over instead of holding a long answer twice.
+TEST(LocalModelProviderTests, TheCompletedAnswerIsHandedOverWhole) {
+    LocalRig rig(runtime({"m"}, {"{\"rewritten\":\"Hello", " there", "\"}"}));
+    auto provider = std::make_shared<LocalModelProvider>(rig.provider());
+    const RewriteEngine engine(provider, nullptr, std::nullopt,
+                               std::make_shared<testing::FixedDetector>("en"));
+    RewriteStream stream = engine.rewrite(request("hey"));
+    std::optional<std::string> taken;
+    for (;;) {
+        auto event = stream.next();
+        auto* element = std::get_if<RewriteEvent>(&event);
+        if (!element) break;
+        if (element->kind != RewriteEvent::Kind::completed) continue;
+        EXPECT_TRUE(element->text.isOnlyHandle());
+        taken = std::move(element->text).take();
+    }
+    EXPECT_EQ(taken, "Hello there");
+}
+
 // The readiness checks around a rewrite reuse the runtime's list for a while; a failure or an
 // answer cut short by a stop is not kept.
 TEST(LocalModelProviderTests, TheListingIsReusedForAWhile) {

@@ -25,7 +25,8 @@ using namespace tone::testing;
 using nlohmann::json;
 
 // 200 deltas of 16 KiB reach the engine before the consumer (a busy main thread) looks: the
-// stream's own accounting shows it never held more than the start, one partial and the end.
+// stream's own accounting shows it never held more than the start, one partial and the end,
+// and the completed text reaches the consumer as the only handle on the answer.
 TEST(LongAnswer, ALateConsumerHoldsOnlyTheNewestPartial) {
     constexpr std::size_t deltas = 200;
     constexpr std::size_t deltaBytes = 16 * 1024;
@@ -55,7 +56,10 @@ TEST(LongAnswer, ALateConsumerHoldsOnlyTheNewestPartial) {
     for (;;) {
         auto event = stream.next();
         if (auto* element = std::get_if<RewriteEvent>(&event)) {
-            if (element->kind == RewriteEvent::Kind::completed) completed = element->text;
+            if (element->kind == RewriteEvent::Kind::completed) {
+                EXPECT_TRUE(element->text.isOnlyHandle());  // the provider let go of it
+                completed = element->text;
+            }
             continue;
         }
         ASSERT_TRUE(std::holds_alternative<StreamFinished>(event))

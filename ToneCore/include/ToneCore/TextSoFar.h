@@ -30,6 +30,9 @@ public:
     std::size_t size() const { return size_; }
     char at(std::size_t position) const;
     void copy(std::size_t begin, std::size_t end, std::string& out) const;
+    /// Copies [begin, end) out and frees each chunk once it is copied, leaving the store empty:
+    /// the text is never held twice over.
+    void moveOut(std::size_t begin, std::size_t end, std::string& out);
     /// Bytes allocated for the chunks so far.
     std::size_t reservedBytes() const { return reserved_; }
 
@@ -56,6 +59,14 @@ public:
     /// The text, copied out.
     std::string str() const;
 
+    /// The text, handed over: when this is the only handle on its text, the text's memory is
+    /// released as it is copied out, so a long answer is not held twice; otherwise a copy, as
+    /// str(). The handle is empty afterwards.
+    std::string take() &&;
+
+    /// Whether no other handle shares this text, so that take() need not copy it.
+    bool isOnlyHandle() const;
+
     /// The same text read without C0 control characters other than tab, line feed and
     /// carriage return: a NUL in a rewrite would cut the document it is written into.
     TextSoFar withoutControlCharacters() const;
@@ -66,10 +77,11 @@ public:
 
 private:
     friend class GrowingText;
-    TextSoFar(std::shared_ptr<const detail::TextStore> store, std::size_t begin, std::size_t end)
+    TextSoFar(std::shared_ptr<detail::TextStore> store, std::size_t begin, std::size_t end)
         : store_(std::move(store)), begin_(begin), end_(end) {}
 
-    std::shared_ptr<const detail::TextStore> store_;
+    // Shared and only read while shared; the only handle left may empty it (take).
+    std::shared_ptr<detail::TextStore> store_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool withoutControls_ = false;

@@ -86,7 +86,7 @@ QCoro::Task<RewriteResult> RewriteSession::rewrite(TransformRequest request,
     if (!isNewest() || cancel.stop_requested()) co_return Failure{TransformError::cancelled()};
     if (foreign) co_return Failure{TransformError::providerFailed(provider, *foreign)};
     if (failure) co_return Failure{*failure};
-    co_return Rewrite{text.str(), provider, std::move(request.tone)};
+    co_return Rewrite{std::move(text).take(), provider, std::move(request.tone)};
 }
 
 }  // namespace tone
