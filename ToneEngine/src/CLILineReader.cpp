@@ -14,6 +14,12 @@ std::string decodedLine(std::string_view bytes) {
 }  // namespace
 
 void CLILineReader::append(std::string_view bytes, const LineHandler& onLine) {
+    if (overlong_) {
+        const auto feed = bytes.find('\n');
+        if (feed == std::string_view::npos) return;
+        overlong_ = false;
+        bytes.remove_prefix(feed + 1);
+    }
     pending_.append(bytes);
     std::size_t start = 0;
     for (;;) {
@@ -25,12 +31,19 @@ void CLILineReader::append(std::string_view bytes, const LineHandler& onLine) {
     // Erase the handed-on lines once per read, so many short lines cost no quadratic copying.
     pending_.erase(0, start);
     scanned_ = pending_.size();
+    if (pending_.size() > maximum_) {
+        pending_.clear();
+        pending_.shrink_to_fit();
+        scanned_ = 0;
+        overlong_ = true;
+    }
 }
 
 void CLILineReader::finish(const LineHandler& onLine) {
     if (!pending_.empty()) onLine(decodedLine(pending_));
     pending_.clear();
     scanned_ = 0;
+    overlong_ = false;
 }
 
 void CLIErrorLines::append(std::string line) {

@@ -54,6 +54,24 @@ TEST(CLILineReader, AssemblesALineMuchLongerThanOneRead) {
     EXPECT_EQ(linesOf(chunks), (std::vector<std::string>{big, "next"}));
 }
 
+// A child that never ends its line (a runaway agent, a binary blob) cannot grow the reader's
+// memory: a line past the maximum is dropped whole, and reading goes on at the next line.
+TEST(CLILineReader, DropsALineLongerThanItsMaximumWhole) {
+    const auto read = [](const std::vector<std::string>& chunks) {
+        CLILineReader reader(8);
+        std::vector<std::string> lines;
+        auto collect = [&lines](std::string line) { lines.push_back(std::move(line)); };
+        for (const auto& chunk : chunks) reader.append(chunk, collect);
+        reader.finish(collect);
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(read({"01234567\n", "ok"}), (Lines{"01234567", "ok"}));  // at the maximum
+    EXPECT_EQ(read({"012345678", "9abc\nok\n"}), Lines{"ok"});
+    EXPECT_EQ(read({"a\n0123", "45678", "9", "xyz", "\nok"}), (Lines{"a", "ok"}));
+    EXPECT_EQ(read({"0123456789"}), Lines{});  // cut off at the end of the output
+}
+
 TEST(CLIErrorLines, KeepsTheNewestTwentyLinesInOrder) {
     CLIErrorLines buffer;
     EXPECT_EQ(buffer.joined(), "");
