@@ -1,7 +1,6 @@
 #include "ToneCore/TextSoFar.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <ostream>
@@ -95,9 +94,6 @@ std::string TextSoFar::take() && {
         *this = TextSoFar();
         return copied;
     }
-    // The handles that were dropped on other threads only read the text: the fence orders
-    // those reads before the chunks are freed.
-    std::atomic_thread_fence(std::memory_order_acquire);
     std::string out;
     out.reserve(size());
     store_->moveOut(begin_, end_, out);

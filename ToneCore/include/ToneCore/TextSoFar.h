@@ -61,7 +61,9 @@ public:
 
     /// The text, handed over: when this is the only handle on its text, the text's memory is
     /// released as it is copied out, so a long answer is not held twice; otherwise a copy, as
-    /// str(). The handle is empty afterwards.
+    /// str(). The handle is empty afterwards. Handles dropped on other threads must have been
+    /// dropped before a synchronising hand-off that reached this one (a Stream's next element
+    /// or its end), as every handle that travels through a Stream is.
     std::string take() &&;
 
     /// Whether no other handle shares this text, so that take() need not copy it.
