@@ -7,6 +7,9 @@ namespace tone::atspi {
 namespace {
 
 constexpr int maxContainers = 12;
+// Chromium's own text fields (views::Textfield); the find bar's is known by its container.
+constexpr const char* chromiumTextField = "Textfield";
+constexpr const char* chromiumFindBar = "FindBarView";
 
 // Where a field's own surroundings end: the page or document it is part of, or its window.
 bool endsSurroundings(AtspiRole role) {
@@ -32,6 +35,16 @@ std::string attribute(const FieldDescription& field, const char* name) {
     return found == field.attributes.end() ? std::string() : found->second;
 }
 
+std::string classOf(AtspiAccessible* object) {
+    ErrorHolder error;
+    GHashTable* attributes = atspi_accessible_get_attributes(object, error.out());
+    if (!attributes) return {};
+    const auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, "class"));
+    std::string result = value ? value : "";
+    g_hash_table_unref(attributes);
+    return result;
+}
+
 }  // namespace
 
 FieldDescription describeField(AtspiAccessible* object) {
@@ -50,6 +63,7 @@ FieldDescription describeField(AtspiAccessible* object) {
         }
         g_hash_table_unref(attributes);
     }
+    const bool readClasses = attribute(field, "class") == chromiumTextField;
     Owned<AtspiAccessible> node(static_cast<AtspiAccessible*>(g_object_ref(object)));
     for (int depth = 0; depth < maxContainers; ++depth) {
         ErrorHolder parentError;
@@ -59,6 +73,10 @@ FieldDescription describeField(AtspiAccessible* object) {
         const AtspiRole role = atspi_accessible_get_role(parent.get(), parentRoleError.out());
         if (parentRoleError.error || endsSurroundings(role)) break;
         field.containers.push_back(role);
+        if (readClasses) {
+            if (std::string name = classOf(parent.get()); !name.empty())
+                field.containerClasses.push_back(std::move(name));
+        }
         node = std::move(parent);
     }
     return field;
@@ -72,6 +90,11 @@ bool isSearchOrAddress(const FieldDescription& field) {
     // The browsers' own address bars, by identifiers that no translation changes.
     if (attribute(field, "id") == "urlbar-input") return true;
     if (attribute(field, "class") == "OmniboxViewViews") return true;
+    // Chromium's find bar is a window of its own, with no tool bar around its field.
+    if (attribute(field, "class") == chromiumTextField &&
+        std::find(field.containerClasses.begin(), field.containerClasses.end(), chromiumFindBar) !=
+            field.containerClasses.end())
+        return true;
     // A line of editable text in a tool bar: an address bar, a search or a find field.
     if (field.role == ATSPI_ROLE_EDITBAR) return true;
     const bool toolBar = std::find(field.containers.begin(), field.containers.end(),

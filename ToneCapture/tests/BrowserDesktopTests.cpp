@@ -403,7 +403,8 @@ TYPED_TEST(BrowserTest, AMultiLinePasteIntoAParagraphGivesTheUsersClipboardBackW
     holder.waitForFinished(5000);
 }
 
-// The lion stays out of these with "Stay out of search and address fields" on.
+// The lion stays out of these with "Stay out of search and address fields" on: the address bar,
+// the find bar and a page's search field.
 TYPED_TEST(BrowserTest, TheAddressBarAndSearchFieldsAreSearchOrAddress) {
     SelectionOriginProbe probe(this->target, [w = this->workspace] { return w->frontmostApp(); });
     ASSERT_TRUE(this->focusField("area"));
@@ -411,6 +412,27 @@ TYPED_TEST(BrowserTest, TheAddressBarAndSearchFieldsAreSearchOrAddress) {
     QProcess::execute("xdotool", {"key", "--clearmodifiers", "ctrl+l"});
     EXPECT_TRUE(waitUntil([&] { return probe.fieldKind() == FieldKind::searchOrAddress; }, 5000))
         << "the address bar (Ctrl+L)";
+    QProcess::execute("xdotool", {"key", "Escape"});
+    // The find bar (Ctrl+F): Chromium's is a window of its own, Firefox's a tool bar. Typing
+    // waits until the focus has left the page's field.
+    AtspiAccessible* area = this->focusField("area");
+    ASSERT_TRUE(area);
+    QProcess::execute("xdotool", {"key", "--clearmodifiers", "ctrl+f"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto element = this->target->focusedElement();
+            if (!element.ok() || !element.value()) return false;
+            const auto* item = dynamic_cast<const atspi::Element*>(element.value()->get());
+            return item && item->object() != area;
+        },
+        5000))
+        << "the find bar did not take the focus";
+    QProcess::execute("xdotool", {"type", "--delay", "50", "weather"});
+    QProcess::execute("xdotool", {"key", "shift+Home"});
+    EXPECT_TRUE(waitUntil(
+        [&] { return this->readSelection() == std::optional<std::string>("weather"); }, 5000))
+        << "no selection in the find bar";
+    EXPECT_EQ(probe.fieldKind(), FieldKind::searchOrAddress) << "the find bar (Ctrl+F)";
     QProcess::execute("xdotool", {"key", "Escape"});
     ASSERT_TRUE(this->focusField("find"));
     EXPECT_EQ(this->readSelection(), std::optional<std::string>("weather"));
