@@ -6,6 +6,7 @@
 // or heated; lines beginning with '#' and empty lines are skipped; "\n" in a text is a line break.
 // --misses lists the messages scored at another level than their label, --all every message.
 
+#include "MessageText.h"
 #include "ToneAnalysis/LanguageDetector.h"
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
 
@@ -24,6 +25,7 @@
 namespace {
 
 using tone::ToneVerdict;
+using tone::bench::unescaped;
 using Level = ToneVerdict::Level;
 namespace fs = std::filesystem;
 
@@ -78,19 +80,6 @@ struct Tally {
         detected += other.detected;
     }
 };
-
-std::string unescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // The messages of one file; none (after a message on stderr) when a line is malformed.
 std::optional<std::vector<Message>> readSet(const fs::path& path) {

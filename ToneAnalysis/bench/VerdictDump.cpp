@@ -8,6 +8,7 @@
 // A messages file holds "language<TAB>text" lines ("\n" in a text is a line break; an empty
 // language means none).
 
+#include "MessageText.h"
 #include "ToneAnalysis/LexiconToneAnalyzer.h"
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@
 
 namespace {
 
+using tone::bench::unescaped;
+
 namespace fs = std::filesystem;
 
 struct Message {
@@ -29,19 +32,6 @@ struct Message {
     std::string language;
     std::string text;
 };
-
-std::string unescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // The text of a line without its tabs' meaning: how a message is shown in the dump.
 std::string shown(std::string_view text) {
