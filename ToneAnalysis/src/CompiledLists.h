@@ -72,6 +72,17 @@ public:
     /// Keeps the mapping alive for views into it.
     BlobKeeper keeper() const { return mapping_; }
 
+    /// An item viewed as `Form` (`Form::read` over its checked bytes, every number checked), its
+    /// pages dropped once read; null when its bytes or their numbers do not check.
+    template <class Form>
+    std::shared_ptr<const Form> read(const Item& item) const {
+        const auto bytes = checkedBytes(item);
+        if (bytes.empty()) return nullptr;
+        auto form = Form::read(bytes, keeper(), true);
+        if (form) releasePages(item);
+        return form;
+    }
+
 private:
     struct Mapping;
     std::shared_ptr<const Mapping> mapping_;

@@ -91,11 +91,7 @@ std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::compiledIndex(
     const auto* item = lists ? lists->find(Kind::lexicon, file.filename().string()) : nullptr;
     if (!item || item->sources.size() != 1 || analysis::digestFile(file) != item->sources[0].second)
         return nullptr;
-    const auto bytes = lists->checkedBytes(*item);
-    if (bytes.empty()) return nullptr;
-    auto index = analysis::TermIndex::read(bytes, lists->keeper(), true);
-    if (index) lists->releasePages(*item);
-    return index;
+    return lists->read<analysis::TermIndex>(*item);
 }
 
 std::shared_ptr<const analysis::TermIndex> LexiconFolderSource::load(
@@ -143,17 +139,6 @@ std::shared_ptr<const analysis::TermIndex> compileLexicon(const Lexicon& lexicon
     builder.add(lexicon.absolutes, Kind::absolute);
     builder.add(lexicon.passiveAggressive, Kind::passiveAggressive);
     return builder.build(lexicon.language);
-}
-
-std::shared_ptr<const analysis::TermMatcher> compileFallback(const std::vector<Lexicon>& lexicons) {
-    std::vector<std::shared_ptr<const analysis::TermIndex>> indexes;
-    for (const auto& lexicon : lexicons) {
-        analysis::TermIndex::Builder builder;
-        builder.add(lexicon.profanity, ToneSignal::Kind::profanity);
-        builder.add(lexicon.insults, ToneSignal::Kind::insult);
-        indexes.push_back(builder.build(lexicon.language));
-    }
-    return std::make_shared<analysis::FallbackIndex>(std::move(indexes));
 }
 
 std::shared_ptr<const analysis::TermIndex> compileLexiconFile(std::string_view bytes,

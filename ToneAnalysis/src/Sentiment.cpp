@@ -12,11 +12,6 @@ namespace tone {
 
 using json = nlohmann::json;
 
-// One language's lists (or all of them together), compiled for lookup.
-struct ValenceSentimentScorer::Table {
-    std::shared_ptr<const analysis::ValenceTable> compiled;
-};
-
 namespace {
 
 // The list of one "<code>.json" file; none when it is not there, too large or does not decode.
@@ -48,10 +43,10 @@ ValenceSentimentScorer::ValenceSentimentScorer(const std::vector<ValenceList>& l
     for (const auto& list : lists) {
         auto& table = byLanguage_[list.language];
         if (table) continue;
-        table = std::make_unique<Table>(Table{tableOf(list)});
+        table = tableOf(list);
         addCombined(combined, list);
     }
-    combined_ = std::make_unique<Table>(Table{combined.build()});
+    combined_ = combined.build();
 }
 
 ValenceSentimentScorer::ValenceSentimentScorer(std::filesystem::path folder)
@@ -83,17 +78,17 @@ const analysis::ValenceTable& ValenceSentimentScorer::tableFor(
     const std::lock_guard lock(mutex_);
     auto it = byLanguage_.find(languageHint);
     if (it == byLanguage_.end() && folder_) {
-        std::unique_ptr<Table> table;
+        std::shared_ptr<const analysis::ValenceTable> table;
         // Only a plain code names a file: a hint never reaches outside the folder.
         if (const auto file = LexiconFolder(*folder_).fileFor(languageHint)) {
             if (auto compiled = compiledTable(&file.value(), languageHint))
-                table = std::make_unique<Table>(Table{std::move(compiled)});
+                table = std::move(compiled);
             else if (auto list = readList(file.value()); list && list->language == languageHint)
-                table = std::make_unique<Table>(Table{tableOf(*list)});
+                table = tableOf(*list);
         }
         it = byLanguage_.emplace(std::string(languageHint), std::move(table)).first;
     }
-    if (it != byLanguage_.end() && it->second) return *it->second->compiled;
+    if (it != byLanguage_.end() && it->second) return *it->second;
     if (!combined_) {
         auto compiled = compiledTable(nullptr, "");
         if (!compiled) {
@@ -101,9 +96,9 @@ const analysis::ValenceTable& ValenceSentimentScorer::tableFor(
             for (const auto& list : readFolder(*folder_)) addCombined(combined, list);
             compiled = combined.build();
         }
-        combined_ = std::make_unique<Table>(Table{std::move(compiled)});
+        combined_ = std::move(compiled);
     }
-    return *combined_->compiled;
+    return *combined_;
 }
 
 std::shared_ptr<const analysis::ValenceTable> ValenceSentimentScorer::compiledTable(
@@ -121,11 +116,7 @@ std::shared_ptr<const analysis::ValenceTable> ValenceSentimentScorer::compiledTa
                    analysis::digestFile(*file) != item->sources[0].second
              : item->sources != analysis::digestFolder(*folder_))
         return nullptr;
-    const auto bytes = compiled_->checkedBytes(*item);
-    if (bytes.empty()) return nullptr;
-    auto table = analysis::ValenceTable::read(bytes, compiled_->keeper(), true);
-    if (table) compiled_->releasePages(*item);
-    return table;
+    return compiled_->read<analysis::ValenceTable>(*item);
 }
 
 std::optional<double> ValenceSentimentScorer::firstParagraphScore(

@@ -107,15 +107,6 @@ void lowercaseInto(std::string_view utf8, std::string& out);
 /// NFC form of valid UTF-8 text (canonically equivalent spellings become identical bytes).
 std::string nfc(std::string_view utf8);
 
-/// A word with its hash, so that several tables look it up without hashing it again.
-struct HashedWord {
-    std::string_view text;
-    std::size_t hash = 0;
-};
-inline bool operator==(std::string_view a, const HashedWord& b) {
-    return a == b.text;
-}
-
 /// The first `n` (below eight) bytes at `p` as the low bytes of a word, the rest zero: what
 /// copying them into a zeroed word gives on a little-endian machine, without the call to
 /// memcpy that a copy of a varying length costs.
@@ -138,10 +129,9 @@ inline std::uint64_t partialWord(const char* p, std::size_t n) {
     return w;
 }
 
-/// The hash of the word tables, which look up plain strings and hashed words alike.
-/// Eight bytes at a time, inline: words are short, and a text's words are each hashed once.
+/// The hash of the word tables. Eight bytes at a time, inline: words are short, and a text's
+/// words are each hashed once.
 struct WordHash {
-    using is_transparent = void;
     std::size_t operator()(std::string_view s) const {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
         const auto mix = [&h](std::uint64_t w) {
@@ -158,7 +148,6 @@ struct WordHash {
         h *= 0x94D049BB133111EBull;
         return std::size_t(h ^ (h >> 29));
     }
-    std::size_t operator()(const HashedWord& w) const { return w.hash; }
 };
 
 /// The words of a text: maximal runs of clusters that are letters or numbers.
@@ -181,7 +170,6 @@ struct TokenList {
     std::string_view word(std::size_t i) const {  // spans lie within `text`: no range check
         return std::string_view(text.data() + spans[i].begin, spans[i].size);
     }
-    HashedWord key(std::size_t i) const { return {word(i), hashes[i]}; }
     /// True when a cluster begins `byte` bytes into `text`, or `byte` is its end.
     bool clusterBeginsAt(std::size_t byte) const {
         if (!clusterStart.empty()) return clusterStart[byte];

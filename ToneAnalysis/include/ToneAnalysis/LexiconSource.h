@@ -81,8 +81,6 @@ private:
 
 /// Compiles one lexicon's five categories, in analysis order.
 std::shared_ptr<const analysis::TermIndex> compileLexicon(const Lexicon& lexicon);
-/// Compiles the profanity and insults of several lexicons, in the given order.
-std::shared_ptr<const analysis::TermMatcher> compileFallback(const std::vector<Lexicon>& lexicons);
 
 /// Compiles a lexicon file's bytes, all five categories or only profanity and insults; null
 /// when they are not a lexicon (exactly when `Lexicon::fromJson` fails on them).

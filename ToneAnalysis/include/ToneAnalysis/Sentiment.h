@@ -242,7 +242,6 @@ public:
                                               std::string_view languageHint) const override;
 
 private:
-    struct Table;
     const analysis::ValenceTable& tableFor(std::string_view languageHint) const;
     /// The table of a language's file or of all files together ("" as `file`), compiled with
     /// the program, while the files it was made from are unchanged.
@@ -252,8 +251,9 @@ private:
     std::optional<std::filesystem::path> folder_;  // read on demand when set
     mutable std::mutex mutex_;                     // guards the tables read on demand
     /// A language's table; none for a language whose list the folder does not hold.
-    mutable std::map<std::string, std::unique_ptr<Table>, std::less<>> byLanguage_;
-    mutable std::unique_ptr<Table> combined_;
+    mutable std::map<std::string, std::shared_ptr<const analysis::ValenceTable>, std::less<>>
+        byLanguage_;
+    mutable std::shared_ptr<const analysis::ValenceTable> combined_;
     mutable std::shared_ptr<const analysis::CompiledLists> compiled_;  // opened on first need
     mutable bool compiledOpened_ = false;
 };
