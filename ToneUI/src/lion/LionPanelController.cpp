@@ -1,5 +1,6 @@
 #include "ToneUI/lion/LionPanelController.h"
 
+#include "ToneCapture/Async.h"
 #include "ToneUI/lion/BubbleMotion.h"
 #include "ToneUI/lion/BubblePlacement.h"
 #include "ToneUI/lion/LionMetrics.h"
@@ -14,7 +15,6 @@
 #include <QTextDocument>
 #include <QVariantAnimation>
 
-#include <chrono>
 #include <cmath>
 
 namespace tone {
@@ -78,6 +78,7 @@ LionPanelController::LionPanelController(LionPanelServices services, std::functi
       self_(std::make_shared<LionPanelController*>(this)) {
     if (!services_.pointer) services_.pointer = [] { return QPointF(QCursor::pos()); };
     if (!services_.reduceMotion) services_.reduceMotion = [] { return ReduceMotion::isOn(); };
+    if (!services_.steadyClock) services_.steadyClock = monotonicSeconds;
     if (services_.compositing) {
         std::weak_ptr<LionPanelController*> weak = self_;
         services_.compositing->onChange([weak](bool) {
@@ -95,12 +96,6 @@ LionPanelController::LionPanelController(LionPanelServices services, std::functi
             return double(QGuiApplication::styleHints()->mouseDoubleClickDistance());
         };
     }
-}
-
-double LionPanelController::steadyNow() const {
-    if (services_.steadyClock) return services_.steadyClock();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 LionPanelController::~LionPanelController() {
@@ -320,7 +315,7 @@ void LionPanelController::summon(const SummonReading& reading) {
 
 void LionPanelController::handleClick(QPointF point) {
     const QPointF origin = renderedFrame_ ? renderedFrame_->topLeft() : QPointF();
-    handleClick(point, origin + point, steadyNow());
+    handleClick(point, origin + point, services_.steadyClock());
 }
 
 bool LionPanelController::isSecondClickOnMenu(QPointF global, double seconds) const {

@@ -149,7 +149,6 @@ private:
     void removeOutsideClickMonitor();
     void cancelAndHide();
     void showView();
-    double steadyNow() const;
     bool isSecondClickOnMenu(QPointF global, double seconds) const;
     bool reduceMotion() const;
     LionView::Surface surface() const;
